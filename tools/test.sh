@@ -7,8 +7,11 @@ tools/deps.sh || exit 1
 cmake --preset windows >/dev/null && cmake --build --preset windows || exit 1
 cmake --preset native >/dev/null && cmake --build --preset native || exit 1
 
-KV_XVFB=always tools/winenv start
-trap 'tools/winenv stop' EXIT
+# Leave an environment that was already up (another run is using it) as it is.
+if ! tools/winenv status; then
+  KV_XVFB=always tools/winenv start
+  trap 'tools/winenv stop' EXIT
+fi
 
 status=0
 ctest --preset native -j2 || status=1
