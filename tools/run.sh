@@ -14,8 +14,11 @@ if [ -n "${DISPLAY:-}" ]; then
   exit $?
 fi
 
-KV_XVFB=always tools/winenv start
-trap 'tools/winenv stop' EXIT
+# Reuse a private display that a test run already has up; otherwise start one.
+if ! tools/winenv status; then
+  KV_XVFB=always tools/winenv start
+  trap 'tools/winenv stop' EXIT
+fi
 source tools/wine-env.sh
 shot=$PWD/build/windows/screenshot.png
 tools/wine-run build/windows/Kelvarin.scr /s &
