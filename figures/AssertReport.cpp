@@ -1,6 +1,6 @@
 #include "figures/AssertReport.h"
 
-#include <windows.h>
+#include "figures/Platform.h"
 
 #include <cstdio>
 
@@ -19,11 +19,10 @@ std::string FormatAssertReport(const char* msg, const char* cond, unsigned line)
 
 void AssertReport(const char* msg, const char* cond, unsigned line) {
   const std::string text = FormatAssertReport(msg, cond, line);
-  if (gAssertSink) {
+  if (gAssertSink)
     gAssertSink(text);
-    return;
-  }
-  MessageBoxA(nullptr, text.c_str(), "Assertion failed", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  else
+    ShowAssertBox(text);
 }
 
 void SetAssertSink(TAssertSink sink) { gAssertSink = sink; }

@@ -1,6 +1,6 @@
 #include "figures/Body.h"
 
-#include "figures/GdiRelease.h"
+#include "figures/Platform.h"
 
 #include <utility>
 

@@ -84,6 +84,11 @@ struct TBmp {
 
   // Deletes both GDI bitmaps and frees the raw bytes.
   void Release();
+
+  // Builds hbm (and, unless the name ends in "-nt", hmask) from bits, which hold a
+  // whole .bmp file. False, with no bitmaps, when bits are not a whole
+  // uncompressed Windows bitmap. Native builds check the file and set the size only.
+  bool BuildBitmaps();
 };
 
 // Named drawing style; the figure only carries a list of them, nothing creates one.
@@ -118,6 +123,10 @@ class TBody {
   // "success!" or the reason for failure. Limbs and shapes are replaced only
   // when the whole text reads without error.
   bool LoadFromText(const char* text, char* err);
+
+  // Binds each shape's bitmap name to an index into bmps (sorting bmps by name);
+  // a missing bitmap shows the assertion report and leaves bindex -1.
+  void MatchBitmaps();
 };
 
 }  // namespace body

@@ -1,0 +1,40 @@
+#pragma once
+// The catalogue of figures: the .stk files under the figure folder, or the
+// built-in figures when there are none. Paths and titles are UTF-8.
+
+#include "figures/Body.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace body {
+
+// One catalogue entry. A source "*N" names built-in figure N; any other source is a file path.
+struct TPre {
+  std::string source;
+  std::string title;
+};
+
+// Empties pres and fills it from folder (used unchanged, so "" means the root of
+// the current drive), falling back to the built-in figures.
+void ListFigures(std::vector<TPre>& pres, const std::string& folder);
+
+// Adds the .stk files of base + sub and of all folders below it; at the top
+// (sub empty) sorts by title, ignoring case, and keeps one entry per title.
+void ScanFigureFolder(std::vector<TPre>& pres, const std::string& base, const std::string& sub);
+
+// The figure editor's "sticks" folder, or "\sticks" when the editor is not installed.
+std::string DefaultFigureFolder();
+
+// The number of built-in figures, and the title of built-in figure n (1-based; empty when none).
+int BuiltinFigureCount();
+std::string BuiltinFigureTitle(int n);
+
+// Reads built-in figure n into fig. err holds kErrLen characters.
+bool LoadBuiltinFigure(TBody& fig, int n, char* err);
+
+// Loads a figure by catalogue source: "*N" for a built-in figure, else a file.
+bool LoadFigureSource(std::unique_ptr<TBody>& fig, const std::string& source, char* err);
+
+}  // namespace body

@@ -1,0 +1,29 @@
+#pragma once
+// Draws a posed figure with plain GDI into a rectangle of a device context, and
+// the caption that names a dancing figure. Every GDI object a call creates is
+// released before it returns.
+
+#include "figures/Body.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace body {
+
+// Fills the rectangle with the root limb's colour, maps the figure's anchor box
+// onto the rectangle's largest centred square and draws the shapes in order, the
+// limbs at the marker. Leaves the context in advanced graphics mode with the
+// COLORONCOLOR stretch mode and with the pen and brush that were selected before.
+void DrawBody(HDC dc, const RECT& rect, const TBody& body);
+
+// Draws the text (lines separated by "\r\n") bold, white and centred in the
+// rectangle, shrinking the font until it fits. Returns the font height used, or
+// 0 when even a small font does not fit and nothing was drawn.
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text);
+
+// The number of GDI objects (pens, brushes, fonts, contexts) the renderer has
+// created and not yet deleted: 0 between calls.
+long RenderGdiObjectsAlive();
+
+}  // namespace body
