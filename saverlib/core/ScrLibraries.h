@@ -1,0 +1,15 @@
+// Loading the outside libraries the saver talks to, from fixed folders only, so that a
+// library of the same name in the current directory is never picked up.
+#pragma once
+
+#include <string>
+
+#include "saverlib/core/ScrHandles.h"
+
+// A library of the system, from the system folder.
+TScrLibrary ScrLoadSystemLibrary(const wchar_t* name);
+// A hot-corner service library: the program's folder first, then the system folder.
+TScrLibrary ScrLoadServiceLibrary(const wchar_t* name);
+
+std::wstring ScrProgramFolder();
+std::wstring ScrSystemFolder();
