@@ -1,0 +1,87 @@
+// The application object: its hidden window, the message loop and the forms.
+#pragma once
+
+#include "framework/Form.h"
+#include "framework/SysUtils.h"
+
+using TWindowHook = TClosure<bool(TMessage& Message)>;
+using TWndMethod = TClosure<void(TMessage& Message)>;
+using TExceptionEvent = TClosure<void(TObject* Sender, const Exception& E)>;
+
+class TApplication : public TComponent {
+    KV_CLASS(TApplication, TComponent)
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+
+    void Initialize();
+    // Creates a form or data module of class cls owned by the application and
+    // stores it in Reference. The first form created becomes the main form; a
+    // data module never does.
+    void CreateForm(TClass cls, void* Reference);
+    template <class T> void CreateForm(TClass cls, T*& Reference)
+    {
+        Reference = nullptr;
+        TComponent* c = CreateFormInstance(cls);
+        Reference = dynamic_cast<T*>(c);
+    }
+    TCustomForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form (when ShowMainForm) and handles messages until Terminate.
+    void Run();
+    // Waits for and handles one message (idle waiting when there is none).
+    void HandleMessage();
+    // Handles every message waiting, without waiting.
+    void ProcessMessages();
+    // Asks the loop to end: sets the terminated flag and posts WM_QUIT.
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    // Hooks see every message to the application window first; a hook that
+    // returns true ends its handling.
+    void HookMainWindow(TWindowHook Hook);
+    void UnhookMainWindow(TWindowHook Hook);
+
+    // MessageBox owned by the active form (or the application window), caption
+    // Title when Caption is empty.
+    int MessageBox(const String& Text, const String& Caption, UINT Flags = MB_OK);
+    void ShowException(const Exception& E);
+    // OnException when assigned, else ShowException. Used by the message loop
+    // and the window procedure for exceptions that escape a handler.
+    void HandleException(const std::exception& E);
+
+    bool ShowMainForm = true;
+    TExceptionEvent OnException;
+    // The program file name up to its first dot, the first character kept and the rest lower case.
+    String Title() const { return FTitle; }
+    void SetTitle(const String& Value);
+    String ExeName() const;
+    // The program's icon (resource MAINICON), or the system's application icon.
+    HICON Icon();
+    HINSTANCE Instance() const;
+
+    // The application's own hidden window.
+    HWND Handle();
+
+private:
+    friend class TCustomForm;
+    TComponent* CreateFormInstance(TClass cls);
+    bool ProcessMessage(MSG& Msg);
+    bool IsDialogKey(MSG& Msg);
+    void WndProc(TMessage& Message);
+    static LRESULT CALLBACK AppWndProc(HWND, UINT, WPARAM, LPARAM);
+    HWND FHandle = nullptr;
+    TCustomForm* FMainForm = nullptr;
+    bool FTerminated = false;
+    std::vector<TWindowHook> FHooks;
+    String FTitle;
+    HICON FIcon = nullptr;
+};
+
+extern TApplication* Application;
+
+// A hidden window whose messages go to Method (for components that need a
+// window of their own: timers, recorders). Unhandled messages: set Result
+// with DefWindowProc yourself when needed; the result defaults to 0.
+HWND AllocateHWnd(TWndMethod Method);
+void DeallocateHWnd(HWND Wnd);

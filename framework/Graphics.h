@@ -1,0 +1,362 @@
+// Colours, fonts, canvases over device contexts, bitmaps and pictures, and
+// small owners for GDI objects.
+#pragma once
+
+#include "framework/Component.h"
+
+#include <windows.h>
+
+// A colour: 0x00BBGGRR for an RGB colour, clSystemColor | COLOR_xxx for a
+// system colour, or clNone / clDefault.
+using TColor = int;
+
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
+
+constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
+                 clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
+                 clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
+                 clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF;
+
+constexpr TColor clScrollBar = clSystemColor | COLOR_SCROLLBAR, clBackground = clSystemColor | COLOR_BACKGROUND,
+                 clActiveCaption = clSystemColor | COLOR_ACTIVECAPTION,
+                 clInactiveCaption = clSystemColor | COLOR_INACTIVECAPTION, clMenu = clSystemColor | COLOR_MENU,
+                 clWindow = clSystemColor | COLOR_WINDOW, clWindowFrame = clSystemColor | COLOR_WINDOWFRAME,
+                 clMenuText = clSystemColor | COLOR_MENUTEXT, clWindowText = clSystemColor | COLOR_WINDOWTEXT,
+                 clCaptionText = clSystemColor | COLOR_CAPTIONTEXT,
+                 clActiveBorder = clSystemColor | COLOR_ACTIVEBORDER,
+                 clInactiveBorder = clSystemColor | COLOR_INACTIVEBORDER,
+                 clAppWorkSpace = clSystemColor | COLOR_APPWORKSPACE, clHighlight = clSystemColor | COLOR_HIGHLIGHT,
+                 clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT, clBtnFace = clSystemColor | COLOR_BTNFACE,
+                 clBtnShadow = clSystemColor | COLOR_BTNSHADOW, clGrayText = clSystemColor | COLOR_GRAYTEXT,
+                 clBtnText = clSystemColor | COLOR_BTNTEXT,
+                 clInactiveCaptionText = clSystemColor | COLOR_INACTIVECAPTIONTEXT,
+                 clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT, cl3DDkShadow = clSystemColor | COLOR_3DDKSHADOW,
+                 cl3DLight = clSystemColor | COLOR_3DLIGHT, clInfoText = clSystemColor | COLOR_INFOTEXT,
+                 clInfoBk = clSystemColor | COLOR_INFOBK;
+
+// The RGB value of a colour (system colours looked up now; clNone gives black).
+COLORREF ColorToRGB(TColor Color);
+// "clBtnFace" -> clBtnFace; false for an unknown name.
+bool IdentToColor(const String& Ident, TColor& Color);
+String ColorToString(TColor Color);
+
+// ---- GDI object owners -----------------------------------------------------
+
+// Owns one GDI object (pen, brush, font, bitmap, region) and deletes it.
+template <class H> class TGdiObject {
+public:
+    TGdiObject() = default;
+    explicit TGdiObject(H h) : FHandle(h) {}
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+    TGdiObject(TGdiObject&& o) noexcept : FHandle(o.Release()) {}
+    TGdiObject& operator=(TGdiObject&& o) noexcept
+    {
+        Reset(o.Release());
+        return *this;
+    }
+    ~TGdiObject() { Reset(); }
+    H Get() const { return FHandle; }
+    operator H() const { return FHandle; }
+    H Release()
+    {
+        H h = FHandle;
+        FHandle = nullptr;
+        return h;
+    }
+    void Reset(H h = nullptr)
+    {
+        if (FHandle)
+            DeleteObject(FHandle);
+        FHandle = h;
+    }
+
+private:
+    H FHandle = nullptr;
+};
+
+using TPenHandle = TGdiObject<HPEN>;
+using TBrushHandle = TGdiObject<HBRUSH>;
+using TFontHandle = TGdiObject<HFONT>;
+using TBitmapHandle = TGdiObject<HBITMAP>;
+using TRegionHandle = TGdiObject<HRGN>;
+
+// Selects an object into a device context and puts the previous one back.
+class TSelectObject {
+public:
+    TSelectObject(HDC dc, HGDIOBJ obj) : FDC(dc), FOld(SelectObject(dc, obj)) {}
+    TSelectObject(const TSelectObject&) = delete;
+    TSelectObject& operator=(const TSelectObject&) = delete;
+    ~TSelectObject() { SelectObject(FDC, FOld); }
+
+private:
+    HDC FDC;
+    HGDIOBJ FOld;
+};
+
+// A memory device context compatible with another (or the screen), deleted at the end.
+class TMemoryDC {
+public:
+    explicit TMemoryDC(HDC compatible = nullptr) : FDC(CreateCompatibleDC(compatible)) {}
+    TMemoryDC(const TMemoryDC&) = delete;
+    TMemoryDC& operator=(const TMemoryDC&) = delete;
+    ~TMemoryDC()
+    {
+        if (FDC)
+            DeleteDC(FDC);
+    }
+    HDC Get() const { return FDC; }
+    operator HDC() const { return FDC; }
+
+private:
+    HDC FDC;
+};
+
+// A window's device context from GetDC, released at the end.
+class TWindowDC {
+public:
+    explicit TWindowDC(HWND wnd) : FWnd(wnd), FDC(GetDC(wnd)) {}
+    TWindowDC(const TWindowDC&) = delete;
+    TWindowDC& operator=(const TWindowDC&) = delete;
+    ~TWindowDC()
+    {
+        if (FDC)
+            ReleaseDC(FWnd, FDC);
+    }
+    HDC Get() const { return FDC; }
+    operator HDC() const { return FDC; }
+
+private:
+    HWND FWnd;
+    HDC FDC;
+};
+
+// ---- Graphic objects ---------------------------------------------------------
+
+// Base of fonts, pens and brushes: OnChange fires after each change.
+class TGraphicsObject : public TPersistent {
+    KV_CLASS(TGraphicsObject, TPersistent)
+public:
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Changed();
+};
+
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle>;
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+extern const TEnumInfo FontStyleInfo;
+extern const TEnumInfo FontPitchInfo;
+
+class TFont : public TGraphicsObject {
+    KV_CLASS(TFont, TGraphicsObject)
+public:
+    TFont();
+
+    const String& Name() const { return FName; }
+    void SetName(const String& Value);
+    // Negative: character height in pixels; positive: cell height.
+    int Height() const { return FHeight; }
+    void SetHeight(int Value);
+    // Size in points at the font's PixelsPerInch (96 unless set).
+    int Size() const;
+    void SetSize(int Value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TFontStyles Style() const { return FStyle; }
+    void SetStyle(TFontStyles Value);
+    TFontPitch Pitch() const { return FPitch; }
+    void SetPitch(TFontPitch Value);
+    int Charset() const { return FCharset; }
+    void SetCharset(int Value);
+    int PixelsPerInch = 96;
+
+    // A font made for these settings, owned by this object.
+    HFONT Handle();
+    void Assign(TPersistent* Source) override;
+
+protected:
+    void Changed() override;
+
+private:
+    String FName = L"MS Sans Serif";
+    int FHeight = -11;
+    TColor FColor = clWindowText;
+    TFontStyles FStyle;
+    TFontPitch FPitch = fpDefault;
+    int FCharset = DEFAULT_CHARSET;
+    TFontHandle FHandle;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+
+class TPen : public TGraphicsObject {
+    KV_CLASS(TPen, TGraphicsObject)
+public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    int Width() const { return FWidth; }
+    void SetWidth(int Value);
+    TPenStyle Style() const { return FStyle; }
+    void SetStyle(TPenStyle Value);
+    HPEN Handle();
+    void Assign(TPersistent* Source) override;
+
+protected:
+    void Changed() override;
+
+private:
+    TColor FColor = clBlack;
+    int FWidth = 1;
+    TPenStyle FStyle = psSolid;
+    TPenHandle FHandle;
+};
+
+enum TBrushStyle { bsSolid, bsClear };
+
+class TBrush : public TGraphicsObject {
+    KV_CLASS(TBrush, TGraphicsObject)
+public:
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
+    TBrushStyle Style() const { return FStyle; }
+    void SetStyle(TBrushStyle Value);
+    HBRUSH Handle();
+    void Assign(TPersistent* Source) override;
+
+protected:
+    void Changed() override;
+
+private:
+    TColor FColor = clWhite;
+    TBrushStyle FStyle = bsSolid;
+    TBrushHandle FHandle;
+};
+
+// Drawing on a device context with a font, a pen and a brush that are
+// selected when an operation needs them. The canvas does not own the device
+// context it is given.
+class TCanvas : public TPersistent {
+    KV_CLASS(TCanvas, TPersistent)
+public:
+    TCanvas();
+    ~TCanvas() override;
+
+    HDC Handle() const { return FHandle; }
+    // Deselects our objects from the previous context and adopts this one (may be null).
+    void SetHandle(HDC Value);
+
+    TFont* Font() const { return FFont.get(); }
+    TPen* Pen() const { return FPen.get(); }
+    TBrush* Brush() const { return FBrush.get(); }
+
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+    void Rectangle(int X1, int Y1, int X2, int Y2);
+    void Ellipse(int X1, int Y1, int X2, int Y2);
+    void Polygon(const POINT* Points, int Count);
+    void Polyline(const POINT* Points, int Count);
+    void FillRect(const RECT& Rect);
+    void FrameRect(const RECT& Rect);
+    void TextOut(int X, int Y, const String& Text);
+    SIZE TextExtent(const String& Text);
+    int TextWidth(const String& Text) { return TextExtent(Text).cx; }
+    int TextHeight(const String& Text) { return TextExtent(Text).cy; }
+    void Draw(int X, int Y, class TGraphic* Graphic);
+    void StretchDraw(const RECT& Rect, class TGraphic* Graphic);
+    void CopyRect(const RECT& Dest, TCanvas* Source, const RECT& Src);
+    TColor Pixel(int X, int Y) const;
+    void SetPixel(int X, int Y, TColor Color);
+
+protected:
+    // Selects the current font, pen or brush into the context.
+    void RequireFont();
+    void RequirePenAndBrush();
+    void DeselectAll();
+
+private:
+    HDC FHandle = nullptr;
+    std::unique_ptr<TFont> FFont;
+    std::unique_ptr<TPen> FPen;
+    std::unique_ptr<TBrush> FBrush;
+    HGDIOBJ FOldFont = nullptr, FOldPen = nullptr, FOldBrush = nullptr;
+};
+
+// A picture's content: so far only bitmaps.
+class TGraphic : public TPersistent {
+    KV_CLASS(TGraphic, TPersistent)
+public:
+    virtual bool Empty() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Draw(TCanvas* Canvas, const RECT& Rect) = 0;
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Changed();
+};
+
+// A device-dependent bitmap with a canvas on its own memory device context.
+class TBitmap : public TGraphic {
+    KV_CLASS(TBitmap, TGraphic)
+public:
+    TBitmap();
+    ~TBitmap() override;
+
+    bool Empty() const override { return !FHandle.Get(); }
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    // Resizing keeps nothing of the old content; the new bitmap is compatible
+    // with the screen.
+    void SetWidth(int Value);
+    void SetHeight(int Value);
+    void SetSize(int W, int H);
+    void Draw(TCanvas* Canvas, const RECT& Rect) override;
+
+    HBITMAP Handle() const { return FHandle.Get(); }
+    // Takes ownership of Value.
+    void SetHandle(HBITMAP Value);
+    HBITMAP ReleaseHandle();
+    // Raises EResNotFound when the module has no such bitmap resource.
+    void LoadFromResourceName(HINSTANCE Instance, const String& Name);
+    void LoadFromResourceID(HINSTANCE Instance, int Id);
+    void LoadFromFile(const String& FileName);
+    void Assign(TPersistent* Source) override;
+
+    TCanvas* Canvas();
+
+private:
+    void FreeCanvasDC();
+    TBitmapHandle FHandle;
+    int FWidth = 0, FHeight = 0;
+    std::unique_ptr<TCanvas> FCanvas;
+    HDC FDC = nullptr;
+    HGDIOBJ FOldBitmap = nullptr;
+};
+
+// Holds one graphic (a bitmap), owned.
+class TPicture : public TPersistent {
+    KV_CLASS(TPicture, TPersistent)
+public:
+    TPicture();
+    ~TPicture() override;
+    // Creates an empty bitmap when there is none.
+    TBitmap* Bitmap();
+    TGraphic* Graphic() const { return FBitmap.get(); }
+    void SetGraphic(TGraphic* Value); // copies
+    bool Empty() const { return !FBitmap || FBitmap->Empty(); }
+    int Width() const { return FBitmap ? FBitmap->Width() : 0; }
+    int Height() const { return FBitmap ? FBitmap->Height() : 0; }
+    void Assign(TPersistent* Source) override;
+    void LoadFromFile(const String& FileName);
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Changed();
+
+private:
+    std::unique_ptr<TBitmap> FBitmap;
+};

@@ -1,0 +1,264 @@
+// Standard controls wrapping the system's BUTTON, STATIC, EDIT, LISTBOX and
+// COMBOBOX windows, plus a panel.
+#pragma once
+
+#include "framework/Control.h"
+#include "framework/Strings.h"
+
+class TCustomLabel;
+
+// A label: a STATIC window showing Caption with the control's font and colours.
+class TLabel : public TWinControl {
+    KV_CLASS(TLabel, TWinControl)
+public:
+    explicit TLabel(TComponent* AOwner);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    void SetText(const String& Value) override;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    bool UsesOwnColors() const override { return true; }
+    void AdjustSize();
+
+private:
+    bool FAutoSize = true;
+    bool FWordWrap = false;
+    TAlignment FAlignment = taLeftJustify;
+};
+
+// Buttons, check boxes and radio buttons.
+class TButtonControl : public TWinControl {
+    KV_CLASS(TButtonControl, TWinControl)
+public:
+    explicit TButtonControl(TComponent* AOwner);
+    virtual bool Checked() const { return false; }
+    virtual void SetChecked(bool Value) { (void)Value; }
+    void WndProc(TMessage& Message) override;
+
+protected:
+    bool UsesOwnColors() const override { return true; }
+};
+
+class TButton : public TButtonControl {
+    KV_CLASS(TButton, TButtonControl)
+public:
+    explicit TButton(TComponent* AOwner);
+    bool Default() const { return FDefault; }
+    void SetDefault(bool Value);
+    bool Cancel() const { return FCancel; }
+    void SetCancel(bool Value) { FCancel = Value; }
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    // Sets the form's ModalResult to ours (when not mrNone), then OnClick.
+    void Click() override;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    bool FDefault = false;
+    bool FCancel = false;
+    TModalResult FModalResult = mrNone;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TButtonControl {
+    KV_CLASS(TCustomCheckBox, TButtonControl)
+public:
+    explicit TCustomCheckBox(TComponent* AOwner);
+    bool Checked() const override { return FState == cbChecked; }
+    void SetChecked(bool Value) override;
+    TCheckBoxState State() const { return FState; }
+    virtual void SetState(TCheckBoxState Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void InitializeWindow() override;
+    // A click of the box: toggles the state.
+    virtual void Toggle();
+
+private:
+    TCheckBoxState FState = cbUnchecked;
+    TAlignment FAlignment = taRightJustify;
+};
+
+class TCheckBox : public TCustomCheckBox {
+    KV_CLASS(TCheckBox, TCustomCheckBox)
+public:
+    using TCustomCheckBox::TCustomCheckBox;
+};
+
+class TGroupBox : public TWinControl {
+    KV_CLASS(TGroupBox, TWinControl)
+public:
+    explicit TGroupBox(TComponent* AOwner);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    bool UsesOwnColors() const override { return true; }
+};
+
+class TPanel : public TCustomControl {
+    KV_CLASS(TPanel, TCustomControl)
+public:
+    explicit TPanel(TComponent* AOwner);
+
+protected:
+    void Paint() override;
+};
+
+class TCustomEdit : public TWinControl {
+    KV_CLASS(TCustomEdit, TWinControl)
+public:
+    explicit TCustomEdit(TComponent* AOwner);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value);
+    int SelStart();
+    void SetSelStart(int Value);
+    int SelLength();
+    void SetSelLength(int Value);
+    void SelectAll();
+    // EN_CHANGE.
+    TNotifyEvent OnChange;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void InitializeWindow() override;
+    bool UsesOwnColors() const override { return true; }
+    virtual void Change();
+
+private:
+    bool FReadOnly = false;
+    int FMaxLength = 0;
+};
+
+class TEdit : public TCustomEdit {
+    KV_CLASS(TEdit, TCustomEdit)
+public:
+    using TCustomEdit::TCustomEdit;
+};
+
+// The items of a list box or combo box: strings kept in the window when it
+// exists (and in a plain list until then). BeginUpdate/EndUpdate switch the
+// window's redrawing off and on with WM_SETREDRAW.
+class TControlItems : public TStrings {
+    KV_CLASS(TControlItems, TStrings)
+public:
+    struct Messages {
+        UINT Add, Insert, Delete, Reset, GetCount, GetText, GetTextLen, GetData, SetData, FindExact;
+    };
+    TControlItems(TWinControl* Control, const Messages& Msgs);
+    int Count() const override;
+    String Get(int Index) const override;
+    void Put(int Index, const String& S) override;
+    void Insert(int Index, const String& S) override;
+    void Delete(int Index) override;
+    void Clear() override;
+    TObject* GetObject(int Index) const override;
+    void PutObject(int Index, TObject* AObject) override;
+    int IndexOf(const String& S) const override;
+    // Moves the kept strings into the new window.
+    void WindowCreated();
+    // Keeps the window's strings before it goes.
+    void WindowDestroying();
+
+protected:
+    void SetUpdateState(bool Updating) override;
+
+private:
+    bool Live() const;
+    TWinControl* FControl;
+    Messages FMsgs;
+    TStringList FKept;
+};
+
+class TCustomListBox : public TWinControl {
+    KV_CLASS(TCustomListBox, TWinControl)
+public:
+    explicit TCustomListBox(TComponent* AOwner);
+    ~TCustomListBox() override;
+    TStrings* Items() const { return FItems.get(); }
+    int ItemIndex();
+    void SetItemIndex(int Value);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool Value);
+    void Clear() { FItems->Clear(); }
+    TNotifyEvent OnSelect;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void InitializeWindow() override;
+    void DestroyWnd() override;
+    bool UsesOwnColors() const override { return true; }
+
+private:
+    std::unique_ptr<TControlItems> FItems;
+    int FItemIndex = -1;
+    int FItemHeight = 13;
+    bool FSorted = false;
+};
+
+class TListBox : public TCustomListBox {
+    KV_CLASS(TListBox, TCustomListBox)
+public:
+    using TCustomListBox::TCustomListBox;
+};
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+extern const TEnumInfo ComboBoxStyleInfo;
+
+class TCustomComboBox : public TWinControl {
+    KV_CLASS(TCustomComboBox, TWinControl)
+public:
+    explicit TCustomComboBox(TComponent* AOwner);
+    ~TCustomComboBox() override;
+    TStrings* Items() const { return FItems.get(); }
+    int ItemIndex();
+    void SetItemIndex(int Value);
+    TComboBoxStyle Style() const { return FStyle; }
+    void SetStyle(TComboBoxStyle Value);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+    int DropDownCount() const { return FDropDownCount; }
+    void SetDropDownCount(int Value) { FDropDownCount = Value; }
+    bool DroppedDown();
+    TNotifyEvent OnChange;
+    TNotifyEvent OnSelect;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void InitializeWindow() override;
+    void DestroyWnd() override;
+    bool UsesOwnColors() const override { return true; }
+
+private:
+    std::unique_ptr<TControlItems> FItems;
+    int FItemIndex = -1;
+    int FItemHeight = 13;
+    int FDropDownCount = 8;
+    TComboBoxStyle FStyle = csDropDown;
+};
+
+class TComboBox : public TCustomComboBox {
+    KV_CLASS(TComboBox, TCustomComboBox)
+public:
+    using TCustomComboBox::TCustomComboBox;
+};
