@@ -1,0 +1,541 @@
+#include "saverlib/core/ScrControl.h"
+
+#include "saverlib/core/ScrCommandLine.h"
+#include "saverlib/core/ScrForms.h"
+#include "saverlib/core/ScrSysServices.h"
+#include "saverlib/core/ScrText.h"
+
+TScrControl* gScrControl = nullptr;
+TCustomForm* gScrSaver = nullptr;
+TCustomForm* gScrConfig = nullptr;
+
+const TEnumInfo ScrDebugLevelInfo{{L"dlCompact", L"dlFull", L"dlFullTopmost", L"dlRelease"}};
+const TEnumInfo ScrTraceLevelInfo{{L"tlAll", L"tlMsg", L"tlUsr", L"tlErr", L"tlNone"}};
+const TEnumInfo ScrControlOptionInfo{
+    {L"scoHandleInput", L"scoHandlePanelsAlso", L"scoAboutMenuItem", L"scoCheckActivePassword", L"scoActiveDragging"}};
+
+KV_CLASS_IMPL(TScrFormClass)
+{
+    return {StrProp<TScrFormClass>(L"FormClassName", &TScrFormClass::SetFormClassName)};
+}
+
+// windows.h names SetProp as a macro for the window-property call.
+#pragma push_macro("SetProp")
+#undef SetProp
+KV_CLASS_IMPL(TScrControl)
+{
+    return {
+        ObjectProp<TScrControl>(L"FormConfig", &TScrControl::FormConfig),
+        ObjectProp<TScrControl>(L"FormFullScreen", &TScrControl::FormFullScreen),
+        ObjectProp<TScrControl>(L"FormPreview", &TScrControl::FormPreview),
+        ObjectProp<TScrControl>(L"FormActiveConfig", &TScrControl::FormActiveConfig),
+        ObjectProp<TScrControl>(L"FormPwordChange", &TScrControl::FormPwordChange),
+        ObjectProp<TScrControl>(L"FormPwordVerify", &TScrControl::FormPwordVerify),
+        ObjectProp<TScrControl>(L"FormAbout", &TScrControl::FormAbout),
+        EnumProp<TScrControl, TScrDebugLevel>(L"DebugLevel", ScrDebugLevelInfo, &TScrControl::SetDebugLevel),
+        EnumProp<TScrControl, TScrTraceLevel>(L"DebugLogLevel", ScrTraceLevelInfo, &TScrControl::SetDebugLogLevel),
+        StrProp<TScrControl>(L"DebugLog", &TScrControl::SetDebugLog),
+        SetProp<TScrControl, TScrControlOption>(L"Options", ScrControlOptionInfo, &TScrControl::SetOptions),
+    };
+}
+#pragma pop_macro("SetProp")
+
+namespace {
+
+const bool gRegistered = [] {
+    RegisterClasses({TScrFormClass::StaticClass(), TScrControl::StaticClass()});
+    return true;
+}();
+
+constexpr DWORD kKeepAll = 0xFFFFFFFF;
+
+// Marks the suggestions valid for exactly one form creation, exceptions included.
+class SuggestionScope {
+public:
+    explicit SuggestionScope(bool& valid) : FValid(valid) { FValid = true; }
+    ~SuggestionScope() { FValid = false; }
+    SuggestionScope(const SuggestionScope&) = delete;
+    SuggestionScope& operator=(const SuggestionScope&) = delete;
+
+private:
+    bool& FValid;
+};
+
+std::string NameOf(const TScrFormClass* formClass)
+{
+    return ScrToAnsi(formClass->FormClassName());
+}
+
+} // namespace
+
+// ---- TScrFormClass ----------------------------------------------------------
+
+void TScrFormClass::SetFormClassName(const String& Value)
+{
+    if (Value != FFormClassName) FFormClassName = Value;
+}
+
+TClass TScrFormClass::GetMetaClass() const
+{
+    if (FFormClassName.empty()) return nullptr;
+    return GetClass(FFormClassName);
+}
+
+void TScrFormClass::Assign(TPersistent* Source)
+{
+    if (auto* other = dynamic_cast<TScrFormClass*>(Source)) {
+        SetFormClassName(other->FFormClassName);
+        return;
+    }
+    inherited::Assign(Source);
+}
+
+// ---- TScrControl: construction ---------------------------------------------
+
+TScrControl::TScrControl(TComponent* AOwner)
+    : TComponent(AOwner), FFormFullScreen(std::make_unique<TScrFormClass>()),
+      FFormPreview(std::make_unique<TScrFormClass>()), FFormConfig(std::make_unique<TScrFormClass>()),
+      FFormActiveConfig(std::make_unique<TScrFormClass>()), FFormPwordChange(std::make_unique<TScrFormClass>()),
+      FFormPwordVerify(std::make_unique<TScrFormClass>()), FFormAbout(std::make_unique<TScrFormClass>())
+{
+    if (Designing()) return;
+
+    if (gScrControl) {
+        ScrDebugErr("You can only have one ScrControl object!");
+        Application->Terminate();
+    }
+    gScrControl = this;
+
+    Application->ShowMainForm = false;
+    StopAppWindowFromAppearingOnTaskbar();
+
+    // A data module never becomes the main form; a hidden plain form keeps Run looping.
+    if (!Application->MainForm()) {
+        TForm* hidden = nullptr;
+        Application->CreateForm(TForm::StaticClass(), hidden);
+        if (hidden) hidden->SetVisible(false);
+    }
+
+    ParseCommandLine(&gScrMode, &gScrHWnd);
+    if (gScrMode == smNone) Application->Terminate();
+
+    // Posted, so Execute runs once the whole data module exists.
+    FWindow = AllocateHWnd(TWndMethod(this, &TScrControl::ControlWindowProc));
+    PostMessageW(FWindow, WM_APP, 0, 0);
+}
+
+TScrControl::~TScrControl()
+{
+    if (FWindow) DeallocateHWnd(FWindow);
+    FFormFullScreen.reset();
+    FFormPreview.reset();
+    FFormConfig.reset();
+    FFormActiveConfig.reset();
+    FFormPwordChange.reset();
+    FFormPwordVerify.reset();
+    FFormAbout.reset();
+    if (gScrControl == this) gScrControl = nullptr;
+}
+
+bool TScrControl::Designing() const
+{
+    return Owner() && Owner()->ComponentState().Contains(csDesigning);
+}
+
+void TScrControl::ControlWindowProc(TMessage& Message)
+{
+    if (Message.Msg == WM_APP) {
+        Execute();
+        return;
+    }
+    Message.Result = DefWindowProcW(FWindow, Message.Msg, Message.WParam, Message.LParam);
+}
+
+// ---- Properties --------------------------------------------------------------
+
+void TScrControl::TraceSettingsChanged()
+{
+    if (!Designing()) ScrDebugSettings(FDebugLogLevel, ScrToAnsi(FDebugLog), gScrMode);
+}
+
+void TScrControl::SetDebugLevel(TScrDebugLevel Value)
+{
+    FDebugLevel = Value;
+    TraceSettingsChanged();
+}
+
+void TScrControl::SetDebugLogLevel(TScrTraceLevel Value)
+{
+    FDebugLogLevel = Value;
+    TraceSettingsChanged();
+}
+
+void TScrControl::SetDebugLog(const String& Value)
+{
+    FDebugLog = Value;
+    TraceSettingsChanged();
+}
+
+// ---- Execute -----------------------------------------------------------------
+
+void TScrControl::Execute()
+{
+    ScrDebugMsg("====== NEW RUN EXECUTING ===== ");
+    ScrDebugMsg(GetCommandLineA());
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    ScrDebugMsg("time= " + std::to_string(now.wHour) + ":" + std::to_string(now.wMinute) + "." +
+                std::to_string(now.wSecond));
+    InitialiseRegistry();
+
+    switch (gScrMode) {
+    case smSFull:
+        PerformFull();
+        break;
+    case smSPMain:
+        PerformPreview(gScrHWnd, true);
+        break;
+    case smCRegular:
+        PerformConfig(gScrHWnd, false, 0, 0, false);
+        break;
+    case smPasswordChange:
+        PerformChangePassword(gScrHWnd);
+        break;
+    default:
+        ScrDebugErr("Command line gave odd result");
+        Application->Terminate();
+        break;
+    }
+}
+
+// ---- Form creation -------------------------------------------------------------
+
+TCustomForm* TScrControl::CreateSuggestedForm(TClass cls)
+{
+    TCustomForm* form = nullptr;
+    SuggestionScope scope(FSuggestionsValid);
+    Application->CreateForm(cls, form);
+    return form;
+}
+
+void TScrControl::SuggestDialog(TScrMode Mode, HWND Parent, bool ParentAlways, DWORD StyleAnd, DWORD StyleOr)
+{
+    FSuggestions = TScrFormCreateSuggestions{};
+    FSuggestions.Mode = Mode;
+    FSuggestions.Use << fcsMode << fcsPosition << fcsStyleMasks;
+    if (Parent || ParentAlways) {
+        FSuggestions.ParentWindow = Parent;
+        FSuggestions.Use << fcsParentWindow;
+    }
+    if (Parent) {
+        RECT r;
+        GetWindowRect(Parent, &r);
+        FSuggestions.Left = (r.left + r.right) / 2;
+        FSuggestions.Top = r.top / 2 + r.bottom / 2;
+        FSuggestions.Use << fcsLeftTop << fcsCentreOnPoint;
+    }
+    FSuggestions.Position = Parent ? poDesigned : poDefaultPosOnly;
+    FSuggestions.StyleAnd = StyleAnd;
+    FSuggestions.StyleOr = StyleOr;
+}
+
+// ---- Mode operations -------------------------------------------------------------
+
+void TScrControl::PerformFull()
+{
+    ScrDebugMsg("Perfom full");
+    const TClass cls = FFormFullScreen->GetMetaClass();
+    if (!cls) {
+        ScrDebugErr("No full form found. FormFullScreen='" + NameOf(FFormFullScreen.get()) + "'");
+        Application->Terminate();
+        return;
+    }
+    if (!cls->InheritsFrom(TScrForm::StaticClass())) {
+        ScrDebugErr("Saver class doesn't descend from TScrForm");
+        Application->Terminate();
+        return;
+    }
+
+    const TWindowHook hook(this, &TScrControl::AppWindowHookMessageProc);
+    Application->HookMainWindow(hook);
+    const bool topmost = FDebugLevel == dlFullTopmost || FDebugLevel == dlRelease;
+    if (topmost)
+        SetWindowPos(Application->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
+
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    FSuggestions = TScrFormCreateSuggestions{};
+    FSuggestions.Mode = smSFull;
+    FSuggestions.Use << fcsMode << fcsBorderStyle << fcsParentWindow << fcsLeftTop << fcsSize << fcsPosition;
+    FSuggestions.ParentWindow = nullptr;
+    if (FDebugLevel == dlCompact) {
+        FSuggestions.BorderStyle = bsSingle;
+        FSuggestions.Left = screenWidth / 10;
+        FSuggestions.Top = screenHeight / 10;
+        FSuggestions.Width = screenWidth / 4;
+        FSuggestions.Height = screenHeight / 4;
+        FSuggestions.Position = poDefaultPosOnly;
+    } else {
+        FSuggestions.BorderStyle = bsNone;
+        FSuggestions.Left = 0;
+        FSuggestions.Top = 0;
+        FSuggestions.Width = screenWidth;
+        FSuggestions.Height = screenHeight;
+        FSuggestions.Position = poDesigned;
+        if (topmost) {
+            FSuggestions.ExStyleAnd = kKeepAll;
+            FSuggestions.ExStyleOr = WS_EX_TOPMOST;
+            FSuggestions.Use << fcsExStyleMasks;
+        }
+    }
+
+    TCustomForm* form = nullptr;
+    try {
+        form = CreateSuggestedForm(cls);
+    } catch (...) {
+        Application->UnhookMainWindow(hook);
+        throw;
+    }
+    if (!form) {
+        ScrDebugErr("No saver form found. Did you include ScrSysDefs in the main project? FormFullScreen='" +
+                    NameOf(FFormFullScreen.get()) + "'");
+        Application->UnhookMainWindow(hook);
+        Application->Terminate();
+        return;
+    }
+
+    gScrSaver = form;
+    BOOL previous = FALSE;
+    if (FDebugLevel == dlRelease) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
+    ScrDebugMsg("ScrControl::PerfomFull... showing saver form");
+    form->Show();
+    while (!Application->Terminated()) Application->HandleMessage();
+
+    Application->UnhookMainWindow(hook);
+    ScrDebugMsg("ScrControl::PerformFull... saver form has done a terminate");
+    if (FDebugLevel == dlRelease) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
+    form->Free();
+    gScrSaver = nullptr;
+}
+
+bool TScrControl::AppWindowHookMessageProc(TMessage& Message)
+{
+    if (Message.Msg == WM_SYSCOMMAND && Message.WParam == SC_SCREENSAVE) {
+        ScrDebugMsg("SC_SCREENSAVE to app window: gobbling up!");
+        return true;
+    }
+    return false;
+}
+
+void TScrControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Centre)
+{
+    ScrDebugMsg(std::string("Perform Config ") + (Active ? "(active)" : "(regular)"));
+    TScrFormClass* formClass = Active ? FFormActiveConfig.get() : FFormConfig.get();
+    const TClass cls = formClass->GetMetaClass();
+    if (!cls) {
+        // Owned by the control panel's window, not by a form of ours.
+        MessageBoxW(Parent, L"This screen saver has no settings to configure", L"Screen saver", MB_OK);
+        if (!Active) Application->Terminate();
+        return;
+    }
+    if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
+        ScrDebugErr("Config class doesn't descend from TScrDialog");
+        Application->Terminate();
+        return;
+    }
+
+    if (Active) {
+        FSuggestions = TScrFormCreateSuggestions{};
+        FSuggestions.Mode = smCActive;
+        FSuggestions.ParentWindow = Parent;
+        FSuggestions.Left = X;
+        FSuggestions.Top = Y;
+        FSuggestions.Position = poDesigned;
+        FSuggestions.StyleAnd = kKeepAll;
+        FSuggestions.StyleOr = WS_POPUP;
+        FSuggestions.Use << fcsMode << fcsParentWindow << fcsLeftTop << fcsPosition << fcsStyleMasks;
+        if (Centre) FSuggestions.Use << fcsCentreOnPoint;
+    } else {
+        SuggestDialog(smCRegular, Parent, false, ~DWORD(WS_POPUP | WS_CHILD), 0);
+    }
+
+    gScrConfig = nullptr;
+    gScrConfig = CreateSuggestedForm(cls);
+    if (!gScrConfig) {
+        if (Active)
+            ScrDebugErr("No active config form found. Did you include ScrSysDefs in the main project? "
+                        "FormActiveConfig='" + NameOf(formClass) + "'");
+        else
+            ScrDebugErr("No config form found. Did you include ScrSysDefs in the main project? FormConfig='" +
+                        NameOf(formClass) + "'");
+        Application->Terminate();
+        return;
+    }
+    static_cast<TScrDialog*>(gScrConfig)->ShowModalEx();
+    gScrConfig->Free();
+    gScrConfig = nullptr;
+    if (!Active) Application->Terminate();
+}
+
+bool TScrControl::PerformVerifyPassword(HWND Parent)
+{
+    ScrDebugMsg("Perform Verify Password");
+    const TClass cls = FFormPwordVerify->GetMetaClass();
+    if (!cls) return DefaultVerifyPasswordDialog(Parent);
+    if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
+        ScrDebugErr("VerifyPassword class doesn't descend from TScrDialog");
+        Application->Terminate();
+        return true;
+    }
+    SuggestDialog(smPasswordVerify, Parent, true, ~DWORD(WS_CHILD), WS_POPUP);
+    TCustomForm* form = CreateSuggestedForm(cls);
+    if (!form) {
+        ScrDebugErr("No such verify-password found. Did you include ScrSysDefs in the main project? "
+                    "FormPwordVerify='" + NameOf(FFormPwordVerify.get()) + "'");
+        Application->Terminate();
+        return true;
+    }
+    const int result = static_cast<TScrDialog*>(form)->ShowModalEx();
+    form->Free();
+    return result == mrOk;
+}
+
+void TScrControl::PerformAboutDialog(HWND Parent)
+{
+    ScrDebugMsg("Perform About Dialog");
+    const TClass cls = FFormAbout->GetMetaClass();
+    if (!cls) {
+        DefaultAboutDialog(Parent);
+        return;
+    }
+    if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
+        ScrDebugErr("About class doesn't descend from TScrDialog");
+        Application->Terminate();
+        return;
+    }
+    SuggestDialog(smAbout, Parent, true, ~DWORD(WS_CHILD), WS_POPUP);
+    TCustomForm* form = CreateSuggestedForm(cls);
+    if (!form) {
+        ScrDebugErr("No such about-dialog found. Did you include ScrSysDefs in the main project? FormAbout='" +
+                    NameOf(FFormAbout.get()) + "'");
+        Application->Terminate();
+        return;
+    }
+    static_cast<TScrDialog*>(form)->ShowModalEx();
+    form->Free();
+}
+
+void TScrControl::PerformChangePassword(HWND Parent)
+{
+    ScrDebugMsg("Perform change password");
+    const TClass cls = FFormPwordChange->GetMetaClass();
+    if (!cls) {
+        DefaultChangePasswordDialog(Parent);
+    } else if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
+        ScrDebugErr("Change-password class doesn't descend from TScrDialog");
+    } else {
+        SuggestDialog(smPasswordChange, Parent, true, ~DWORD(WS_POPUP | WS_CHILD), 0);
+        if (Parent) {
+            // Horizontally centred, a third of the way down the parent.
+            RECT r;
+            GetWindowRect(Parent, &r);
+            FSuggestions.Left = (r.left + r.right) / 2;
+            FSuggestions.Top = r.bottom / 3 + (2 * r.top) / 3;
+        }
+        TCustomForm* form = CreateSuggestedForm(cls);
+        if (form) {
+            static_cast<TScrDialog*>(form)->ShowModalEx();
+            form->Free();
+        } else {
+            ScrDebugErr("No change-password form found. Did you include ScrSysDefs in the main project? "
+                        "FormPwordChange='" + NameOf(FFormPwordChange.get()) + "'");
+        }
+    }
+    Application->Terminate();
+}
+
+HWND TScrControl::PerformPreview(HWND Host, bool Main)
+{
+    ScrDebugMsg(Main ? "Perform main preview" : "Preform config preview");
+    const TClass cls = FFormPreview->GetMetaClass();
+    if (!cls) {
+        HWND window = DefaultPreviewWindow(Host, Main);
+        if (!window) {
+            ScrDebugErr("Default preview not working");
+            Application->Terminate();
+            return nullptr;
+        }
+        if (!Main) return window;
+        while (!Application->Terminated()) Application->HandleMessage();
+        return nullptr;
+    }
+    // Hosting a preview form inside another program's window is not built yet.
+    ScrDebugErr("Preview forms are not supported yet. FormPreview='" + NameOf(FFormPreview.get()) + "'");
+    Application->Terminate();
+    return nullptr;
+}
+
+void TScrControl::ExecuteActiveConfig(TCustomForm* Form, int X, int Y, bool Centre)
+{
+    PerformConfig(Form ? Form->Handle() : nullptr, true, X, Y, Centre);
+}
+
+bool TScrControl::ExecuteVerifyPassword(TCustomForm* Form)
+{
+    return PerformVerifyPassword(Form ? Form->Handle() : nullptr);
+}
+
+void TScrControl::ExecuteAboutDialog(TCustomForm* Form)
+{
+    PerformAboutDialog(Form ? Form->Handle() : nullptr);
+}
+
+// ---- Values and system settings ----------------------------------------------------
+
+void TScrControl::SaveValuesToRegistry()
+{
+    ::SaveValuesToRegistry(Owner());
+}
+
+void TScrControl::ReloadValuesFromRegistry()
+{
+    ::LoadValuesFromRegistry(Owner());
+}
+
+int TScrControl::GetPasswordDelay()
+{
+    return GetSysValue(svPasswordDelay, Owner());
+}
+
+int TScrControl::GetMouseThreshold()
+{
+    return GetSysValue(svMouseThreshold, Owner());
+}
+
+bool TScrControl::GetMute()
+{
+    return GetSysValue(svMuteSound, Owner()) > 0;
+}
+
+bool TScrControl::GetActiveConfig()
+{
+    return GetSysValue(svActiveConfig, Owner()) > 0;
+}
+
+bool TScrControl::GetUsePassword()
+{
+    return GetSysValue(svUsePassword, nullptr) > 0;
+}
+
+// ---- Library functions -----------------------------------------------------------
+
+TComponent* ScrCreateOwnedComponent(TComponent* Owner, TClass ComponentClass)
+{
+    return ComponentClass ? ComponentClass->NewInstance(Owner) : nullptr;
+}
+
+void StopAppWindowFromAppearingOnTaskbar()
+{
+    HWND app = Application->Handle();
+    SetWindowLongW(app, GWL_EXSTYLE, GetWindowLongW(app, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    ShowWindow(app, SW_HIDE);
+}
