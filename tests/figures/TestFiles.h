@@ -118,10 +118,11 @@ inline TZip MakeZip(const std::vector<TZipPart>& parts, const std::string& stub 
   return z;
 }
 
-// A bottom-up BI_RGB .bmp file. pixel(x, y) gives 0xRRGGBB for 24 and 32 bits, or
-// a palette index for 8 bits (palette holds 0xRRGGBB entries), with y = 0 the top row.
+// A BI_RGB .bmp file, bottom-up unless topDown. pixel(x, y) gives 0xRRGGBB for 24
+// and 32 bits, or a palette index for 8 bits (palette holds 0xRRGGBB entries),
+// with y = 0 the top row.
 inline std::string MakeBmp(int w, int h, int bits, const std::function<std::uint32_t(int, int)>& pixel,
-                           const std::vector<std::uint32_t>& palette = {}) {
+                           const std::vector<std::uint32_t>& palette = {}, bool topDown = false) {
   const int stride = ((w * bits + 31) / 32) * 4;
   const std::size_t table = palette.size() * 4;
   const std::size_t offset = 14 + 40 + table;
@@ -132,7 +133,7 @@ inline std::string MakeBmp(int w, int h, int bits, const std::function<std::uint
   Add32(b, static_cast<std::uint32_t>(offset));
   Add32(b, 40);
   Add32(b, static_cast<std::uint32_t>(w));
-  Add32(b, static_cast<std::uint32_t>(h));
+  Add32(b, static_cast<std::uint32_t>(topDown ? -h : h));
   Add16(b, 1);
   Add16(b, static_cast<std::uint32_t>(bits));
   Add32(b, 0);
@@ -142,7 +143,8 @@ inline std::string MakeBmp(int w, int h, int bits, const std::function<std::uint
   Add32(b, static_cast<std::uint32_t>(palette.size()));
   Add32(b, 0);
   for (std::uint32_t c : palette) Add32(b, c & 0xFFFFFF);
-  for (int row = h - 1; row >= 0; --row) {
+  for (int i = 0; i < h; ++i) {
+    const int row = topDown ? i : h - 1 - i;
     std::string line(static_cast<std::size_t>(stride), '\0');
     for (int x = 0; x < w; ++x) {
       const std::uint32_t v = pixel(x, row);

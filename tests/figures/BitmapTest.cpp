@@ -1,0 +1,136 @@
+// Bitmaps of packages under Wine: built from small real .bmp files, read back
+// pixel by pixel through GDI.
+
+#include "figures/Package.h"
+
+#include "tests/figures/TestFiles.h"
+
+#include <windows.h>
+
+#include <doctest.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace body;
+using figtest::MakeBmp;
+
+namespace {
+
+// The picture as 0xRRGGBB values, top row first.
+std::vector<std::uint32_t> Pixels(HBITMAP hbm, int w, int h) {
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  const int rows = GetDIBits(dc, hbm, 0, static_cast<UINT>(h), px.data(), &info, DIB_RGB_COLORS);
+  DeleteDC(dc);
+  REQUIRE(rows == h);
+  for (auto& p : px) p &= 0xFFFFFF;
+  return px;
+}
+
+// A 5x4 picture: a frame of the key colour around a pattern of others.
+std::uint32_t Pattern(int x, int y) {
+  if (x == 0 || y == 0 || x == 4) return 0x00FF00;  // key colour, top-left included
+  return (x + y) % 2 ? 0xFF0000 : 0x0000FF;
+}
+
+TBmp Built(const std::string& name, const std::string& file) {
+  TBmp b;
+  b.name = name;
+  b.bits.assign(file.begin(), file.end());
+  b.nbits = b.bits.size();
+  REQUIRE(b.BuildBitmaps());
+  return b;
+}
+
+}  // namespace
+
+TEST_CASE("pictures of 8, 24 and 32 bits per pixel get their mask from the top-left colour") {
+  const std::vector<std::uint32_t> palette = {0x00FF00, 0xFF0000, 0x0000FF};
+  auto index = [&](int x, int y) {
+    const std::uint32_t c = Pattern(x, y);
+    return c == 0x00FF00 ? 0u : c == 0xFF0000 ? 1u : 2u;
+  };
+  const std::string files[] = {MakeBmp(5, 4, 8, index, palette), MakeBmp(5, 4, 24, Pattern),
+                               MakeBmp(5, 4, 32, Pattern)};
+  for (const auto& file : files) {
+    CAPTURE(file.size());
+    TBmp b = Built("dancer", file);
+    CHECK(b.width == 5);
+    CHECK(b.height == 4);
+    REQUIRE(b.hbm);
+    REQUIRE(b.hmask);
+    const auto pic = Pixels(b.hbm, 5, 4);
+    const auto mask = Pixels(b.hmask, 5, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) {
+        CAPTURE(x);
+        CAPTURE(y);
+        const bool key = Pattern(x, y) == 0x00FF00;
+        CHECK(mask[y * 5 + x] == (key ? 0xFFFFFFu : 0u));
+        CHECK(pic[y * 5 + x] == (key ? 0u : Pattern(x, y)));
+      }
+  }
+}
+
+TEST_CASE("a -nt picture has no mask and keeps its colours") {
+  for (const char* name : {"sky-nt", "pics/Sky-NT"}) {
+    TBmp b = Built(name, MakeBmp(5, 4, 24, Pattern));
+    CHECK(b.hmask == nullptr);
+    const auto pic = Pixels(b.hbm, 5, 4);
+    CHECK(pic[0] == 0x00FF00);
+    CHECK(pic[6] == Pattern(1, 1));
+  }
+}
+
+TEST_CASE("a top-down file and one with a short row stride read right") {
+  // Width 3 at 24 bits: 9 bytes of pixels padded to 12 per row.
+  std::string file =
+      MakeBmp(3, 2, 24, [](int x, int y) { return y == 0 ? 0x010203u * (x + 1) : 0xABCDEFu; }, {}, true);
+  TBmp b = Built("odd", file);
+  const auto pic = Pixels(b.hbm, 3, 2);
+  // top-left colour 0x010203 becomes black; the rest stay
+  CHECK(pic[0] == 0);
+  CHECK(pic[1] == 0x020406);
+  CHECK(pic[2] == 0x030609);
+  CHECK(pic[3] == 0xABCDEF);
+}
+
+TEST_CASE("a bitmap's GDI objects go with it") {
+  HBITMAP hbm, hmask;
+  {
+    TBmp b = Built("gone", MakeBmp(5, 4, 24, Pattern));
+    hbm = b.hbm;
+    hmask = b.hmask;
+    BITMAP bm;
+    REQUIRE(GetObjectW(hbm, sizeof bm, &bm) != 0);
+    TBmp moved = std::move(b);
+    CHECK(b.hbm == nullptr);
+    CHECK(moved.hbm == hbm);
+  }
+  BITMAP bm;
+  CHECK(GetObjectW(hbm, sizeof bm, &bm) == 0);
+  CHECK(GetObjectW(hmask, sizeof bm, &bm) == 0);
+}
+
+TEST_CASE("a package's bitmaps are built and bound") {
+  const std::string text =
+      "nlimbs=1\nnshapes=1\nroot=0\nversion=3.63\nlimb(0)=root(0) ang(0,0) length(0) freq(4,0)\n"
+      "shape(0)=brush(0,0,0) points(0) bitmap(ssttaarr)\n";
+  const auto zip = figtest::MakeZip({{"mainstick.txt", text, true}, {"Star.bmp", MakeBmp(5, 4, 32, Pattern), true}});
+  auto fig = std::make_unique<TBody>();
+  char err[kErrLen];
+  REQUIRE(LoadFigureData(fig, zip.bytes.data(), zip.bytes.size(), err));
+  REQUIRE(fig->bmps.size() == 1);
+  CHECK(fig->shapes[0].bindex == 0);
+  CHECK(fig->bmps[0].hbm != nullptr);
+  CHECK(fig->bmps[0].hmask != nullptr);
+  CHECK(Pixels(fig->bmps[0].hbm, 5, 4)[6] == Pattern(1, 1));
+}
