@@ -170,16 +170,19 @@ bool LoadFigureData(std::unique_ptr<TBody>& fig, const char* data, std::size_t l
   if (!data || len < 11) return false;
   static const unsigned char kZipSig[4] = {0x50, 0x4B, 0x03, 0x04};
   if (std::memcmp(data, "nlim", 4) == 0) {
-    if (PlainTextVersion(data, len) <= 3.6) {
-      if (!fig) fig = std::make_unique<TBody>();
-      // The reader needs the text to end in a NUL; copy only when it does not.
-      if (std::memchr(data, 0, len)) return fig->LoadFromText(data, err);
-      const std::string text(data, len);
-      return fig->LoadFromText(text.c_str(), err);
+    const double version = PlainTextVersion(data, len);
+    // A plain text of a newer format is not ours to read, and it is no package either.
+    if (version > 3.6) {
+      SetErr(err, "The stick file needs a newer program (version %g)", version);
+      return false;
     }
-  } else if (std::memcmp(data, kZipSig, 4) != 0) {
-    return false;
+    if (!fig) fig = std::make_unique<TBody>();
+    // The reader needs the text to end in a NUL; copy only when it does not.
+    if (std::memchr(data, 0, len)) return fig->LoadFromText(data, err);
+    const std::string text(data, len);
+    return fig->LoadFromText(text.c_str(), err);
   }
+  if (std::memcmp(data, kZipSig, 4) != 0) return false;
   return LoadPackage(fig, data, len, err);
 }
 

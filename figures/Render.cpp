@@ -368,6 +368,16 @@ int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text) 
   return height;
 }
 
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8) {
+  std::wstring text;
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (n > 0) {
+    text.resize(n);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
+  }
+  return DrawCaption(dc, height, rect, text);
+}
+
 long RenderGdiObjectsAlive() { return gGdiAlive; }
 
 }  // namespace body

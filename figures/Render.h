@@ -21,6 +21,8 @@ void DrawBody(HDC dc, const RECT& rect, const TBody& body);
 // rectangle, shrinking the font until it fits. Returns the font height used, or
 // 0 when even a small font does not fit and nothing was drawn.
 int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text);
+// The same for UTF-8 text, as catalogue titles are.
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8);
 
 // The number of GDI objects (pens, brushes, fonts, contexts) the renderer has
 // created and not yet deleted: 0 between calls.

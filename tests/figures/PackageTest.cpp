@@ -63,7 +63,9 @@ TEST_CASE("plain texts and what tells them from packages") {
     CHECK(TResult("nlimbs=1\nversion=  3.6\n" + limbs).ok);
     TResult newer("nlimbs=1\nversion=3.7\n" + limbs);
     CHECK_FALSE(newer.ok);
+    CHECK(std::string(newer.err) == "The stick file needs a newer program (version 3.7)");
     CHECK(newer.fig.get() == newer.before);
+    CHECK(newer.fig->nlimbs == 1);
     const std::string late = "nlimbs=1\n" + std::string(1000, '#') + "\nversion=3.7\n" + limbs;
     TResult r(late);
     CHECK(r.ok);
