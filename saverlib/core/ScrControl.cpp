@@ -40,6 +40,18 @@ KV_CLASS_IMPL(TScrControl)
 }
 #pragma pop_macro("SetProp")
 
+// The application's hidden main form: a plain empty form that has no form resource.
+class TScrHiddenMainForm : public TForm {
+    KV_CLASS(TScrHiddenMainForm, TForm)
+public:
+    explicit TScrHiddenMainForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+};
+
+KV_CLASS_IMPL(TScrHiddenMainForm)
+{
+    return {};
+}
+
 namespace {
 
 const bool gRegistered = [] {
@@ -112,7 +124,7 @@ TScrControl::TScrControl(TComponent* AOwner)
     // A data module never becomes the main form; a hidden plain form keeps Run looping.
     if (!Application->MainForm()) {
         TForm* hidden = nullptr;
-        Application->CreateForm(TForm::StaticClass(), hidden);
+        Application->CreateForm(TScrHiddenMainForm::StaticClass(), hidden);
         if (hidden) hidden->SetVisible(false);
     }
 

@@ -1,0 +1,108 @@
+#include "tests/saverlib/TestForms.h"
+
+#include "framework/Application.h"
+#include "saverlib/core/ScrText.h"
+#include "tests/saverlib/TestFiles.h"
+
+TFormSeen gSeen;
+int gDialogResult = mrOk;
+bool gSendScreenSave = false;
+std::vector<std::string> gHookCalls;
+
+KV_CLASS_IMPL(TTestScrDialog)
+{
+    return {};
+}
+KV_CLASS_IMPL(TTestScrForm)
+{
+    return {};
+}
+KV_CLASS_IMPL(TTestModule)
+{
+    return {};
+}
+
+namespace {
+
+const bool gRegistered = [] {
+    RegisterClasses({TTestScrDialog::StaticClass(), TTestScrForm::StaticClass(), TTestModule::StaticClass()});
+    return true;
+}();
+
+void Record(TScrBase* form)
+{
+    gSeen.Suggestions.reset();
+    if (const auto* s = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr) gSeen.Suggestions = *s;
+    gSeen.Mode = form->Mode();
+    gSeen.Left = form->Left();
+    gSeen.Top = form->Top();
+    gSeen.Width = form->Width();
+    gSeen.Height = form->Height();
+    gSeen.ParentWindow = form->ParentWindow();
+    gSeen.BorderStyle = form->BorderStyle();
+    gSeen.Position = form->Position();
+    gSeen.Shown = false;
+}
+
+} // namespace
+
+TTestScrDialog::TTestScrDialog(TComponent* AOwner) : TScrDialog(AOwner)
+{
+    Record(this);
+}
+
+int TTestScrDialog::ShowModal()
+{
+    // The window as the dialog's modal run would make it, without waiting for input.
+    HWND window = Handle();
+    gSeen.Style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+    gSeen.ExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+    gSeen.Shown = true;
+    return gDialogResult;
+}
+
+TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)
+{
+    Record(this);
+    HWND window = Handle();
+    gSeen.Style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+    gSeen.ExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+    if (gSendScreenSave) SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+}
+
+TTestModule::TTestModule(TComponent* AOwner) : TDataModule(AOwner) {}
+
+ControlFixture::ControlFixture()
+{
+    ScrDebugResetState();
+    Log = ScratchPath("control.log");
+    Module = new TTestModule(nullptr);
+    MSG message;
+    while (PeekMessageW(&message, Control()->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) {
+    }
+    Control()->SetDebugLog(ScrFromAnsi(Log));
+}
+
+ControlFixture::~ControlFixture()
+{
+    delete Module;
+    ScrDebugResetState();
+    DeleteFileA(Log.c_str());
+}
+
+std::string ControlFixture::Traced() const
+{
+    return ReadFileBytes(Log);
+}
+
+void ControlFixture::ClearLog() const
+{
+    WriteFileBytes(Log, "");
+}
+
+void InstallRecordingHooks()
+{
+    gHookCalls.clear();
+    SaveValuesToRegistryProc = [](TComponent* owner) { gHookCalls.push_back("save " + ScrToAnsi(owner->Name())); };
+    LoadValuesFromRegistryProc = [](TComponent* owner) { gHookCalls.push_back("load " + ScrToAnsi(owner->Name())); };
+}

@@ -1,0 +1,65 @@
+// Forms for tests of the control component: each records what its constructor saw,
+// and the dialog answers its modal run with a result the test chooses.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "saverlib/core/ScrControl.h"
+#include "saverlib/core/ScrForms.h"
+#include "tests/saverlib/ScratchRegistry.h"
+
+// What a test form saw and became.
+struct TFormSeen {
+    std::optional<TScrFormCreateSuggestions> Suggestions; // as offered to the constructor
+    TScrMode Mode = smNone;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    HWND ParentWindow = nullptr;
+    TFormBorderStyle BorderStyle = bsSizeable;
+    TPosition Position = poDesigned;
+    DWORD Style = 0, ExStyle = 0; // of the window made while the form was shown
+    bool Shown = false;
+};
+
+extern TFormSeen gSeen;
+extern int gDialogResult;       // what TTestScrDialog::ShowModal answers
+extern bool gSendScreenSave;    // TTestScrForm sends SC_SCREENSAVE to the application window
+
+class TTestScrDialog : public TScrDialog {
+    KV_CLASS(TTestScrDialog, TScrDialog)
+public:
+    explicit TTestScrDialog(TComponent* AOwner);
+    int ShowModal() override;
+};
+
+class TTestScrForm : public TScrForm {
+    KV_CLASS(TTestScrForm, TScrForm)
+public:
+    explicit TTestScrForm(TComponent* AOwner);
+};
+
+// A data module holding a control component, as the program's main one does.
+class TTestModule : public TDataModule {
+    KV_CLASS(TTestModule, TDataModule)
+public:
+    explicit TTestModule(TComponent* AOwner);
+    TFormField<TScrControl> ScrControl{this, L"ScrControl"};
+};
+
+// The test module with its control component, the start message it posted taken
+// back so no mode runs by itself, and tracing at tlMsg into a fresh log.
+struct ControlFixture {
+    ScratchRegistry Registry; // the trace marker and system settings stay in a scratch key
+    TTestModule* Module = nullptr;
+    std::string Log;
+    ControlFixture();
+    ~ControlFixture();
+    TScrControl* Control() const { return Module->ScrControl; }
+    std::string Traced() const;
+    void ClearLog() const;
+};
+
+// Records the hooks' calls.
+extern std::vector<std::string> gHookCalls;
+void InstallRecordingHooks();

@@ -1,0 +1,351 @@
+// The control component: stored properties, the form-creation suggestions of every
+// mode operation as a test form applies them, values and system-setting hooks, and
+// the failures that end the run (those come last: ending the run is for good).
+#include <doctest.h>
+
+#include "framework/Application.h"
+#include "saverlib/core/ScrSysServices.h"
+#include "saverlib/core/ScrText.h"
+#include "tests/saverlib/ScratchRegistry.h"
+#include "tests/saverlib/TestFiles.h"
+#include "tests/saverlib/TestForms.h"
+
+namespace {
+
+// A top-level window with the window rectangle (100, 100)-(600, 400).
+struct ParentWindow {
+    HWND Handle = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 100, 500, 300, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ~ParentWindow() { DestroyWindow(Handle); }
+};
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string Use(const TScrFormCreateSuggestions& s)
+{
+    static const char* const names[] = {"BorderStyle", "ParentWindow", "LeftTop",  "Size",          "StyleMasks",
+                                        "ExStyleMasks", "Position",    "Mode",     "CentreOnPoint"};
+    std::string text;
+    for (int i = 0; i <= fcsCentreOnPoint; ++i)
+        if (s.Use.Contains(static_cast<TScrFormCreateSuggestion>(i))) text += std::string(text.empty() ? "" : " ") + names[i];
+    return text;
+}
+
+} // namespace
+
+TEST_CASE("a control component made without a resource has its defaults")
+{
+    TScrControl control(nullptr);
+    MSG message;
+    while (PeekMessageW(&message, control.ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) {
+    }
+    CHECK(gScrControl == &control);
+    CHECK(control.DebugLevel() == dlFull);
+    CHECK(control.DebugLogLevel() == tlErr);
+    CHECK(control.DebugLog() == L"OutputDebugString");
+    CHECK(control.Options() == TScrControlOptions{scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem,
+                                                  scoCheckActivePassword, scoActiveDragging});
+    for (TScrFormClass* formClass : {control.FormConfig(), control.FormFullScreen(), control.FormPreview(),
+                                     control.FormActiveConfig(), control.FormPwordChange(),
+                                     control.FormPwordVerify(), control.FormAbout()}) {
+        CHECK(formClass->FormClassName().empty());
+        CHECK(formClass->GetMetaClass() == nullptr);
+    }
+    CHECK(control.GetFormCreateSuggestions() == nullptr);
+    // The application window stays off the taskbar, and a hidden plain form keeps the loop going.
+    CHECK((GetWindowLongW(Application->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0);
+    CHECK_FALSE(IsWindowVisible(Application->Handle()));
+    REQUIRE(Application->MainForm() != nullptr);
+    CHECK(Application->MainForm()->InheritsFrom(TForm::StaticClass()));
+    CHECK(Application->MainForm()->ComponentCount() == 0);
+    CHECK_FALSE(Application->MainForm()->Visible());
+    CHECK_FALSE(Application->ShowMainForm);
+}
+
+TEST_CASE_FIXTURE(ControlFixture, "stored properties load from the resource and set the tracing")
+{
+    TScrControl* c = Control();
+    CHECK(c->FormConfig()->FormClassName() == L"TTestScrDialog");
+    CHECK(c->FormFullScreen()->GetMetaClass() == TTestScrForm::StaticClass());
+    CHECK(c->FormPreview()->FormClassName().empty());
+    CHECK(c->DebugLevel() == dlCompact);
+    CHECK(c->DebugLogLevel() == tlMsg);
+    CHECK(c->Options() == TScrControlOptions{scoHandleInput, scoAboutMenuItem});
+    CHECK(ScrDebugThreshold() == tlMsg);
+    CHECK(ScrDebugDestination() == Log);
+
+    // Form properties copy the name; an unknown name gives no class.
+    TScrFormClass other;
+    other.SetFormClassName(L"TNoSuchForm");
+    c->SetFormAbout(&other);
+    CHECK(c->FormAbout()->FormClassName() == L"TNoSuchForm");
+    CHECK(c->FormAbout() != &other);
+    CHECK(c->FormAbout()->GetMetaClass() == nullptr);
+}
+
+TEST_CASE_FIXTURE(ControlFixture, "active configuration: the point, centring and keeping on the screen")
+{
+    InstallRecordingHooks();
+    ParentWindow parent;
+    struct Row {
+        int x, y;
+        bool centre;
+    };
+    for (const Row& row : {Row{300, 300, true}, Row{300, 300, false}, Row{-50, -40, false}, Row{5000, 5000, true}}) {
+        CAPTURE(row.x);
+        CAPTURE(row.centre);
+        gSeen = {};
+        Control()->PerformConfig(parent.Handle, true, row.x, row.y, row.centre);
+        REQUIRE(gSeen.Suggestions);
+        const TScrFormCreateSuggestions& s = *gSeen.Suggestions;
+        CHECK(Use(s) == std::string("ParentWindow LeftTop StyleMasks Position Mode") + (row.centre ? " CentreOnPoint" : ""));
+        CHECK(s.StyleAnd == 0xFFFFFFFF);
+        CHECK(s.StyleOr == WS_POPUP);
+        CHECK(gSeen.Mode == smCActive);
+        CHECK(gSeen.ParentWindow == parent.Handle);
+        CHECK(gSeen.Position == poDesigned);
+        CHECK((gSeen.Style & WS_POPUP) != 0);
+
+        int x = row.x - (row.centre ? gSeen.Width / 2 : 0), y = row.y - (row.centre ? gSeen.Height / 2 : 0);
+        x = std::max(x, 0);
+        y = std::max(y, 0);
+        x = std::min(x, GetSystemMetrics(SM_CXFULLSCREEN) - 16 - gSeen.Width);
+        y = std::min(y, GetSystemMetrics(SM_CYFULLSCREEN) - 16 - gSeen.Height);
+        CHECK(gSeen.Left == x);
+        CHECK(gSeen.Top == y);
+    }
+    CHECK(gScrConfig == nullptr);
+    CHECK(Control()->GetFormCreateSuggestions() == nullptr);
+    CHECK_FALSE(Application->Terminated());
+    CHECK(Contains(Traced(), "Perform Config (active)\r\n"));
+    // OK saves the module's values; a cancelled active configuration reloads them.
+    CHECK(gHookCalls == std::vector<std::string>(4, "save TestModule"));
+    gHookCalls.clear();
+    gDialogResult = mrCancel;
+    Control()->PerformConfig(parent.Handle, true, 300, 300, true);
+    gDialogResult = mrOk;
+    CHECK(gHookCalls == std::vector<std::string>{"load TestModule"});
+}
+
+TEST_CASE_FIXTURE(ControlFixture, "password verification and about dialogs over a parent or none")
+{
+    InstallRecordingHooks();
+    ParentWindow parent;
+    for (bool about : {false, true}) {
+        CAPTURE(about);
+        gSeen = {};
+        if (about)
+            Control()->PerformAboutDialog(parent.Handle);
+        else
+            CHECK(Control()->PerformVerifyPassword(parent.Handle));
+        REQUIRE(gSeen.Suggestions);
+        const TScrFormCreateSuggestions& s = *gSeen.Suggestions;
+        CHECK(Use(s) == "ParentWindow LeftTop StyleMasks Position Mode CentreOnPoint");
+        CHECK(s.Left == 350);
+        CHECK(s.Top == 250);
+        CHECK(s.StyleAnd == ~DWORD(WS_CHILD));
+        CHECK(s.StyleOr == WS_POPUP);
+        CHECK(gSeen.Mode == (about ? smAbout : smPasswordVerify));
+        CHECK(gSeen.ParentWindow == parent.Handle);
+        CHECK(gSeen.Position == poDesigned);
+        CHECK(gSeen.Left == 350 - gSeen.Width / 2);
+        CHECK(gSeen.Top == 250 - gSeen.Height / 2);
+        CHECK((gSeen.Style & WS_POPUP) != 0);
+        CHECK((gSeen.Style & WS_CHILD) == 0);
+    }
+
+    gSeen = {};
+    gDialogResult = mrCancel;
+    CHECK_FALSE(Control()->PerformVerifyPassword(nullptr));
+    gDialogResult = mrOk;
+    REQUIRE(gSeen.Suggestions);
+    CHECK(Use(*gSeen.Suggestions) == "ParentWindow StyleMasks Position Mode");
+    CHECK(gSeen.Suggestions->ParentWindow == nullptr);
+    CHECK(gSeen.Position == poDefaultPosOnly);
+
+    const std::string traced = Traced();
+    CHECK(Contains(traced, "Perform Verify Password\r\n"));
+    CHECK(Contains(traced, "Perform About Dialog\r\n"));
+    CHECK_FALSE(Application->Terminated());
+}
+
+TEST_CASE_FIXTURE(ControlFixture, "system settings through the hook, the owner, and the registry")
+{
+    ScrResetSysValueCache();
+    SetDword(kScrSaversKey, "Mouse Threshold", 70);
+    SetDword(kScrDesktopKey, "ScreenSaveUsePassword", 1);
+    static TComponent* expectedOwner = nullptr;
+    expectedOwner = Module;
+    GetSysValueProc = [](TScrSysValue kind, TComponent* owner, int* value) {
+        if (owner != expectedOwner || kind == svMouseThreshold) return false;
+        *value = kind == svPasswordDelay ? 42 : 1;
+        return true;
+    };
+    CHECK(Control()->GetPasswordDelay() == 42);
+    CHECK(Control()->GetMouseThreshold() == 70);
+    CHECK(Control()->GetMute());
+    CHECK(Control()->GetActiveConfig());
+    CHECK(Control()->GetUsePassword()); // asked without an owner, so the registry answers
+    GetSysValueProc = nullptr;
+    SetDword(kScrSaversKey, "Mute Sound", 0);
+    CHECK_FALSE(Control()->GetMute());
+    ScrResetSysValueCache();
+}
+
+TEST_CASE_FIXTURE(ControlFixture, "the application-window hook swallows only SC_SCREENSAVE")
+{
+    TMessage screensave{WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0};
+    TMessage close{WM_SYSCOMMAND, SC_CLOSE, 0, 0};
+    TMessage other{WM_TIMER, SC_SCREENSAVE, 0, 0};
+    CHECK(Control()->AppWindowHookMessageProc(screensave));
+    CHECK_FALSE(Control()->AppWindowHookMessageProc(close));
+    CHECK_FALSE(Control()->AppWindowHookMessageProc(other));
+    CHECK(Traced() == "SC_SCREENSAVE to app window: gobbling up!\r\n");
+}
+
+TEST_CASE("components of a class known only at run time")
+{
+    TComponent owner(nullptr);
+    TComponent* made = ScrCreateOwnedComponent(&owner, TTestModule::StaticClass());
+    REQUIRE(made != nullptr);
+    CHECK(made->ClassType() == TTestModule::StaticClass());
+    CHECK(made->Owner() == &owner);
+    CHECK(owner.ComponentCount() == 1);
+    CHECK(ScrCreateOwnedComponent(&owner, nullptr) == nullptr);
+}
+
+// Everything below ends the run: the application's terminated flag stays set.
+
+TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
+{
+    InstallRecordingHooks();
+    ParentWindow parent;
+    REQUIRE_FALSE(Application->Terminated());
+
+    // Regular configuration: over the control panel's window, or on its own.
+    gSeen = {};
+    Control()->PerformConfig(parent.Handle, false, 0, 0, false);
+    CHECK(Application->Terminated());
+    REQUIRE(gSeen.Suggestions);
+    CHECK(Use(*gSeen.Suggestions) == "ParentWindow LeftTop StyleMasks Position Mode CentreOnPoint");
+    CHECK(gSeen.Suggestions->StyleAnd == ~DWORD(WS_POPUP | WS_CHILD));
+    CHECK(gSeen.Mode == smCRegular);
+    CHECK(gSeen.Left == 350 - gSeen.Width / 2);
+    CHECK(gSeen.Top == 250 - gSeen.Height / 2);
+    CHECK((gSeen.Style & (WS_POPUP | WS_CHILD)) == 0);
+    CHECK(gScrConfig == nullptr);
+    gSeen = {};
+    Control()->PerformConfig(nullptr, false, 0, 0, false);
+    REQUIRE(gSeen.Suggestions);
+    CHECK(Use(*gSeen.Suggestions) == "StyleMasks Position Mode");
+    CHECK(gSeen.Position == poDefaultPosOnly);
+    CHECK(gHookCalls == std::vector<std::string>(2, "save TestModule"));
+
+    // Password change: centred horizontally, a third of the way down.
+    gSeen = {};
+    Control()->PerformChangePassword(parent.Handle);
+    REQUIRE(gSeen.Suggestions);
+    CHECK(Use(*gSeen.Suggestions) == "ParentWindow LeftTop StyleMasks Position Mode CentreOnPoint");
+    CHECK(gSeen.Suggestions->Left == 350);
+    CHECK(gSeen.Suggestions->Top == 400 / 3 + 200 / 3);
+    CHECK(gSeen.Mode == smPasswordChange);
+    CHECK((gSeen.Style & (WS_POPUP | WS_CHILD)) == 0);
+    gSeen = {};
+    Control()->PerformChangePassword(nullptr);
+    REQUIRE(gSeen.Suggestions);
+    CHECK(Use(*gSeen.Suggestions) == "ParentWindow StyleMasks Position Mode");
+    CHECK(gSeen.Position == poDefaultPosOnly);
+
+    // Full screen at each debug level; the form also asks the hook to swallow SC_SCREENSAVE.
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    gSendScreenSave = true;
+    for (TScrDebugLevel level : {dlCompact, dlFull, dlRelease}) {
+        CAPTURE(static_cast<int>(level));
+        gSeen = {};
+        ClearLog();
+        Control()->SetDebugLevel(level);
+        Control()->PerformFull();
+        REQUIRE(gSeen.Suggestions);
+        const TScrFormCreateSuggestions& s = *gSeen.Suggestions;
+        CHECK(gSeen.Mode == smSFull);
+        CHECK(gSeen.ParentWindow == nullptr);
+        if (level == dlCompact) {
+            CHECK(Use(s) == "BorderStyle ParentWindow LeftTop Size Position Mode");
+            CHECK(gSeen.BorderStyle == bsSingle);
+            CHECK(gSeen.Left == cx / 10);
+            CHECK(gSeen.Top == cy / 10);
+            CHECK(gSeen.Width == cx / 4);
+            CHECK(gSeen.Height == cy / 4);
+            CHECK(gSeen.Position == poDefaultPosOnly);
+        } else {
+            CHECK(Use(s) == (level == dlRelease ? "BorderStyle ParentWindow LeftTop Size ExStyleMasks Position Mode"
+                                                : "BorderStyle ParentWindow LeftTop Size Position Mode"));
+            CHECK(gSeen.BorderStyle == bsNone);
+            CHECK(gSeen.Left == 0);
+            CHECK(gSeen.Top == 0);
+            CHECK(gSeen.Width == cx);
+            CHECK(gSeen.Height == cy);
+            CHECK(gSeen.Position == poDesigned);
+        }
+        CHECK(((gSeen.ExStyle & WS_EX_TOPMOST) != 0) == (level == dlRelease));
+        CHECK(gScrSaver == nullptr);
+        CHECK(Traced() == "Perfom full\r\nSC_SCREENSAVE to app window: gobbling up!\r\n"
+                          "ScrControl::PerfomFull... showing saver form\r\n"
+                          "ScrControl::PerformFull... saver form has done a terminate\r\n"
+                          "~TScrForm destructor\r\n~TScrForm destructor: telling app to terminate.\r\n");
+    }
+    gSendScreenSave = false;
+    // The hook went with the loop.
+    ClearLog();
+    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    CHECK(Traced() == "");
+
+    // Missing and wrong classes.
+    struct Failure {
+        void (*run)(TScrControl*);
+        const char* traced;
+    };
+    const Failure failures[] = {
+        {[](TScrControl* c) { c->FormFullScreen()->SetFormClassName(L"TNoSuchForm"); c->PerformFull(); },
+         "Perfom full\r\nNo full form found. FormFullScreen='TNoSuchForm'\r\n"},
+        {[](TScrControl* c) { c->FormFullScreen()->SetFormClassName(L"TTestScrDialog"); c->PerformFull(); },
+         "Perfom full\r\nSaver class doesn't descend from TScrForm\r\n"},
+        {[](TScrControl* c) { c->FormConfig()->SetFormClassName(L"TTestScrForm"); c->PerformConfig(nullptr, false, 0, 0, false); },
+         "Perform Config (regular)\r\nConfig class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) { c->FormPwordVerify()->SetFormClassName(L"TTestScrForm"); CHECK(c->PerformVerifyPassword(nullptr)); },
+         "Perform Verify Password\r\nVerifyPassword class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) { c->FormAbout()->SetFormClassName(L"TTestScrForm"); c->PerformAboutDialog(nullptr); },
+         "Perform About Dialog\r\nAbout class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) { c->FormPwordChange()->SetFormClassName(L"TTestScrForm"); c->PerformChangePassword(nullptr); },
+         "Perform change password\r\nChange-password class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) { c->FormPwordVerify()->SetFormClassName(L""); CHECK(c->PerformVerifyPassword(nullptr)); },
+         "Perform Verify Password\r\nDefaultVerifyPasswordDialog: unable to load pwd-provider library. Aborting\r\n"},
+    };
+    for (const Failure& failure : failures) {
+        CAPTURE(failure.traced);
+        ClearLog();
+        failure.run(Control());
+        CHECK(Traced() == failure.traced);
+    }
+
+    // A bad command line still runs Execute, which says so.
+    ClearLog();
+    gScrMode = smNone;
+    Control()->Execute();
+    const std::string traced = Traced();
+    CHECK(traced.rfind("====== NEW RUN EXECUTING ===== \r\n", 0) == 0);
+    CHECK(Contains(traced, std::string("\r\n") + GetCommandLineA() + "\r\ntime= "));
+    CHECK(Contains(traced, "\r\nCommand line gave odd result\r\n"));
+
+    // A second control component is refused, but still becomes the one.
+    ClearLog();
+    {
+        TScrControl second(nullptr);
+        CHECK(gScrControl == &second);
+        CHECK(Traced() == "You can only have one ScrControl object!\r\n");
+    }
+    CHECK(gScrControl == nullptr);
+}

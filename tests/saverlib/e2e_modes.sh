@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The real Kelvarin.scr under Wine and Xvfb, once per command line: every run ends by
+# itself with exit code 0 and traces what it did. The traces are read from the
+# debugger output Wine prints; KELVARIN_TRACE_LEVEL=tlMsg lets the progress lines through.
+set -u
+cd "$KV_BINARY_DIR"
+export KV_WINEDEBUG="-all,err+module,+debugstr"
+export KELVARIN_TRACE_LEVEL=tlMsg
+source "$KV_SOURCE_DIR/tools/wine-env.sh"
+failures=0
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The debugger-output lines of a run, as Wine prints them: the text between quotes.
+traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
+
+expect_trace() { # name, file, exact line
+  if ! traces "$2" | grep -qxF -- "$3"; then fail "$1: no trace line '$3'"; fi
+}
+
+# Answers the message box titled $1 with Return once it shows (within 30 s).
+answer_box() {
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      sleep 0.5
+      xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
+      xdotool key --clearmodifiers Return
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+run() { # name, box title to answer or "", arguments...
+  local name=$1 box=$2
+  shift 2
+  timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr "$@" </dev/null >"$out/$name.out" 2>"$out/$name.err" &
+  local pid=$!
+  if [ -n "$box" ] && ! answer_box "$box"; then fail "$name: no message box '$box'"; fi
+  wait "$pid"
+  local rc=$?
+  echo "Kelvarin.scr $* -> exit code $rc"
+  [ "$rc" -eq 0 ] || { fail "$name: exit code $rc"; sed -n '1,40p' "$out/$name.err"; }
+  # Lines to the debugger carry no line end of their own.
+  if traces "$out/$name.err" | grep -q '\\n$'; then fail "$name: a debugger line ends with a line end"; fi
+  expect_trace "$name" "$out/$name.err" "====== NEW RUN EXECUTING ===== "
+  if ! traces "$out/$name.err" | grep -qE '^time= [0-9]{1,2}:[0-9]{1,2}\.[0-9]{1,2}$'; then fail "$name: no time line"; fi
+}
+
+run none "Screen saver"
+expect_trace none "$out/none.err" "Perform Config (regular)"
+
+run full "" /s
+expect_trace full "$out/full.err" "Perfom full"
+expect_trace full "$out/full.err" "No full form found. FormFullScreen='TSaverForm'"
+
+run odd "" /x
+expect_trace odd "$out/odd.err" "Command line gave odd result"
+
+run nowindow "" /p 99999
+expect_trace nowindow "$out/nowindow.err" "Command line gave odd result"
+
+run password "" /a
+expect_trace password "$out/password.err" "Perform change password"
+
+# Every run started by the same command line it traced.
+for name in full odd nowindow password; do
+  if ! traces "$out/$name.err" | grep -q 'Kelvarin.scr'; then fail "$name: command line not traced"; fi
+done
+
+[ "$failures" -eq 0 ] && echo "all runs ended as expected"
+[ "$failures" -eq 0 ]
