@@ -63,6 +63,13 @@ public:
     // The application's own hidden window.
     HWND Handle();
 
+    // For tests that run several loops in one process: clears the terminated
+    // flag and removes a pending WM_QUIT.
+    void ResetTerminated();
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     friend class TCustomForm;
     TComponent* CreateFormInstance(TClass cls);

@@ -95,6 +95,7 @@ protected:
     bool UsesOwnColors() const override { return true; }
 
 private:
+    friend class TPageControl;
     TPageControl* FPageControl = nullptr;
     int FImageIndex = -1;
 };

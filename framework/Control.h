@@ -236,6 +236,7 @@ private:
     TColor FBrushColor = clNone;
     bool FDestroyingHandle = false;
     bool FAligning = false;
+    int FWantClientWidth = -1, FWantClientHeight = -1; // asked for before the window existed
 };
 
 // A control without a window, painted by its parent: override Paint and draw on Canvas.

@@ -1,6 +1,10 @@
 // Method-pointer events and small value sets shared by the whole framework.
 #pragma once
 
+// The framework is Win32 only; every unit sees the same API macros
+// (RegisterClass, MessageBox, TextOut...), so member names match everywhere.
+#include <windows.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -91,6 +91,7 @@ private:
     HDC FCanvasDC = nullptr;
     int FPixelsPerInch = 96;
     friend class TApplication;
+    friend class TWinControl;
 };
 
 class TForm : public TCustomForm {

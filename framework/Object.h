@@ -224,7 +224,7 @@ template <class T, class E, class F> TPropInfo EnumProp(const wchar_t* name, con
     return p;
 }
 
-template <class T, class E, class F> TPropInfo SetProp(const wchar_t* name, const TEnumInfo& info, F setter)
+template <class T, class E, class F> TPropInfo SetOfProp(const wchar_t* name, const TEnumInfo& info, F setter)
 {
     TPropInfo p{name, pkSet, &info};
     p.Set = [setter](TPersistent* o, const TPropArg& a) mutable {

@@ -1,0 +1,390 @@
+#include "framework/Application.h"
+
+#include "framework/FormReader.h"
+#include "framework/StdControls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+TApplication* CreateApplication()
+{
+    return new TApplication(nullptr);
+}
+
+// The application lives until the process ends; its forms go with it.
+struct TApplicationHolder {
+    ~TApplicationHolder()
+    {
+        delete Application;
+        Application = nullptr;
+    }
+};
+
+const wchar_t kAppClass[] = L"KvApplication";
+const wchar_t kUtilClass[] = L"KvUtilWindow";
+
+TWinControl* ControlForKey(HWND wnd)
+{
+    for (HWND w = wnd; w; w = GetParent(w))
+        if (TWinControl* c = FindControl(w))
+            return c;
+    return nullptr;
+}
+} // namespace
+
+TApplication* Application = CreateApplication();
+static TApplicationHolder gApplicationHolder;
+
+KV_CLASS_IMPL(TApplication)
+{
+    return {};
+}
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    String name = path;
+    size_t slash = name.find_last_of(L"\\/");
+    if (slash != String::npos)
+        name = name.substr(slash + 1);
+    size_t dot = name.find(L'.');
+    if (dot != String::npos)
+        name = name.substr(0, dot);
+    // First character as it is, the rest lower case.
+    for (size_t i = 1; i < name.size(); ++i)
+        name[i] = static_cast<wchar_t>(towlower(name[i]));
+    FTitle = name;
+}
+
+TApplication::~TApplication()
+{
+    Destroying();
+    DestroyComponents();
+    if (FHandle) {
+        SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
+        DestroyWindow(FHandle);
+        FHandle = nullptr;
+    }
+}
+
+void TApplication::Initialize()
+{
+    static bool done = false;
+    if (!done) {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
+                                                  ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        RegisterStandardClasses();
+        done = true;
+    }
+}
+
+HINSTANCE TApplication::Instance() const
+{
+    return GetModuleHandleW(nullptr);
+}
+
+String TApplication::ExeName() const
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+HICON TApplication::Icon()
+{
+    if (!FIcon)
+        FIcon = LoadIconW(Instance(), L"MAINICON");
+    if (!FIcon)
+        FIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    return FIcon;
+}
+
+void TApplication::SetTitle(const String& Value)
+{
+    FTitle = Value;
+    if (FHandle)
+        SetWindowTextW(FHandle, Value.c_str());
+}
+
+HWND TApplication::Handle()
+{
+    if (!FHandle) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        if (!GetClassInfoExW(Instance(), kAppClass, &wc)) {
+            wc = WNDCLASSEXW{};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = &TApplication::AppWndProc;
+            wc.hInstance = Instance();
+            wc.hIcon = Icon();
+            wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+            wc.lpszClassName = kAppClass;
+            if (!RegisterClassExW(&wc))
+                RaiseLastOSError(L"RegisterClassEx");
+        }
+        FHandle = CreateWindowExW(0, kAppClass, FTitle.c_str(),
+                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                                  nullptr, nullptr, Instance(), nullptr);
+        if (!FHandle)
+            RaiseLastOSError(L"CreateWindowEx");
+        SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    return FHandle;
+}
+
+LRESULT CALLBACK TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    auto* app = reinterpret_cast<TApplication*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+    if (!app)
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    TMessage m{Msg, WParam, LParam, 0};
+    try {
+        app->WndProc(m);
+    } catch (const std::exception& e) {
+        app->HandleException(e);
+    }
+    return m.Result;
+}
+
+void TApplication::WndProc(TMessage& Message)
+{
+    // A copy: a hook may unhook itself.
+    std::vector<TWindowHook> hooks = FHooks;
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+        if ((*it)(Message))
+            return;
+    switch (Message.Msg) {
+    case WM_CLOSE:
+        if (FMainForm)
+            FMainForm->Close();
+        else
+            Terminate();
+        return;
+    case WM_ENDSESSION:
+        if (Message.WParam)
+            Terminate();
+        break;
+    }
+    Message.Result = DefWindowProcW(FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TApplication::HookMainWindow(TWindowHook Hook)
+{
+    FHooks.push_back(std::move(Hook));
+}
+
+void TApplication::UnhookMainWindow(TWindowHook Hook)
+{
+    auto it = std::find(FHooks.begin(), FHooks.end(), Hook);
+    if (it != FHooks.end())
+        FHooks.erase(it);
+}
+
+void TApplication::CreateForm(TClass cls, void* Reference)
+{
+    auto** ref = static_cast<TComponent**>(Reference);
+    if (ref)
+        *ref = nullptr;
+    TComponent* c = CreateFormInstance(cls);
+    if (ref)
+        *ref = c;
+}
+
+TComponent* TApplication::CreateFormInstance(TClass cls)
+{
+    if (!cls)
+        throw EComponentError(L"CreateForm: no class given");
+    Initialize();
+    TComponent* c = cls->NewInstance(this);
+    if (!FMainForm)
+        if (auto* f = dynamic_cast<TCustomForm*>(c))
+            FMainForm = f;
+    return c;
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FMainForm)
+        FMainForm = nullptr;
+}
+
+void TApplication::Run()
+{
+    if (FMainForm && ShowMainForm)
+        FMainForm->Show();
+    while (!FTerminated)
+        HandleMessage();
+}
+
+bool TApplication::IsDialogKey(MSG& Msg)
+{
+    if (Msg.message != WM_KEYDOWN)
+        return false;
+    switch (Msg.wParam) {
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        break;
+    default:
+        return false;
+    }
+    TWinControl* target = ControlForKey(Msg.hwnd);
+    if (!target)
+        return false;
+    // The control may want the key itself.
+    if (target->Perform(CN_KEYDOWN, Msg.wParam, Msg.lParam))
+        return true;
+    LRESULT code = SendMessageW(Msg.hwnd, WM_GETDLGCODE, Msg.wParam, reinterpret_cast<LPARAM>(&Msg));
+    if (code & DLGC_WANTALLKEYS)
+        return false;
+    if (Msg.wParam == VK_TAB && (code & DLGC_WANTTAB))
+        return false;
+    if (Msg.wParam != VK_TAB && Msg.wParam != VK_RETURN && Msg.wParam != VK_ESCAPE && (code & DLGC_WANTARROWS))
+        return false;
+    if (auto* combo = dynamic_cast<TCustomComboBox*>(target); combo && combo->DroppedDown() &&
+        (Msg.wParam == VK_RETURN || Msg.wParam == VK_ESCAPE))
+        return false;
+    TCustomForm* form = GetParentForm(target);
+    if (!form)
+        return false;
+    return form->Perform(CM_DIALOGKEY, Msg.wParam, Msg.lParam) != 0;
+}
+
+bool TApplication::ProcessMessage(MSG& Msg)
+{
+    if (!PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (Msg.message == WM_QUIT) {
+        FTerminated = true;
+        return true;
+    }
+    try {
+        if (!IsDialogKey(Msg)) {
+            TranslateMessage(&Msg);
+            DispatchMessageW(&Msg);
+        }
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+    return true;
+}
+
+void TApplication::HandleMessage()
+{
+    MSG msg;
+    if (!ProcessMessage(msg))
+        WaitMessage();
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG msg;
+    while (ProcessMessage(msg)) {
+    }
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::ResetTerminated()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    FTerminated = false;
+}
+
+int TApplication::MessageBox(const String& Text, const String& Caption, UINT Flags)
+{
+    HWND owner = GetActiveWindow();
+    if (!owner)
+        owner = Handle();
+    return ::MessageBoxW(owner, Text.c_str(), (Caption.empty() ? FTitle : Caption).c_str(), Flags);
+}
+
+void TApplication::ShowException(const Exception& E)
+{
+    String msg = E.Message();
+    if (!msg.empty() && msg.back() != L'.')
+        msg += L'.';
+    MessageBox(msg, FTitle, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(const std::exception& E)
+{
+    if (auto* e = dynamic_cast<const Exception*>(&E)) {
+        if (OnException)
+            OnException(this, *e);
+        else
+            ShowException(*e);
+        return;
+    }
+    Exception wrapped(FromUtf8(E.what()));
+    if (OnException)
+        OnException(this, wrapped);
+    else
+        ShowException(wrapped);
+}
+
+// ---- hidden message windows -------------------------------------------------------
+
+namespace {
+LRESULT CALLBACK UtilWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+    if (!method)
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    TMessage m{Msg, WParam, LParam, 0};
+    try {
+        (*method)(m);
+    } catch (const std::exception& e) {
+        Application->HandleException(e);
+    }
+    return m.Result;
+}
+} // namespace
+
+HWND AllocateHWnd(TWndMethod Method)
+{
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (!GetClassInfoExW(inst, kUtilClass, &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = UtilWndProc;
+        wc.hInstance = inst;
+        wc.lpszClassName = kUtilClass;
+        if (!RegisterClassExW(&wc))
+            RaiseLastOSError(L"RegisterClassEx");
+    }
+    HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, kUtilClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
+    if (!w)
+        RaiseLastOSError(L"CreateWindowEx");
+    if (Method)
+        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TWndMethod(std::move(Method))));
+    return w;
+}
+
+void DeallocateHWnd(HWND Wnd)
+{
+    if (!Wnd)
+        return;
+    auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+    SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
+    DestroyWindow(Wnd);
+    delete method;
+}

@@ -1,0 +1,503 @@
+#include "framework/Form.h"
+
+#include "framework/Application.h"
+#include "framework/FormReader.h"
+#include "framework/StdControls.h"
+#include "framework/SysUtils.h"
+
+#include <algorithm>
+
+const TEnumInfo FormBorderStyleInfo{{L"bsNone", L"bsSingle", L"bsSizeable", L"bsDialog", L"bsToolWindow", L"bsSizeToolWin"}};
+const TEnumInfo PositionInfo{{L"poDesigned", L"poDefault", L"poDefaultPosOnly", L"poDefaultSizeOnly", L"poScreenCenter"}};
+
+bool InitInheritedComponent(TComponent* Root, TClass cls)
+{
+    RegisterStandardClasses();
+    for (TClass c = cls; c; c = c->Parent) {
+        if (c == TForm::StaticClass() || c == TCustomForm::StaticClass() || c == TDataModule::StaticClass())
+            break;
+        String text;
+        if (FindFormResource(c->Name, text)) {
+            ReadComponentText(Root, c, text, c->Name);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+int SystemDpi()
+{
+    TWindowDC dc(nullptr);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    return dpi > 0 ? dpi : 96;
+}
+} // namespace
+
+// ---- TCustomForm ---------------------------------------------------------------
+
+KV_CLASS_IMPL(TCustomForm)
+{
+    return {EnumProp<TCustomForm, TFormBorderStyle>(L"BorderStyle", FormBorderStyleInfo, &TCustomForm::SetBorderStyle),
+            EnumProp<TCustomForm, TPosition>(L"Position", PositionInfo, &TCustomForm::SetPosition),
+            RefProp<TCustomForm, TWinControl>(L"ActiveControl", &TCustomForm::SetActiveControl),
+            EventProp<TCustomForm>(L"OnShow", &TCustomForm::OnShow),
+            EventProp<TCustomForm>(L"OnHide", &TCustomForm::OnHide)};
+}
+
+TCustomForm::TCustomForm(TComponent* AOwner, int) : TWinControl(AOwner)
+{
+    TControl::SetVisible(false);
+    SetParentFont(false);
+    RegisterModule(this);
+}
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0)
+{
+    TClass cls = NewClass() ? NewClass() : StaticClass();
+    try {
+        if (!InitInheritedComponent(this, cls))
+            throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
+    } catch (...) {
+        UnregisterModule(this);
+        throw;
+    }
+    // Designed in pixels at 96 DPI.
+    int dpi = SystemDpi();
+    if (dpi != 96)
+        ScaleBy(dpi, 96);
+    FPixelsPerInch = dpi;
+}
+
+TCustomForm::~TCustomForm()
+{
+    UnregisterModule(this);
+    if (FCanvasDC && HandleAllocated())
+        ReleaseDC(Handle(), FCanvasDC);
+    FCanvasDC = nullptr;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
+{
+    if (FBorderStyle == Value)
+        return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+TCanvas* TCustomForm::Canvas()
+{
+    if (!FCanvas)
+        FCanvas = std::make_unique<TCanvas>();
+    if (!FCanvas->Handle()) {
+        FCanvasDC = GetDC(Handle());
+        FCanvas->SetHandle(FCanvasDC);
+    }
+    return FCanvas.get();
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    Params.Style &= ~static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    Params.Style |= WS_CLIPCHILDREN;
+    const bool child = ParentWindow() != nullptr;
+    if (child) {
+        Params.Style |= WS_CHILD;
+        Params.WndParent = ParentWindow();
+    } else
+        Params.WndParent = Application->Handle();
+    switch (FBorderStyle) {
+    case bsNone:
+        if (!child)
+            Params.Style |= WS_POPUP;
+        break;
+    case bsSingle:
+        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        break;
+    case bsSizeable:
+        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+        break;
+    case bsDialog:
+        Params.Style |= WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        Params.ExStyle |= WS_EX_DLGMODALFRAME;
+        break;
+    case bsToolWindow:
+        Params.Style |= WS_CAPTION | WS_SYSMENU;
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    case bsSizeToolWin:
+        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    }
+    if (!child) {
+        switch (FPosition) {
+        case poDefault:
+            Params.Width = Params.Height = static_cast<int>(CW_USEDEFAULT);
+            [[fallthrough]];
+        case poDefaultPosOnly:
+            Params.X = Params.Y = static_cast<int>(CW_USEDEFAULT);
+            break;
+        case poScreenCenter:
+            Params.X = (GetSystemMetrics(SM_CXSCREEN) - Params.Width) / 2;
+            Params.Y = (GetSystemMetrics(SM_CYSCREEN) - Params.Height) / 2;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TCustomForm::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (HICON icon = Application->Icon()) {
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
+void TCustomForm::SetVisible(bool Value)
+{
+    TControl::SetVisible(Value);
+}
+
+bool TCustomForm::Showing() const
+{
+    return FShowing;
+}
+
+void TCustomForm::UpdateShowing()
+{
+    if (!HandleAllocated()) {
+        if (Visible())
+            CreateHandle(); // ends by calling us again with the window in place
+        return;
+    }
+    if (Visible() == FShowing)
+        return;
+    FShowing = Visible();
+    Perform(CM_SHOWINGCHANGED);
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    if (HandleAllocated() && !ParentWindow())
+        SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+int TCustomForm::ShowModal()
+{
+    if (Visible() || FModal)
+        throw EComponentError(L"Cannot make a visible window modal");
+    HWND self = Handle();
+    struct Collect {
+        HWND self;
+        std::vector<HWND> disabled;
+    } collect{self, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* c = reinterpret_cast<Collect*>(lp);
+            if (w != c->self && IsWindowVisible(w) && IsWindowEnabled(w)) {
+                EnableWindow(w, FALSE);
+                c->disabled.push_back(w);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&collect));
+    auto restore = [&] {
+        for (HWND w : collect.disabled)
+            if (IsWindow(w))
+                EnableWindow(w, TRUE);
+    };
+    FModal = true;
+    FModalResult = mrNone;
+    try {
+        Show();
+        while (true) {
+            if (Application->Terminated()) {
+                FModalResult = mrCancel;
+                break;
+            }
+            Application->HandleMessage();
+            if (Application->Terminated()) {
+                FModalResult = mrCancel;
+                break;
+            }
+            if (FModalResult != mrNone) {
+                // The close query and OnClose may still keep the form open.
+                if (!CloseQuery())
+                    FModalResult = mrNone;
+                else {
+                    TCloseAction action = caHide;
+                    if (OnClose)
+                        OnClose(this, action);
+                    if (action == caNone)
+                        FModalResult = mrNone;
+                }
+                if (FModalResult != mrNone)
+                    break;
+            }
+        }
+    } catch (...) {
+        restore();
+        FModal = false;
+        Hide();
+        throw;
+    }
+    // Re-enable the others before hiding, so that the system activates one of them.
+    restore();
+    Hide();
+    FModal = false;
+    return FModalResult;
+}
+
+void TCustomForm::Close()
+{
+    if (FModal) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = Application->MainForm() == this ? caFree : caHide;
+    if (OnClose)
+        OnClose(this, action);
+    switch (action) {
+    case caNone:
+        break;
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        if (HandleAllocated())
+            ShowWindow(Handle(), SW_MINIMIZE);
+        break;
+    case caFree:
+        if (Application->MainForm() == this)
+            Application->Terminate();
+        else
+            Release();
+        break;
+    }
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool can = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, can);
+    return can;
+}
+
+void TCustomForm::Release()
+{
+    PostMessageW(Handle(), CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control)
+{
+    FActiveControl = Control;
+    if (Control && HandleAllocated() && FShowing && Control->CanFocus())
+        Control->SetFocus();
+}
+
+void TCustomForm::FocusChanged(TWinControl* Control)
+{
+    if (FActiveControl == Control)
+        return;
+    TWinControl* previous = FActiveControl;
+    if (previous) {
+        previous->Perform(CM_EXIT);
+        // The control that lost the focus may have taken it back.
+        if (!Control->HandleAllocated() || GetFocus() != Control->Handle())
+            return;
+    }
+    FActiveControl = Control;
+    Control->Perform(CM_ENTER);
+}
+
+namespace {
+void CollectTabStops(TWinControl* parent, std::vector<TWinControl*>& out)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (!w || !w->Visible() || !w->Enabled())
+            continue;
+        if (w->TabStop())
+            out.push_back(w);
+        CollectTabStops(w, out);
+    }
+}
+
+template <class Pred> TButton* FindButton(TWinControl* parent, Pred pred)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (!w || !w->Visible() || !w->Enabled())
+            continue;
+        if (auto* b = dynamic_cast<TButton*>(w); b && pred(b))
+            return b;
+        if (TButton* b = FindButton(w, pred))
+            return b;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TCustomForm::SelectNext(TWinControl* Current, bool Forward)
+{
+    std::vector<TWinControl*> stops;
+    CollectTabStops(this, stops);
+    if (stops.empty())
+        return;
+    auto it = std::find(stops.begin(), stops.end(), Current);
+    size_t i;
+    if (it == stops.end())
+        i = Forward ? 0 : stops.size() - 1;
+    else {
+        size_t at = static_cast<size_t>(it - stops.begin());
+        i = Forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    }
+    stops[i]->SetFocus();
+}
+
+void TCustomForm::DialogKey(TMessage& Message)
+{
+    switch (Message.WParam) {
+    case VK_TAB:
+        if (GetKeyState(VK_CONTROL) < 0)
+            return;
+        SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
+        Message.Result = 1;
+        return;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN);
+        Message.Result = 1;
+        return;
+    case VK_RETURN: {
+        TButton* b = dynamic_cast<TButton*>(FindControl(GetFocus()));
+        if (!b)
+            b = FindButton(this, [](TButton* x) { return x->Default(); });
+        if (b) {
+            b->Click();
+            Message.Result = 1;
+        }
+        return;
+    }
+    case VK_ESCAPE:
+        if (TButton* b = FindButton(this, [](TButton* x) { return x->Cancel(); })) {
+            b->Click();
+            Message.Result = 1;
+        }
+        return;
+    }
+}
+
+void TCustomForm::ApplyDpi(int dpi)
+{
+    if (dpi <= 0 || dpi == FPixelsPerInch)
+        return;
+    int old = FPixelsPerInch;
+    FPixelsPerInch = dpi;
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->ScaleBy(dpi, old);
+    Font()->SetHeight(MulDiv(Font()->Height(), dpi, old));
+}
+
+void TCustomForm::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_CLOSE:
+        Close();
+        Message.Result = 0;
+        return;
+    case CM_RELEASE:
+        delete this;
+        return;
+    case CM_DIALOGKEY:
+        DialogKey(Message);
+        return;
+    case CM_SHOWINGCHANGED:
+        if (FShowing) {
+            ShowWindow(Handle(), SW_SHOW);
+            if (OnShow)
+                OnShow(this);
+            if (FActiveControl && FActiveControl->CanFocus())
+                FActiveControl->SetFocus();
+            else if (!ParentWindow())
+                SelectNext(nullptr, true);
+        } else {
+            if (OnHide)
+                OnHide(this);
+            ShowWindow(Handle(), SW_HIDE);
+        }
+        Message.Result = 0;
+        return;
+    case WM_SETFOCUS:
+        if (FActiveControl && FActiveControl->HandleAllocated() && FActiveControl->CanFocus()) {
+            ::SetFocus(FActiveControl->Handle());
+            return;
+        }
+        break;
+    case WM_DPICHANGED: {
+        ApplyDpi(HIWORD(Message.WParam));
+        auto* r = reinterpret_cast<RECT*>(Message.LParam);
+        SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Message.Result = 0;
+        return;
+    }
+    }
+    TWinControl::WndProc(Message);
+}
+
+// ---- TForm, TDataModule -------------------------------------------------------
+
+KV_CLASS_IMPL(TForm)
+{
+    return {};
+}
+
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+TForm::TForm(TComponent* AOwner, int Dummy) : TCustomForm(AOwner, Dummy) {}
+
+KV_CLASS_IMPL(TDataModule)
+{
+    return {};
+}
+
+TDataModule::TDataModule(TComponent* AOwner, int) : TComponent(AOwner)
+{
+    RegisterModule(this);
+}
+
+TDataModule::TDataModule(TComponent* AOwner) : TDataModule(AOwner, 0)
+{
+    TClass cls = NewClass() ? NewClass() : StaticClass();
+    try {
+        if (!InitInheritedComponent(this, cls))
+            throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
+    } catch (...) {
+        UnregisterModule(this);
+        throw;
+    }
+}
+
+TDataModule::~TDataModule()
+{
+    UnregisterModule(this);
+}
+
+void TDataModule::GetChildren(TGetChildProc Proc, TComponent* Root)
+{
+    (void)Root;
+    for (int i = 0; i < ComponentCount(); ++i)
+        Proc(Components(i));
+}

@@ -1,0 +1,670 @@
+#include "framework/Graphics.h"
+
+#include "framework/SysUtils.h"
+
+#include <algorithm>
+
+namespace {
+struct ColorName {
+    const wchar_t* name;
+    TColor color;
+};
+const ColorName kColors[] = {
+    {L"clBlack", clBlack}, {L"clMaroon", clMaroon}, {L"clGreen", clGreen}, {L"clOlive", clOlive},
+    {L"clNavy", clNavy}, {L"clPurple", clPurple}, {L"clTeal", clTeal}, {L"clGray", clGray},
+    {L"clSilver", clSilver}, {L"clRed", clRed}, {L"clLime", clLime}, {L"clYellow", clYellow},
+    {L"clBlue", clBlue}, {L"clFuchsia", clFuchsia}, {L"clAqua", clAqua}, {L"clWhite", clWhite},
+    {L"clScrollBar", clScrollBar}, {L"clBackground", clBackground}, {L"clActiveCaption", clActiveCaption},
+    {L"clInactiveCaption", clInactiveCaption}, {L"clMenu", clMenu}, {L"clWindow", clWindow},
+    {L"clWindowFrame", clWindowFrame}, {L"clMenuText", clMenuText}, {L"clWindowText", clWindowText},
+    {L"clCaptionText", clCaptionText}, {L"clActiveBorder", clActiveBorder},
+    {L"clInactiveBorder", clInactiveBorder}, {L"clAppWorkSpace", clAppWorkSpace},
+    {L"clHighlight", clHighlight}, {L"clHighlightText", clHighlightText}, {L"clBtnFace", clBtnFace},
+    {L"clBtnShadow", clBtnShadow}, {L"clGrayText", clGrayText}, {L"clBtnText", clBtnText},
+    {L"clInactiveCaptionText", clInactiveCaptionText}, {L"clBtnHighlight", clBtnHighlight},
+    {L"cl3DDkShadow", cl3DDkShadow}, {L"cl3DLight", cl3DLight}, {L"clInfoText", clInfoText},
+    {L"clInfoBk", clInfoBk}, {L"clNone", clNone}, {L"clDefault", clDefault},
+};
+} // namespace
+
+COLORREF ColorToRGB(TColor Color)
+{
+    if (Color == clNone || Color == clDefault)
+        return 0;
+    if ((Color & clSystemColor) == clSystemColor)
+        return GetSysColor(Color & 0xFF);
+    return static_cast<COLORREF>(Color) & 0xFFFFFF;
+}
+
+bool IdentToColor(const String& Ident, TColor& Color)
+{
+    for (const auto& c : kColors)
+        if (SameText(Ident, c.name)) {
+            Color = c.color;
+            return true;
+        }
+    return false;
+}
+
+String ColorToString(TColor Color)
+{
+    for (const auto& c : kColors)
+        if (c.color == Color)
+            return c.name;
+    return L"0x" + IntToHex(static_cast<unsigned>(Color), 8);
+}
+
+// ---- graphics objects ----------------------------------------------------------
+
+KV_CLASS_IMPL(TGraphicsObject)
+{
+    return {};
+}
+
+void TGraphicsObject::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+const TEnumInfo FontStyleInfo{{L"fsBold", L"fsItalic", L"fsUnderline", L"fsStrikeOut"}};
+const TEnumInfo FontPitchInfo{{L"fpDefault", L"fpVariable", L"fpFixed"}};
+
+KV_CLASS_IMPL(TFont)
+{
+    return {StrProp<TFont>(L"Name", &TFont::SetName),
+            IntProp<TFont>(L"Height", &TFont::SetHeight),
+            IntProp<TFont>(L"Size", &TFont::SetSize),
+            ColorProp<TFont>(L"Color", &TFont::SetColor),
+            SetOfProp<TFont, TFontStyle>(L"Style", FontStyleInfo, &TFont::SetStyle),
+            EnumProp<TFont, TFontPitch>(L"Pitch", FontPitchInfo, &TFont::SetPitch),
+            IntProp<TFont>(L"Charset", &TFont::SetCharset)};
+}
+
+TFont::TFont() = default;
+
+void TFont::Changed()
+{
+    // Listeners first deselect or replace the old object, which goes last.
+    auto old = FHandle.Release();
+    TGraphicsObject::Changed();
+    if (old)
+        DeleteObject(old);
+}
+
+void TFont::SetName(const String& Value)
+{
+    if (FName != Value) {
+        FName = Value;
+        Changed();
+    }
+}
+
+void TFont::SetHeight(int Value)
+{
+    if (FHeight != Value) {
+        FHeight = Value;
+        Changed();
+    }
+}
+
+int TFont::Size() const
+{
+    return -MulDiv(FHeight, 72, PixelsPerInch);
+}
+
+void TFont::SetSize(int Value)
+{
+    SetHeight(-MulDiv(Value, PixelsPerInch, 72));
+}
+
+void TFont::SetColor(TColor Value)
+{
+    if (FColor != Value) {
+        FColor = Value;
+        Changed();
+    }
+}
+
+void TFont::SetStyle(TFontStyles Value)
+{
+    if (!(FStyle == Value)) {
+        FStyle = Value;
+        Changed();
+    }
+}
+
+void TFont::SetPitch(TFontPitch Value)
+{
+    if (FPitch != Value) {
+        FPitch = Value;
+        Changed();
+    }
+}
+
+void TFont::SetCharset(int Value)
+{
+    if (FCharset != Value) {
+        FCharset = Value;
+        Changed();
+    }
+}
+
+HFONT TFont::Handle()
+{
+    if (!FHandle.Get()) {
+        LOGFONTW lf{};
+        lf.lfHeight = FHeight;
+        lf.lfWeight = FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = FStyle.Contains(fsItalic);
+        lf.lfUnderline = FStyle.Contains(fsUnderline);
+        lf.lfStrikeOut = FStyle.Contains(fsStrikeOut);
+        lf.lfCharSet = static_cast<BYTE>(FCharset);
+        lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+        lf.lfQuality = DEFAULT_QUALITY;
+        lstrcpynW(lf.lfFaceName, FName.c_str(), LF_FACESIZE);
+        FHandle.Reset(CreateFontIndirectW(&lf));
+    }
+    return FHandle.Get();
+}
+
+void TFont::Assign(TPersistent* Source)
+{
+    if (auto* f = dynamic_cast<TFont*>(Source)) {
+        if (f == this)
+            return;
+        FName = f->FName;
+        FHeight = f->FHeight;
+        FColor = f->FColor;
+        FStyle = f->FStyle;
+        FPitch = f->FPitch;
+        FCharset = f->FCharset;
+        PixelsPerInch = f->PixelsPerInch;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+KV_CLASS_IMPL(TPen)
+{
+    return {ColorProp<TPen>(L"Color", &TPen::SetColor), IntProp<TPen>(L"Width", &TPen::SetWidth)};
+}
+
+void TPen::Changed()
+{
+    // Listeners first deselect or replace the old object, which goes last.
+    auto old = FHandle.Release();
+    TGraphicsObject::Changed();
+    if (old)
+        DeleteObject(old);
+}
+
+void TPen::SetColor(TColor Value)
+{
+    if (FColor != Value) {
+        FColor = Value;
+        Changed();
+    }
+}
+
+void TPen::SetWidth(int Value)
+{
+    if (FWidth != Value) {
+        FWidth = Value;
+        Changed();
+    }
+}
+
+void TPen::SetStyle(TPenStyle Value)
+{
+    if (FStyle != Value) {
+        FStyle = Value;
+        Changed();
+    }
+}
+
+HPEN TPen::Handle()
+{
+    if (!FHandle.Get()) {
+        static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
+        FHandle.Reset(CreatePen(styles[FStyle], FWidth, ColorToRGB(FColor)));
+    }
+    return FHandle.Get();
+}
+
+void TPen::Assign(TPersistent* Source)
+{
+    if (auto* p = dynamic_cast<TPen*>(Source)) {
+        FColor = p->FColor;
+        FWidth = p->FWidth;
+        FStyle = p->FStyle;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+KV_CLASS_IMPL(TBrush)
+{
+    return {ColorProp<TBrush>(L"Color", &TBrush::SetColor)};
+}
+
+void TBrush::Changed()
+{
+    // Listeners first deselect or replace the old object, which goes last.
+    auto old = FHandle.Release();
+    TGraphicsObject::Changed();
+    if (old)
+        DeleteObject(old);
+}
+
+void TBrush::SetColor(TColor Value)
+{
+    if (FColor != Value) {
+        FColor = Value;
+        Changed();
+    }
+}
+
+void TBrush::SetStyle(TBrushStyle Value)
+{
+    if (FStyle != Value) {
+        FStyle = Value;
+        Changed();
+    }
+}
+
+HBRUSH TBrush::Handle()
+{
+    if (!FHandle.Get()) {
+        if (FStyle == bsClear) {
+            LOGBRUSH lb{BS_NULL, 0, 0};
+            FHandle.Reset(CreateBrushIndirect(&lb));
+        } else
+            FHandle.Reset(CreateSolidBrush(ColorToRGB(FColor)));
+    }
+    return FHandle.Get();
+}
+
+void TBrush::Assign(TPersistent* Source)
+{
+    if (auto* b = dynamic_cast<TBrush*>(Source)) {
+        FColor = b->FColor;
+        FStyle = b->FStyle;
+        Changed();
+        return;
+    }
+    TGraphicsObject::Assign(Source);
+}
+
+// ---- TCanvas -----------------------------------------------------------------------
+
+KV_CLASS_IMPL(TCanvas)
+{
+    return {};
+}
+
+TCanvas::TCanvas()
+    : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>())
+{
+    // A changed object is selected again when next needed; the old one must
+    // leave the context first so that it can be deleted.
+    FFont->OnChange = [this](TObject*) {
+        if (FHandle && FOldFont) {
+            SelectObject(FHandle, FOldFont);
+            FOldFont = nullptr;
+        }
+    };
+    FPen->OnChange = [this](TObject*) {
+        if (FHandle && FOldPen) {
+            SelectObject(FHandle, FOldPen);
+            FOldPen = nullptr;
+        }
+    };
+    FBrush->OnChange = [this](TObject*) {
+        if (FHandle && FOldBrush) {
+            SelectObject(FHandle, FOldBrush);
+            FOldBrush = nullptr;
+        }
+    };
+}
+
+TCanvas::~TCanvas()
+{
+    DeselectAll();
+}
+
+void TCanvas::DeselectAll()
+{
+    if (!FHandle)
+        return;
+    if (FOldFont)
+        SelectObject(FHandle, FOldFont);
+    if (FOldPen)
+        SelectObject(FHandle, FOldPen);
+    if (FOldBrush)
+        SelectObject(FHandle, FOldBrush);
+    FOldFont = FOldPen = FOldBrush = nullptr;
+}
+
+void TCanvas::SetHandle(HDC Value)
+{
+    if (FHandle == Value)
+        return;
+    DeselectAll();
+    FHandle = Value;
+}
+
+void TCanvas::RequireFont()
+{
+    if (!FOldFont)
+        FOldFont = SelectObject(FHandle, FFont->Handle());
+    SetTextColor(FHandle, ColorToRGB(FFont->Color()));
+    if (FBrush->Style() == bsClear)
+        SetBkMode(FHandle, TRANSPARENT);
+    else {
+        SetBkMode(FHandle, OPAQUE);
+        SetBkColor(FHandle, ColorToRGB(FBrush->Color()));
+    }
+}
+
+void TCanvas::RequirePenAndBrush()
+{
+    if (!FOldPen)
+        FOldPen = SelectObject(FHandle, FPen->Handle());
+    if (!FOldBrush)
+        FOldBrush = SelectObject(FHandle, FBrush->Handle());
+}
+
+void TCanvas::MoveTo(int X, int Y)
+{
+    MoveToEx(FHandle, X, Y, nullptr);
+}
+
+void TCanvas::LineTo(int X, int Y)
+{
+    RequirePenAndBrush();
+    ::LineTo(FHandle, X, Y);
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
+{
+    RequirePenAndBrush();
+    ::Rectangle(FHandle, X1, Y1, X2, Y2);
+}
+
+void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2)
+{
+    RequirePenAndBrush();
+    ::Ellipse(FHandle, X1, Y1, X2, Y2);
+}
+
+void TCanvas::Polygon(const POINT* Points, int Count)
+{
+    RequirePenAndBrush();
+    ::Polygon(FHandle, Points, Count);
+}
+
+void TCanvas::Polyline(const POINT* Points, int Count)
+{
+    RequirePenAndBrush();
+    ::Polyline(FHandle, Points, Count);
+}
+
+void TCanvas::FillRect(const RECT& Rect)
+{
+    ::FillRect(FHandle, &Rect, FBrush->Handle());
+}
+
+void TCanvas::FrameRect(const RECT& Rect)
+{
+    ::FrameRect(FHandle, &Rect, FBrush->Handle());
+}
+
+void TCanvas::TextOut(int X, int Y, const String& Text)
+{
+    RequireFont();
+    ::TextOutW(FHandle, X, Y, Text.c_str(), static_cast<int>(Text.size()));
+}
+
+SIZE TCanvas::TextExtent(const String& Text)
+{
+    RequireFont();
+    SIZE s{};
+    GetTextExtentPoint32W(FHandle, Text.c_str(), static_cast<int>(Text.size()), &s);
+    return s;
+}
+
+void TCanvas::Draw(int X, int Y, TGraphic* Graphic)
+{
+    if (Graphic && !Graphic->Empty())
+        Graphic->Draw(this, RECT{X, Y, X + Graphic->Width(), Y + Graphic->Height()});
+}
+
+void TCanvas::StretchDraw(const RECT& Rect, TGraphic* Graphic)
+{
+    if (Graphic && !Graphic->Empty())
+        Graphic->Draw(this, Rect);
+}
+
+void TCanvas::CopyRect(const RECT& Dest, TCanvas* Source, const RECT& Src)
+{
+    SetStretchBltMode(FHandle, COLORONCOLOR);
+    StretchBlt(FHandle, Dest.left, Dest.top, Dest.right - Dest.left, Dest.bottom - Dest.top, Source->FHandle,
+               Src.left, Src.top, Src.right - Src.left, Src.bottom - Src.top, SRCCOPY);
+}
+
+TColor TCanvas::Pixel(int X, int Y) const
+{
+    return static_cast<TColor>(GetPixel(FHandle, X, Y));
+}
+
+void TCanvas::SetPixel(int X, int Y, TColor Color)
+{
+    ::SetPixel(FHandle, X, Y, ColorToRGB(Color));
+}
+
+// ---- TGraphic, TBitmap, TPicture ----------------------------------------------
+
+KV_CLASS_IMPL(TGraphic)
+{
+    return {};
+}
+
+void TGraphic::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+KV_CLASS_IMPL(TBitmap)
+{
+    return {};
+}
+
+TBitmap::TBitmap() = default;
+
+TBitmap::~TBitmap()
+{
+    FreeCanvasDC();
+}
+
+void TBitmap::FreeCanvasDC()
+{
+    if (FCanvas)
+        FCanvas->SetHandle(nullptr);
+    if (FDC) {
+        SelectObject(FDC, FOldBitmap);
+        DeleteDC(FDC);
+        FDC = nullptr;
+        FOldBitmap = nullptr;
+    }
+}
+
+void TBitmap::SetSize(int W, int H)
+{
+    W = std::max(W, 0);
+    H = std::max(H, 0);
+    if (W == FWidth && H == FHeight && FHandle.Get())
+        return;
+    FreeCanvasDC();
+    FHandle.Reset();
+    FWidth = W;
+    FHeight = H;
+    if (W > 0 && H > 0) {
+        HDC screen = GetDC(nullptr);
+        HBITMAP b = CreateCompatibleBitmap(screen, W, H);
+        ReleaseDC(nullptr, screen);
+        if (!b)
+            throw EOutOfResources(L"Out of system resources (bitmap " + IntToStr(W) + L"x" + IntToStr(H) + L")");
+        FHandle.Reset(b);
+    }
+    Changed();
+}
+
+void TBitmap::SetWidth(int Value)
+{
+    SetSize(Value, FHeight);
+}
+
+void TBitmap::SetHeight(int Value)
+{
+    SetSize(FWidth, Value);
+}
+
+void TBitmap::SetHandle(HBITMAP Value)
+{
+    FreeCanvasDC();
+    FHandle.Reset(Value);
+    BITMAP bm{};
+    if (Value && GetObjectW(Value, sizeof bm, &bm)) {
+        FWidth = bm.bmWidth;
+        FHeight = bm.bmHeight;
+    } else
+        FWidth = FHeight = 0;
+    Changed();
+}
+
+HBITMAP TBitmap::ReleaseHandle()
+{
+    FreeCanvasDC();
+    FWidth = FHeight = 0;
+    return FHandle.Release();
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE Instance, const String& Name)
+{
+    HBITMAP b = static_cast<HBITMAP>(LoadImageW(Instance, Name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!b)
+        throw EResNotFound(L"Resource " + Name + L" not found");
+    SetHandle(b);
+}
+
+void TBitmap::LoadFromResourceID(HINSTANCE Instance, int Id)
+{
+    HBITMAP b = static_cast<HBITMAP>(LoadImageW(Instance, MAKEINTRESOURCEW(Id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!b)
+        throw EResNotFound(L"Resource " + IntToStr(Id) + L" not found");
+    SetHandle(b);
+}
+
+void TBitmap::LoadFromFile(const String& FileName)
+{
+    HBITMAP b = static_cast<HBITMAP>(
+        LoadImageW(nullptr, FileName.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!b)
+        RaiseLastOSError(L"LoadImage(" + FileName + L")");
+    SetHandle(b);
+}
+
+void TBitmap::Draw(TCanvas* Canvas, const RECT& Rect)
+{
+    TMemoryDC dc(Canvas->Handle());
+    HGDIOBJ old = SelectObject(dc, FHandle.Get());
+    SetStretchBltMode(Canvas->Handle(), COLORONCOLOR);
+    StretchBlt(Canvas->Handle(), Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top, dc, 0, 0,
+               FWidth, FHeight, SRCCOPY);
+    SelectObject(dc, old);
+}
+
+void TBitmap::Assign(TPersistent* Source)
+{
+    if (auto* b = dynamic_cast<TBitmap*>(Source)) {
+        if (b == this)
+            return;
+        HBITMAP copy = b->FHandle.Get()
+                           ? static_cast<HBITMAP>(CopyImage(b->FHandle.Get(), IMAGE_BITMAP, 0, 0, 0))
+                           : nullptr;
+        SetHandle(copy);
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+TCanvas* TBitmap::Canvas()
+{
+    if (!FCanvas)
+        FCanvas = std::make_unique<TCanvas>();
+    if (!FDC) {
+        FDC = CreateCompatibleDC(nullptr);
+        FOldBitmap = SelectObject(FDC, FHandle.Get());
+        FCanvas->SetHandle(FDC);
+    }
+    return FCanvas.get();
+}
+
+KV_CLASS_IMPL(TPicture)
+{
+    return {};
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+TBitmap* TPicture::Bitmap()
+{
+    if (!FBitmap) {
+        FBitmap = std::make_unique<TBitmap>();
+        FBitmap->OnChange = [this](TObject*) { Changed(); };
+    }
+    return FBitmap.get();
+}
+
+void TPicture::SetGraphic(TGraphic* Value)
+{
+    if (!Value) {
+        FBitmap.reset();
+        Changed();
+        return;
+    }
+    Bitmap()->Assign(Value);
+}
+
+void TPicture::Assign(TPersistent* Source)
+{
+    if (!Source) {
+        SetGraphic(nullptr);
+        return;
+    }
+    if (auto* p = dynamic_cast<TPicture*>(Source)) {
+        SetGraphic(p->FBitmap.get());
+        return;
+    }
+    if (auto* g = dynamic_cast<TGraphic*>(Source)) {
+        SetGraphic(g);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TPicture::LoadFromFile(const String& FileName)
+{
+    Bitmap()->LoadFromFile(FileName);
+}
+
+void TPicture::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
