@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <cstddef>
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace body {
 
@@ -119,10 +118,6 @@ class TSimpleAutoPen {
   double FWidth = 0;
   COLORREF FCol = RGB(255, 255, 255);
 };
-
-}  // namespace
-
-namespace {
 
 // Puts back the pen and brush that were selected when the call began.
 class TRestorePenBrush {
