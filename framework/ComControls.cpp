@@ -441,3 +441,8 @@ void TPageControl::WndProc(TMessage& Message)
     }
     TWinControl::WndProc(Message);
 }
+
+KV_CLASS_IMPL(TUpDown)
+{
+    return {};
+}

@@ -689,3 +689,18 @@ void TCustomComboBox::WndProc(TMessage& Message)
     }
     TWinControl::WndProc(Message);
 }
+
+KV_CLASS_IMPL(TEdit)
+{
+    return {};
+}
+
+KV_CLASS_IMPL(TListBox)
+{
+    return {};
+}
+
+KV_CLASS_IMPL(TComboBox)
+{
+    return {};
+}
