@@ -45,9 +45,12 @@ KV_CLASS_IMPL(TApplication)
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
 {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    String name = path;
+    FTitle = TitleFromFileName(ExeName());
+}
+
+String TApplication::TitleFromFileName(const String& Path)
+{
+    String name = Path;
     size_t slash = name.find_last_of(L"\\/");
     if (slash != String::npos)
         name = name.substr(slash + 1);
@@ -57,7 +60,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
     // First character as it is, the rest lower case.
     for (size_t i = 1; i < name.size(); ++i)
         name[i] = static_cast<wchar_t>(towlower(name[i]));
-    FTitle = name;
+    return name;
 }
 
 TApplication::~TApplication()

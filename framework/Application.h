@@ -54,6 +54,7 @@ public:
     TExceptionEvent OnException;
     // The program file name up to its first dot, the first character kept and the rest lower case.
     String Title() const { return FTitle; }
+    static String TitleFromFileName(const String& Path);
     void SetTitle(const String& Value);
     String ExeName() const;
     // The program's icon (resource MAINICON), or the system's application icon.

@@ -154,10 +154,11 @@ void TCustomUpDown::CreateParams(TCreateParams& Params)
 
 void TCustomUpDown::InitializeWindow()
 {
-    SendMessageW(Handle(), UDM_SETRANGE32, static_cast<WPARAM>(FMin), FMax);
-    SendMessageW(Handle(), UDM_SETPOS32, 0, FPosition);
+    // The buddy first, so that setting the position writes its text.
     if (FAssociate)
         SendMessageW(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+    SendMessageW(Handle(), UDM_SETRANGE32, static_cast<WPARAM>(FMin), FMax);
+    SendMessageW(Handle(), UDM_SETPOS32, 0, FPosition);
     UDACCEL accel{0, static_cast<UINT>(FIncrement)};
     SendMessageW(Handle(), UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
 }

@@ -326,11 +326,17 @@ KV_CLASS_IMPL(TWinControl)
             IntProp<TWinControl>(L"ClientHeight", &TWinControl::SetClientHeight)};
 }
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner)
+{
+    // A system control reports its own clicks (BN_CLICKED...), not through mouse messages.
+    FControlStyle >> csClickEvents >> csDoubleClicks;
+}
 
 TWinControl::~TWinControl()
 {
     Destroying();
+    if (auto* form = GetParentForm(this); form && form != this && form->FActiveControl == this)
+        form->FActiveControl = nullptr;
     while (!FControls.empty()) {
         TControl* c = FControls.back();
         delete c; // removes itself from FControls
@@ -358,7 +364,7 @@ TCustomForm* GetParentForm(TControl* Control)
 
 HWND TWinControl::Handle()
 {
-    if (!FHandle)
+    if (!FHandle && !ComponentState().Contains(csDestroying))
         CreateHandle();
     return FHandle;
 }
@@ -991,7 +997,10 @@ KV_CLASS_IMPL(TCustomControl)
     return {};
 }
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>())
+{
+    FControlStyle << csClickEvents << csDoubleClicks;
+}
 
 TCustomControl::~TCustomControl() = default;
 

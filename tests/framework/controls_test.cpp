@@ -1,0 +1,208 @@
+// Controls over the real Windows controls: reflected notifications, list
+// updates, focus, pages; and drawing on bitmaps.
+#include "tests/framework/dialog.h"
+#include "tests/framework/probe.h"
+
+#include <doctest.h>
+
+#include <commctrl.h>
+
+#include <memory>
+
+namespace {
+struct TShownDialog {
+    std::unique_ptr<TDialogForm> form;
+    TShownDialog()
+    {
+        RegisterProbeClasses();
+        RegisterDialogClasses();
+        Application->Initialize();
+        Application->ResetTerminated();
+        form.reset(new TDialogForm(Application));
+        form->Show();
+        Application->ProcessMessages();
+    }
+};
+} // namespace
+
+TEST_CASE_FIXTURE(TShownDialog, "notifications are reflected to the control that sent them")
+{
+    TProbeEdit* edit = form->Edit1;
+    edit->Log.clear();
+    form->Log.clear();
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->SetText(L"typed");
+    CHECK(edit->CountOf(CN_COMMAND, EN_UPDATE) == 1);
+    CHECK(edit->CountOf(CN_COMMAND, EN_CHANGE) == 1);
+    CHECK(changes == 1);
+    CHECK(form->CountOf(WM_COMMAND, EN_UPDATE) == 1); // the parent saw it first
+
+    // A list box's selection change by the keyboard.
+    TProbeListBox* list = form->List1;
+    list->SetItemIndex(0);
+    list->Log.clear();
+    SendMessageW(list->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    CHECK(list->CountOf(CN_COMMAND, LBN_SELCHANGE) == 1);
+    CHECK(list->ItemIndex() == 1);
+
+    // A combo box inside a group box: the group box reflects it.
+    TProbeComboBox* combo = form->Combo;
+    combo->Log.clear();
+    SendMessageW(combo->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    CHECK(combo->CountOf(CN_COMMAND, CBN_SELCHANGE) == 1);
+    CHECK(combo->ItemIndex() == 1);
+
+    // A track bar's scroll notification.
+    TProbeTrackBar* track = form->Track;
+    int moved = 0;
+    track->OnChange = [&](TObject*) { ++moved; };
+    track->Log.clear();
+    SendMessageW(track->Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    CHECK(track->CountOf(CN_HSCROLL) >= 1);
+    CHECK(track->Position() == 1);
+    CHECK(moved == 1);
+    track->SetPosition(1); // the same position: nothing to report
+    CHECK(moved == 1);
+    track->SetPosition(5);
+    CHECK(moved == 2);
+}
+
+TEST_CASE_FIXTURE(TShownDialog, "Items.BeginUpdate and EndUpdate switch redrawing off and on around the change")
+{
+    TProbeListBox* list = form->List1;
+    list->Log.clear();
+    list->Items()->BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        list->Items()->Add(L"item " + IntToStr(i));
+    list->Items()->EndUpdate();
+    std::vector<UINT> seen;
+    for (const auto& s : list->Log)
+        if (s.Msg == WM_SETREDRAW || s.Msg == LB_ADDSTRING)
+            seen.push_back(s.Msg == WM_SETREDRAW ? (s.WParam ? 1u : 0u) : 2u);
+    std::vector<UINT> expected{0};
+    expected.insert(expected.end(), 10, 2);
+    expected.push_back(1);
+    CHECK(seen == expected);
+    CHECK(list->Items()->Count() == 13);
+    CHECK(list->Items()->Get(3) == L"item 0");
+    CHECK(list->Items()->IndexOf(L"ITEM 9") == 12);
+
+    // Combo box items the same way, and items kept across a new window.
+    TProbeComboBox* combo = form->Combo;
+    combo->Log.clear();
+    combo->Items()->BeginUpdate();
+    combo->Items()->Add(L"w");
+    combo->Items()->EndUpdate();
+    CHECK(combo->CountOf(WM_SETREDRAW) == 2);
+    combo->SetItemIndex(3);
+    combo->RecreateWnd();
+    CHECK(combo->Items()->CommaText() == L"x,y,z,w");
+    CHECK(combo->ItemIndex() == 3);
+}
+
+TEST_CASE_FIXTURE(TShownDialog, "focus moving inside a form sends CM_EXIT and CM_ENTER")
+{
+    SetForegroundWindow(form->Handle());
+    form->Edit1->SetFocus();
+    Application->ProcessMessages();
+    REQUIRE(form->ActiveControl() == form->Edit1.get());
+    form->Edit1->Log.clear();
+    form->List1->Log.clear();
+    form->List1->SetFocus();
+    CHECK(form->Edit1->CountOf(CM_EXIT) == 1);
+    CHECK(form->List1->CountOf(CM_ENTER) == 1);
+    CHECK(form->ActiveControl() == form->List1.get());
+
+    // A control that takes the focus back on CM_EXIT keeps it.
+    struct TStubborn : TEdit {
+        using TEdit::TEdit;
+        void WndProc(TMessage& m) override
+        {
+            TEdit::WndProc(m);
+            if (m.Msg == CM_EXIT)
+                SetFocus();
+        }
+    };
+    auto* stubborn = new TStubborn(form.get());
+    stubborn->SetParent(form.get());
+    stubborn->SetFocus();
+    form->Edit1->SetFocus();
+    CHECK(form->ActiveControl() == stubborn);
+    CHECK(GetFocus() == stubborn->Handle());
+    delete stubborn;
+    CHECK(form->ActiveControl() == nullptr);
+}
+
+TEST_CASE_FIXTURE(TShownDialog, "pages, up-down buddies and check boxes")
+{
+    TPageControl* pages = form->Pages;
+    REQUIRE(pages->PageCount() == 2);
+    TTabSheet* page2 = pages->Pages(1);
+    CHECK(pages->ActivePage() == page2);
+    CHECK(page2->Caption() == L"Two");
+    CHECK(page2->Visible());
+    CHECK_FALSE(pages->Pages(0)->Visible());
+    CHECK(TabCtrl_GetItemCount(pages->Handle()) == 2);
+    pages->SetActivePageIndex(0);
+    CHECK(TabCtrl_GetCurSel(pages->Handle()) == 0);
+    CHECK_FALSE(IsWindowVisible(page2->Handle()));
+
+    auto* spin = dynamic_cast<TUpDown*>(form->FindComponent(L"Spin"));
+    auto* number = dynamic_cast<TEdit*>(form->FindComponent(L"Number"));
+    REQUIRE(spin);
+    REQUIRE(number);
+    CHECK(spin->Associate() == number);
+    CHECK(reinterpret_cast<HWND>(SendMessageW(spin->Handle(), UDM_GETBUDDY, 0, 0)) == number->Handle());
+    CHECK(number->Text() == L"4");
+    spin->SetPosition(7);
+    CHECK(number->Text() == L"7");
+    delete number; // the up-down forgets its buddy
+    CHECK(spin->Associate() == nullptr);
+
+    auto* check = new TCheckBox(form.get());
+    check->SetParent(form.get());
+    int clicks = 0;
+    check->OnClick = [&](TObject*) { ++clicks; };
+    SendMessageW(check->Handle(), BM_CLICK, 0, 0);
+    CHECK(check->Checked());
+    CHECK(SendMessageW(check->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED);
+    CHECK(clicks == 1);
+    check->SetChecked(false);
+    CHECK(SendMessageW(check->Handle(), BM_GETCHECK, 0, 0) == BST_UNCHECKED);
+}
+
+TEST_CASE("a bitmap's canvas draws with pen, brush and font, and the picture copies it")
+{
+    TBitmap bmp;
+    bmp.SetSize(20, 10);
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetColor(clRed);
+    c->FillRect(RECT{0, 0, 20, 10});
+    c->Pen()->SetColor(clLime);
+    c->MoveTo(0, 5);
+    c->LineTo(20, 5);
+    CHECK(c->Pixel(3, 2) == clRed);
+    CHECK(c->Pixel(3, 5) == clLime);
+    c->Brush()->SetColor(clBlue); // a change while selected replaces the object
+    c->Rectangle(10, 0, 20, 4);
+    CHECK(c->Pixel(15, 2) == clBlue);
+
+    TPicture pic;
+    int changes = 0;
+    pic.OnChange = [&](TObject*) { ++changes; };
+    CHECK(pic.Empty());
+    pic.Assign(&bmp);
+    CHECK_FALSE(pic.Empty());
+    CHECK(pic.Width() == 20);
+    CHECK(changes >= 1);
+    CHECK(pic.Bitmap()->Canvas()->Pixel(15, 2) == clBlue);
+    CHECK(pic.Bitmap()->Handle() != bmp.Handle());
+
+    CHECK_THROWS_AS(bmp.LoadFromResourceName(GetModuleHandleW(nullptr), L"NOSUCHBITMAP"), EResNotFound);
+    CHECK(ColorToRGB(clBtnFace) == GetSysColor(COLOR_BTNFACE));
+    TColor named;
+    CHECK(IdentToColor(L"clbtnface", named));
+    CHECK(named == clBtnFace);
+    CHECK(ColorToString(clNone) == L"clNone");
+}

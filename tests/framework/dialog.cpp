@@ -1,0 +1,32 @@
+#include "tests/framework/dialog.h"
+
+KV_CLASS_IMPL(TProbeEdit)
+{
+    return {};
+}
+
+KV_CLASS_IMPL(TProbeListBox)
+{
+    return {};
+}
+
+KV_CLASS_IMPL(TProbeComboBox)
+{
+    return {};
+}
+
+KV_CLASS_IMPL(TProbeTrackBar)
+{
+    return {};
+}
+
+KV_CLASS_IMPL(TDialogForm)
+{
+    return {};
+}
+
+void RegisterDialogClasses()
+{
+    RegisterClasses({TProbeEdit::StaticClass(), TProbeListBox::StaticClass(), TProbeComboBox::StaticClass(),
+                     TProbeTrackBar::StaticClass(), TDialogForm::StaticClass()});
+}
