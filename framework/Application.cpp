@@ -225,8 +225,27 @@ void TApplication::Run()
         HandleMessage();
 }
 
+bool TApplication::IsDialogChar(MSG& Msg)
+{
+    // Alt+letter always, a plain letter when the focused control takes no characters.
+    if (Msg.message != WM_SYSCHAR && Msg.message != WM_CHAR)
+        return false;
+    TWinControl* target = ControlForKey(Msg.hwnd);
+    if (!target)
+        return false;
+    if (Msg.message == WM_CHAR) {
+        LRESULT code = SendMessageW(Msg.hwnd, WM_GETDLGCODE, Msg.wParam, reinterpret_cast<LPARAM>(&Msg));
+        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_HASSETSEL))
+            return false;
+    }
+    TCustomForm* form = GetParentForm(target);
+    return form && form->Perform(CM_DIALOGCHAR, Msg.wParam, Msg.lParam) != 0;
+}
+
 bool TApplication::IsDialogKey(MSG& Msg)
 {
+    if (Msg.message == WM_SYSCHAR || Msg.message == WM_CHAR)
+        return IsDialogChar(Msg);
     if (Msg.message != WM_KEYDOWN)
         return false;
     switch (Msg.wParam) {

@@ -76,6 +76,7 @@ private:
     TComponent* CreateFormInstance(TClass cls);
     bool ProcessMessage(MSG& Msg);
     bool IsDialogKey(MSG& Msg);
+    bool IsDialogChar(MSG& Msg);
     void WndProc(TMessage& Message);
     static LRESULT CALLBACK AppWndProc(HWND, UINT, WPARAM, LPARAM);
     HWND FHandle = nullptr;

@@ -5,7 +5,7 @@
 #include "framework/SysUtils.h"
 
 #include <algorithm>
-#include <set>
+#include <cwctype>
 
 namespace {
 const wchar_t kControlProp[] = L"KvControl";
@@ -70,6 +70,20 @@ HCURSOR CursorHandle(TCursor Cursor)
         if (c.cursor == Cursor)
             return c.id ? LoadCursorW(nullptr, c.id) : nullptr;
     return nullptr;
+}
+
+bool IsAccel(WPARAM Key, const String& Caption)
+{
+    for (size_t i = 0; i + 1 < Caption.size(); ++i) {
+        if (Caption[i] != L'&')
+            continue;
+        if (Caption[i + 1] == L'&') {
+            ++i;
+            continue;
+        }
+        return towupper(Caption[i + 1]) == towupper(static_cast<wchar_t>(Key));
+    }
+    return false;
 }
 
 // ---- TControl ------------------------------------------------------------------

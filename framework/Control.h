@@ -271,6 +271,9 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
+// Whether Key (a character) is the accelerator of Caption ("&Mouse" has 'm').
+bool IsAccel(WPARAM Key, const String& Caption);
+
 // The windowed control that owns Wnd, or null (as its window procedure finds it).
 TWinControl* FindControl(HWND Wnd);
 // The form a control sits on, or null.

@@ -348,6 +348,18 @@ template <class Pred> TButton* FindButton(TWinControl* parent, Pred pred)
 }
 } // namespace
 
+void TCustomForm::BroadcastDialogChar(TWinControl* Parent, TMessage& Message)
+{
+    for (int i = 0; i < Parent->ControlCount() && !Message.Result; ++i) {
+        TControl* c = Parent->Controls(i);
+        if (!c->Visible() || !c->Enabled())
+            continue;
+        Message.Result = c->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam);
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && !Message.Result)
+            BroadcastDialogChar(w, Message);
+    }
+}
+
 void TCustomForm::SelectNext(TWinControl* Current, bool Forward)
 {
     std::vector<TWinControl*> stops;
@@ -423,6 +435,10 @@ void TCustomForm::WndProc(TMessage& Message)
         return;
     case CM_DIALOGKEY:
         DialogKey(Message);
+        return;
+    case CM_DIALOGCHAR:
+        // The first control that takes the character as its accelerator answers.
+        BroadcastDialogChar(this, Message);
         return;
     case CM_SHOWINGCHANGED:
         if (FShowing) {

@@ -76,6 +76,7 @@ protected:
     // CM_DIALOGKEY: Tab and arrows move the focus, Enter clicks the default
     // button (or the focused one), Escape the cancel button.
     virtual void DialogKey(TMessage& Message);
+    static void BroadcastDialogChar(TWinControl* Parent, TMessage& Message);
     // The form was made from a resource; sizes were scaled from 96 DPI to this.
     int DesignedPixelsPerInch() const { return FPixelsPerInch; }
 

@@ -5,6 +5,7 @@
 #include "framework/Control.h"
 #include "framework/Form.h"
 #include "framework/Graphics.h"
+#include "framework/Menus.h"
 #include "framework/StdControls.h"
 #include "framework/Strings.h"
 #include "framework/SysUtils.h"
@@ -649,5 +650,5 @@ void RegisterStandardClasses()
                      TCheckBox::StaticClass(), TGroupBox::StaticClass(), TPanel::StaticClass(),
                      TEdit::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(),
                      TTrackBar::StaticClass(), TUpDown::StaticClass(), TPageControl::StaticClass(),
-                     TTabSheet::StaticClass()});
+                     TTabSheet::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
 }

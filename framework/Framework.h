@@ -10,6 +10,7 @@
 #include "framework/Form.h"
 #include "framework/FormReader.h"
 #include "framework/Graphics.h"
+#include "framework/Menus.h"
 #include "framework/Messages.h"
 #include "framework/Object.h"
 #include "framework/StdControls.h"

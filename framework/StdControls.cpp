@@ -102,6 +102,17 @@ TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner)
 
 void TButtonControl::WndProc(TMessage& Message)
 {
+    if (Message.Msg == CM_DIALOGCHAR) {
+        if (IsAccel(Message.WParam, Text()) && CanFocus()) {
+            SetFocus();
+            if (dynamic_cast<TButton*>(this))
+                Click();
+            else if (auto* box = dynamic_cast<TCustomCheckBox*>(this))
+                box->SetChecked(!box->Checked());
+            Message.Result = 1;
+        }
+        return;
+    }
     if (Message.Msg == CN_COMMAND) {
         switch (HIWORD(Message.WParam)) {
         case BN_CLICKED:

@@ -206,3 +206,41 @@ TEST_CASE("a bitmap's canvas draws with pen, brush and font, and the picture cop
     CHECK(named == clBtnFace);
     CHECK(ColorToString(clNone) == L"clNone");
 }
+
+TEST_CASE_FIXTURE(TShownDialog, "Alt and a caption's accelerator reach the control; a pop-up menu reports the chosen item")
+{
+    auto* check = new TCheckBox(form.get());
+    check->SetCaption(L"&Tick me");
+    check->SetParent(form.get());
+    SetForegroundWindow(form->Handle());
+    form->Edit1->SetFocus();
+    PostMessageW(form->Edit1->Handle(), WM_SYSCHAR, L'x', 0x20000000); // no such accelerator
+    PostMessageW(form->Edit1->Handle(), WM_SYSCHAR, L't', 0x20000000);
+    Application->ProcessMessages();
+    CHECK(check->Checked());
+    CHECK(GetFocus() == check->Handle());
+    CHECK(IsAccel(L'm', L"&Mouse sensitivity"));
+    CHECK_FALSE(IsAccel(L'a', L"Tom && Jerry"));
+
+    TPopupMenu menu(nullptr);
+    std::vector<String> clicked;
+    for (const wchar_t* caption : {L"Now", L"-", L"Never"}) {
+        auto* item = new TMenuItem(&menu);
+        item->Caption = caption;
+        item->OnClick = [&clicked, item](TObject* sender) {
+            CHECK(sender == item);
+            clicked.push_back(item->Caption);
+        };
+        menu.Items()->Add(item);
+    }
+    // Keys waiting in the queue drive the menu's own loop: down twice skips the separator.
+    HWND owner = form->Handle();
+    PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(owner, WM_KEYDOWN, VK_RETURN, 0);
+    menu.Popup(50, 50, owner);
+    CHECK(clicked == std::vector<String>{L"Never"});
+    CHECK(menu.Chosen() == menu.Items()->Items(2));
+    delete menu.Items()->Items(0);
+    CHECK(menu.Items()->Count() == 2);
+}

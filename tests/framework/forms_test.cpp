@@ -294,3 +294,16 @@ TEST_CASE_FIXTURE(TFresh, "the application object: main form, hooks, title and m
         CHECK_FALSE(IsWindow(w));
     }
 }
+
+TEST_CASE_FIXTURE(TFresh, "scaling a designed form multiplies positions, sizes and font heights")
+{
+    std::unique_ptr<TDialogForm> form(new TDialogForm(Application));
+    REQUIRE(form->Edit1->Left() == 8);
+    REQUIRE(form->Font()->Height() == -11);
+    form->ScaleBy(144, 96);
+    CHECK(form->Edit1->Left() == 12);
+    CHECK(form->Edit1->Width() == 180);
+    CHECK(form->Combo->Top() == 30); // inside the group box too
+    CHECK(form->Font()->Height() == -17);
+    CHECK(form->Edit1->Font()->Height() == -17); // follows its parent's font
+}
