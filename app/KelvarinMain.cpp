@@ -1,7 +1,46 @@
-// Entry point of Kelvarin.scr. The run modes come with the saver host.
+// Entry point of Kelvarin.scr: the application object, the main data module (whose
+// control component picks and starts the run mode) and the message loop.
+#include <cstdlib>
+#include <objbase.h>
 #include <windows.h>
+
+#include "app/Main.h"
+#include "framework/Application.h"
+#include "saverlib/core/ScrText.h"
+
+namespace {
+
+// KELVARIN_TRACE_LEVEL=tlMsg (or another level name) lowers the trace threshold of
+// this run, so the progress lines reach the debugger output without a rebuild.
+void ApplyTraceLevelFromEnvironment()
+{
+    wchar_t level[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"KELVARIN_TRACE_LEVEL", level, 16);
+    if (length == 0 || length >= 16 || !MainForm || !MainForm->ScrControl) return;
+    const int index = ScrTraceLevelInfo.IndexOf(level);
+    if (index >= 0) MainForm->ScrControl->SetDebugLogLevel(static_cast<TScrTraceLevel>(index));
+}
+
+} // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    try {
+        Application->Initialize();
+        Application->CreateForm(TMainForm::StaticClass(), MainForm);
+        ApplyTraceLevelFromEnvironment();
+        // A command line that gives no mode ends the run during start-up, but the start
+        // message posted before that must still be handled, so that Execute reports
+        // it. The loop of Run does not start once termination is requested.
+        const bool endedAtStart = Application->Terminated();
+        Application->Run();
+        if (endedAtStart) Application->ProcessMessages();
+    } catch (const Exception& E) {
+        Application->ShowException(E);
+    }
+    if (gComInitialised) {
+        CoUninitialize();
+        gComInitialised = false;
+    }
     return 0;
 }

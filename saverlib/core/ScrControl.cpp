@@ -19,9 +19,6 @@ KV_CLASS_IMPL(TScrFormClass)
     return {StrProp<TScrFormClass>(L"FormClassName", &TScrFormClass::SetFormClassName)};
 }
 
-// windows.h names SetProp as a macro for the window-property call.
-#pragma push_macro("SetProp")
-#undef SetProp
 KV_CLASS_IMPL(TScrControl)
 {
     return {
@@ -35,10 +32,9 @@ KV_CLASS_IMPL(TScrControl)
         EnumProp<TScrControl, TScrDebugLevel>(L"DebugLevel", ScrDebugLevelInfo, &TScrControl::SetDebugLevel),
         EnumProp<TScrControl, TScrTraceLevel>(L"DebugLogLevel", ScrTraceLevelInfo, &TScrControl::SetDebugLogLevel),
         StrProp<TScrControl>(L"DebugLog", &TScrControl::SetDebugLog),
-        SetProp<TScrControl, TScrControlOption>(L"Options", ScrControlOptionInfo, &TScrControl::SetOptions),
+        SetOfProp<TScrControl, TScrControlOption>(L"Options", ScrControlOptionInfo, &TScrControl::SetOptions),
     };
 }
-#pragma pop_macro("SetProp")
 
 // The application's hidden main form: a plain empty form that has no form resource.
 class TScrHiddenMainForm : public TForm {

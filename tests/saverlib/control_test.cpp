@@ -4,6 +4,7 @@
 #include <doctest.h>
 
 #include "framework/Application.h"
+#include "saverlib/core/ScrCommandLine.h"
 #include "saverlib/core/ScrSysServices.h"
 #include "saverlib/core/ScrText.h"
 #include "tests/saverlib/ScratchRegistry.h"
@@ -38,6 +39,17 @@ std::string Use(const TScrFormCreateSuggestions& s)
 
 TEST_CASE("a control component made without a resource has its defaults")
 {
+    // Every control component parses this program's own command line as a screen
+    // saver's: an argument (a test filter, say) would end the run before the tests do.
+    TScrCommandLineEnv quiet;
+    quiet.IsWindow = [](HWND) { return false; };
+    quiet.ForegroundWindow = [] { return HWND(nullptr); };
+    quiet.ModuleName = [](HWND) { return std::string(); };
+    quiet.FindPreviewUtility = [] { return HWND(nullptr); };
+    quiet.PreviewUtilityNotFound = [] {};
+    REQUIRE_MESSAGE(ParseScrCommandLine(GetCommandLineA(), quiet).Mode == smCRegular,
+                    "run this test program without arguments");
+
     TScrControl control(nullptr);
     MSG message;
     while (PeekMessageW(&message, control.ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) {

@@ -72,5 +72,18 @@ for name in full odd nowindow password; do
   if ! traces "$out/$name.err" | grep -q 'Kelvarin.scr'; then fail "$name: command line not traced"; fi
 done
 
+# Every run creates the system's screen-saver settings that are missing, and the
+# runs that traced an error marked it, naming the destination.
+reg_query() { timeout 30 "$KV_WINE_RUN" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r'; }
+for value in "Password Delay" "Password Delay Index" "Mouse Threshold" "Mouse Threshold Index" \
+             "Mouse Corners" "Mute Sound" "Active Config"; do
+  if ! reg_query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers' "$value" | grep -q "^ *$value  *REG_"; then
+    fail "registry: no '$value' after the runs"
+  fi
+done
+if ! reg_query 'HKCU\Software\Quorl\Veltrix' HadErrors | grep -qE '^ *HadErrors +REG_SZ +OutputDebugString$'; then
+  fail "registry: no HadErrors marker naming the debugger output"
+fi
+
 [ "$failures" -eq 0 ] && echo "all runs ended as expected"
 [ "$failures" -eq 0 ]
