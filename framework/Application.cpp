@@ -156,10 +156,10 @@ LRESULT CALLBACK TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPA
 
 void TApplication::WndProc(TMessage& Message)
 {
-    // A copy: a hook may unhook itself.
+    // In the order installed; a copy, since a hook may unhook itself.
     std::vector<TWindowHook> hooks = FHooks;
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
-        if ((*it)(Message))
+    for (const TWindowHook& hook : hooks)
+        if (hook(Message))
             return;
     switch (Message.Msg) {
     case WM_CLOSE:
