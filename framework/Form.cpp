@@ -360,12 +360,12 @@ void TCustomForm::BroadcastDialogChar(TWinControl* Parent, TMessage& Message)
     }
 }
 
-void TCustomForm::SelectNext(TWinControl* Current, bool Forward)
+bool TCustomForm::SelectNext(TWinControl* Current, bool Forward)
 {
     std::vector<TWinControl*> stops;
     CollectTabStops(this, stops);
     if (stops.empty())
-        return;
+        return false;
     auto it = std::find(stops.begin(), stops.end(), Current);
     size_t i;
     if (it == stops.end())
@@ -375,6 +375,7 @@ void TCustomForm::SelectNext(TWinControl* Current, bool Forward)
         i = Forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
     }
     stops[i]->SetFocus();
+    return true;
 }
 
 void TCustomForm::DialogKey(TMessage& Message)
@@ -383,15 +384,14 @@ void TCustomForm::DialogKey(TMessage& Message)
     case VK_TAB:
         if (GetKeyState(VK_CONTROL) < 0)
             return;
-        SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
-        Message.Result = 1;
+        // A form without controls (a saver window) gets the key itself.
+        Message.Result = SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
         return;
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-        SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN);
-        Message.Result = 1;
+        Message.Result = SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN);
         return;
     case VK_RETURN: {
         TButton* b = dynamic_cast<TButton*>(FindControl(GetFocus()));

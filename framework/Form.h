@@ -52,8 +52,9 @@ public:
 
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
-    // Moves the focus to the next (or previous) control that takes it.
-    void SelectNext(TWinControl* Current, bool Forward);
+    // Moves the focus to the next (or previous) control that takes it; false
+    // when no control takes it.
+    bool SelectNext(TWinControl* Current, bool Forward);
     // Called when a control of this form gets the focus: CM_EXIT to the one
     // that had it, CM_ENTER to the new one.
     void FocusChanged(TWinControl* Control);

@@ -307,3 +307,27 @@ TEST_CASE_FIXTURE(TFresh, "scaling a designed form multiplies positions, sizes a
     CHECK(form->Font()->Height() == -17);
     CHECK(form->Edit1->Font()->Height() == -17); // follows its parent's font
 }
+
+TEST_CASE_FIXTURE(TFresh, "a form without controls gets Tab, arrows, Enter and Escape as key messages")
+{
+    struct TKeyForm : TForm {
+        using TForm::TForm;
+        std::vector<WPARAM> keys, dialogKeys;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg == WM_KEYDOWN)
+                keys.push_back(m.WParam);
+            if (m.Msg == CM_DIALOGKEY)
+                dialogKeys.push_back(m.WParam);
+            TForm::WndProc(m);
+        }
+    };
+    TKeyForm form(nullptr, 0);
+    form.Show();
+    const std::vector<WPARAM> sent{VK_TAB, VK_LEFT, VK_RETURN, VK_ESCAPE, 'A'};
+    for (WPARAM k : sent)
+        PostMessageW(form.Handle(), WM_KEYDOWN, k, 1);
+    Application->ProcessMessages();
+    CHECK(form.keys == sent);
+    CHECK(form.dialogKeys == std::vector<WPARAM>(sent.begin(), sent.end() - 1)); // asked first, declined
+}
