@@ -6,6 +6,18 @@
 
 #include <algorithm>
 
+namespace {
+// Forms made without Application->Initialize still find these window classes.
+void EnsureCommonControls()
+{
+    static const bool done = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)done;
+}
+} // namespace
+
 // ---- TTrackBar ------------------------------------------------------------------------
 
 namespace {
@@ -31,6 +43,7 @@ TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner)
 void TTrackBar::CreateParams(TCreateParams& Params)
 {
     TWinControl::CreateParams(Params);
+    EnsureCommonControls();
     Params.SubClassOf = TRACKBAR_CLASSW;
     Params.Style |= TBS_AUTOTICKS | (FOrientation == trVertical ? TBS_VERT : TBS_HORZ);
 }
@@ -144,6 +157,7 @@ TCustomUpDown::TCustomUpDown(TComponent* AOwner) : TWinControl(AOwner)
 void TCustomUpDown::CreateParams(TCreateParams& Params)
 {
     TWinControl::CreateParams(Params);
+    EnsureCommonControls();
     Params.SubClassOf = UPDOWN_CLASSW;
     Params.Style |= UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT;
     if (!FThousands)
@@ -320,6 +334,7 @@ TPageControl::~TPageControl()
 void TPageControl::CreateParams(TCreateParams& Params)
 {
     TWinControl::CreateParams(Params);
+    EnsureCommonControls();
     Params.SubClassOf = WC_TABCONTROLW;
     Params.Style |= WS_CLIPCHILDREN;
 }
