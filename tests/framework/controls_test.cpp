@@ -244,3 +244,50 @@ TEST_CASE_FIXTURE(TShownDialog, "Alt and a caption's accelerator reach the contr
     delete menu.Items()->Items(0);
     CHECK(menu.Items()->Count() == 2);
 }
+
+TEST_CASE_FIXTURE(TShownDialog, "controls paint: graphic controls through their parent, custom controls themselves, colours by reflection")
+{
+    struct TDot : TGraphicControl {
+        using TGraphicControl::TGraphicControl;
+        void Paint() override
+        {
+            Canvas()->Brush()->SetColor(clFuchsia);
+            Canvas()->FillRect(RECT{0, 0, 2, 2});
+        }
+    };
+    struct TSquare : TCustomControl {
+        using TCustomControl::TCustomControl;
+        void Paint() override
+        {
+            Canvas()->Brush()->SetColor(clAqua);
+            Canvas()->FillRect(ClientRect());
+        }
+    };
+    auto* dot = new TDot(form.get());
+    dot->SetParent(form.get());
+    dot->SetBounds(250, 150, 10, 10);
+    auto* square = new TSquare(form.get());
+    square->SetParent(form.get());
+    square->SetBounds(0, 0, 8, 8);
+
+    TBitmap target;
+    target.SetSize(320, 220);
+    HDC dc = target.Canvas()->Handle();
+    SendMessageW(form->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    CHECK(target.Canvas()->Pixel(250, 150) == clFuchsia);
+    CHECK(target.Canvas()->Pixel(251, 151) == clFuchsia);
+    CHECK(target.Canvas()->Pixel(252, 152) != clFuchsia); // clipped to what Paint drew
+    SendMessageW(square->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    CHECK(target.Canvas()->Pixel(7, 7) == clAqua);
+
+    // An edit's colours come back from its parent's WM_CTLCOLOREDIT.
+    form->Edit1->SetColor(clRed);
+    form->Edit1->Font()->SetColor(clYellow);
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(form->Edit1->Handle())));
+    REQUIRE(brush);
+    LOGBRUSH lb{};
+    GetObjectW(brush, sizeof lb, &lb);
+    CHECK(lb.lbColor == RGB(255, 0, 0));
+    CHECK(GetTextColor(dc) == RGB(255, 255, 0));
+}
