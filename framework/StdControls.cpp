@@ -251,14 +251,30 @@ void TGroupBox::CreateParams(TCreateParams& Params)
     Params.Style |= BS_GROUPBOX | WS_CLIPCHILDREN;
 }
 
+const TEnumInfo PanelBevelInfo{{L"bvNone", L"bvLowered", L"bvRaised"}};
+
 KV_CLASS_IMPL(TPanel)
 {
-    return {};
+    return {EnumProp<TPanel, TPanelBevel>(L"BevelOuter", PanelBevelInfo, &TPanel::SetBevelOuter),
+            EnumProp<TPanel, TPanelBevel>(L"BevelInner", PanelBevelInfo, &TPanel::SetBevelInner)};
 }
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner)
 {
     SetBounds(0, 0, 185, 41);
+    SetControlStyle(ControlStyle() << csAcceptsControls);
+}
+
+void TPanel::SetBevelOuter(TPanelBevel Value)
+{
+    FBevelOuter = Value;
+    Invalidate();
+}
+
+void TPanel::SetBevelInner(TPanelBevel Value)
+{
+    FBevelInner = Value;
+    Invalidate();
 }
 
 void TPanel::Paint()
@@ -266,7 +282,10 @@ void TPanel::Paint()
     RECT r = ClientRect();
     Canvas()->Brush()->SetColor(Color());
     Canvas()->FillRect(r);
-    DrawEdge(Canvas()->Handle(), &r, BDR_RAISEDINNER, BF_RECT);
+    for (TPanelBevel b : {FBevelOuter, FBevelInner})
+        if (b != bvNone) {
+            DrawEdge(Canvas()->Handle(), &r, b == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+        }
     String text = Text();
     if (!text.empty()) {
         Canvas()->Brush()->SetStyle(bsClear);

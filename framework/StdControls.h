@@ -109,13 +109,26 @@ protected:
     bool UsesOwnColors() const override { return true; }
 };
 
+enum TPanelBevel { bvNone, bvLowered, bvRaised };
+extern const TEnumInfo PanelBevelInfo;
+
+// A plain area holding other controls: filled with Color, a bevel inside
+// (outer, then inner) and Caption centred.
 class TPanel : public TCustomControl {
     KV_CLASS(TPanel, TCustomControl)
 public:
     explicit TPanel(TComponent* AOwner);
+    TPanelBevel BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TPanelBevel Value);
+    TPanelBevel BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TPanelBevel Value);
 
 protected:
     void Paint() override;
+
+private:
+    TPanelBevel FBevelOuter = bvRaised;
+    TPanelBevel FBevelInner = bvNone;
 };
 
 class TCustomEdit : public TWinControl {
