@@ -304,8 +304,10 @@ bool TApplication::ProcessMessage(MSG& Msg)
 void TApplication::HandleMessage()
 {
     MSG msg;
-    if (!ProcessMessage(msg))
+    if (!ProcessMessage(msg)) {
+        FreeDeviceContexts(); // idle: borrowed canvases give their contexts back
         WaitMessage();
+    }
 }
 
 void TApplication::ProcessMessages()

@@ -280,6 +280,19 @@ TEST_CASE_FIXTURE(TShownDialog, "controls paint: graphic controls through their 
     SendMessageW(square->Handle(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     CHECK(target.Canvas()->Pixel(7, 7) == clAqua);
 
+    // Outside Paint the canvas borrows the parent's context, moved to the control.
+    SetForegroundWindow(form->Handle());
+    Application->ProcessMessages();
+    dot->Canvas()->Brush()->SetColor(clLime);
+    dot->Canvas()->FillRect(RECT{0, 0, 20, 20}); // clipped to the 10 x 10 control
+    {
+        TWindowDC screen(form->Handle());
+        CHECK(GetPixel(screen, 255, 155) == RGB(0, 255, 0));
+        CHECK(GetPixel(screen, 262, 155) != RGB(0, 255, 0));
+    }
+    FreeDeviceContexts();
+    CHECK(dot->Canvas()->Handle() != nullptr); // borrowed again on demand
+
     // An edit's colours come back from its parent's WM_CTLCOLOREDIT.
     form->Edit1->SetColor(clRed);
     form->Edit1->Font()->SetColor(clYellow);
