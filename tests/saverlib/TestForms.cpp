@@ -6,6 +6,7 @@
 
 TFormSeen gSeen;
 int gDialogResult = mrOk;
+bool gRealModal = false;
 bool gSendScreenSave = false;
 std::vector<std::string> gHookCalls;
 
@@ -58,7 +59,12 @@ int TTestScrDialog::ShowModal()
     gSeen.Style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
     gSeen.ExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
     gSeen.Shown = true;
-    return gDialogResult;
+    if (gSeen.Watched) gSeen.WatchedEnabled = IsWindowEnabled(gSeen.Watched) != FALSE;
+    gSeen.AppWindowVisible = IsWindowVisible(Application->Handle()) != FALSE;
+    if (!gRealModal) return gDialogResult;
+    // Closing a modal form cancels it.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return inherited::ShowModal();
 }
 
 TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)

@@ -20,10 +20,14 @@ struct TFormSeen {
     TPosition Position = poDesigned;
     DWORD Style = 0, ExStyle = 0; // of the window made while the form was shown
     bool Shown = false;
+    HWND Watched = nullptr;        // a window whose state is noted while the dialog is up
+    bool WatchedEnabled = true;
+    bool AppWindowVisible = true;
 };
 
 extern TFormSeen gSeen;
 extern int gDialogResult;       // what TTestScrDialog::ShowModal answers
+extern bool gRealModal;         // run the framework's modal loop instead, closed at once
 extern bool gSendScreenSave;    // TTestScrForm sends SC_SCREENSAVE to the application window
 
 class TTestScrDialog : public TScrDialog {

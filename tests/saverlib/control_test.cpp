@@ -184,6 +184,27 @@ TEST_CASE_FIXTURE(ControlFixture, "password verification and about dialogs over 
     CHECK_FALSE(Application->Terminated());
 }
 
+TEST_CASE_FIXTURE(ControlFixture, "a modal dialog disables the top-level window above its parent meanwhile")
+{
+    InstallRecordingHooks();
+    ParentWindow parent;
+    HWND child = CreateWindowExW(0, L"STATIC", L"child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent.Handle,
+                                 nullptr, nullptr, nullptr);
+    REQUIRE(child);
+    ShowWindow(Application->Handle(), SW_SHOWNOACTIVATE);
+    gSeen = {};
+    gSeen.Watched = parent.Handle;
+    gRealModal = true;
+    CHECK_FALSE(Control()->PerformVerifyPassword(child));
+    gRealModal = false;
+    CHECK(gSeen.Shown);
+    CHECK_FALSE(gSeen.WatchedEnabled);
+    CHECK_FALSE(gSeen.AppWindowVisible);
+    CHECK(IsWindowEnabled(parent.Handle));
+    CHECK(gHookCalls.empty()); // a cancelled verification touches no values
+    CHECK_FALSE(Application->Terminated());
+}
+
 TEST_CASE_FIXTURE(ControlFixture, "system settings through the hook, the owner, and the registry")
 {
     ScrResetSysValueCache();
