@@ -72,9 +72,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0)
 TCustomForm::~TCustomForm()
 {
     UnregisterModule(this);
-    if (FCanvasDC && HandleAllocated())
-        ReleaseDC(Handle(), FCanvasDC);
-    FCanvasDC = nullptr;
+    if (FCanvas)
+        FCanvas->FreeBorrowed();
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
@@ -88,11 +87,9 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
 TCanvas* TCustomForm::Canvas()
 {
     if (!FCanvas)
-        FCanvas = std::make_unique<TCanvas>();
-    if (!FCanvas->Handle()) {
-        FCanvasDC = GetDC(Handle());
-        FCanvas->SetHandle(FCanvasDC);
-    }
+        FCanvas = std::make_unique<TControlCanvas>(this);
+    HandleNeeded();
+    FCanvas->Acquire();
     return FCanvas.get();
 }
 
@@ -156,6 +153,13 @@ void TCustomForm::CreateWnd()
         SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
+}
+
+void TCustomForm::DestroyWnd()
+{
+    if (FCanvas)
+        FCanvas->FreeBorrowed();
+    TWinControl::DestroyWnd();
 }
 
 void TCustomForm::SetVisible(bool Value)

@@ -73,6 +73,7 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
     void UpdateShowing() override;
     // CM_DIALOGKEY: Tab and arrows move the focus, Enter clicks the default
     // button (or the focused one), Escape the cancel button.
@@ -89,8 +90,7 @@ private:
     bool FModal = false;
     bool FShowing = false;
     TWinControl* FActiveControl = nullptr;
-    std::unique_ptr<TCanvas> FCanvas;
-    HDC FCanvasDC = nullptr;
+    std::unique_ptr<TControlCanvas> FCanvas;
     int FPixelsPerInch = 96;
     friend class TApplication;
     friend class TWinControl;

@@ -66,6 +66,12 @@ void TLabel::SetText(const String& Value)
     AdjustSize();
 }
 
+void TLabel::Loaded()
+{
+    TWinControl::Loaded();
+    AdjustSize(); // skipped while the properties were arriving
+}
+
 void TLabel::AdjustSize()
 {
     if (!FAutoSize || ComponentState().Contains(csLoading))

@@ -20,6 +20,7 @@ public:
     void SetAlignment(TAlignment Value);
     void SetText(const String& Value) override;
     void WndProc(TMessage& Message) override;
+    void Loaded() override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
