@@ -55,8 +55,10 @@ TCustomForm::TCustomForm(TComponent* AOwner, int) : TWinControl(AOwner)
 TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0)
 {
     TClass cls = NewClass() ? NewClass() : StaticClass();
+    // A plain TForm is designed by nobody and needs no resource.
+    const bool plain = cls == TForm::StaticClass() || cls == TCustomForm::StaticClass();
     try {
-        if (!InitInheritedComponent(this, cls))
+        if (!plain && !InitInheritedComponent(this, cls))
             throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
     } catch (...) {
         UnregisterModule(this);
@@ -502,7 +504,7 @@ TDataModule::TDataModule(TComponent* AOwner) : TDataModule(AOwner, 0)
 {
     TClass cls = NewClass() ? NewClass() : StaticClass();
     try {
-        if (!InitInheritedComponent(this, cls))
+        if (cls != TDataModule::StaticClass() && !InitInheritedComponent(this, cls))
             throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
     } catch (...) {
         UnregisterModule(this);

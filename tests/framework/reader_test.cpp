@@ -170,4 +170,8 @@ TEST_CASE("a form class without a resource cannot be made with the resource cons
     CHECK_THROWS_AS(new TNoResource(nullptr), EResNotFound);
     TNoResource empty(nullptr, 0); // the other constructor needs none
     CHECK(empty.ComponentCount() == 0);
+    // Nor do the framework's own plain classes.
+    std::unique_ptr<TComponent> dm(TDataModule::StaticClass()->NewInstance(nullptr));
+    std::unique_ptr<TComponent> form(TForm::StaticClass()->NewInstance(nullptr));
+    CHECK(form->ComponentCount() == 0);
 }
