@@ -67,6 +67,14 @@ expect_trace nowindow "$out/nowindow.err" "Command line gave odd result"
 run password "" /a
 expect_trace password "$out/password.err" "Perform change password"
 
+# The preview utility named instead of a window: found beside the program and started;
+# the preview lives in its window and the run ends when the utility closes it.
+cp "$KV_BINARY_DIR/tests/saverlib/utility/Glimmet.exe" ./Glimmet.exe
+KV_FAKE_GLIMMET_SECONDS=3 run utility "" /p Glimmet
+rm -f ./Glimmet.exe
+expect_trace utility "$out/utility.err" "Perform main preview"
+if traces "$out/utility.err" | grep -q 'Command line gave odd result\|not working'; then fail "utility: the preview failed"; fi
+
 # Every run started by the same command line it traced.
 for name in full odd nowindow password; do
   if ! traces "$out/$name.err" | grep -q 'Kelvarin.scr'; then fail "$name: command line not traced"; fi
