@@ -221,8 +221,16 @@ void TApplication::Run()
 {
     if (FMainForm && ShowMainForm)
         FMainForm->Show();
-    while (!FTerminated)
-        HandleMessage();
+    // At least one message is handled, without waiting, even when termination
+    // was asked for before the loop began: a start message posted before the
+    // quit request still runs.
+    do {
+        if (FTerminated) {
+            MSG msg;
+            ProcessMessage(msg);
+        } else
+            HandleMessage();
+    } while (!FTerminated);
 }
 
 bool TApplication::IsDialogChar(MSG& Msg)

@@ -27,7 +27,8 @@ public:
     }
     TCustomForm* MainForm() const { return FMainForm; }
 
-    // Shows the main form (when ShowMainForm) and handles messages until Terminate.
+    // Shows the main form (when ShowMainForm) and handles messages until
+    // Terminate; one waiting message is handled even if Terminate came first.
     void Run();
     // Waits for and handles one message (idle waiting when there is none).
     void HandleMessage();

@@ -126,6 +126,18 @@ TEST_CASE_FIXTURE(TFresh, "Terminate ends Run, and a timer fires through the loo
     CHECK(ticks == 3);
     CHECK(Application->Terminated());
     CHECK(GetTickCount() - start < 2000);
+    // A message posted before an early Terminate is still handled by Run, once.
+    Application->ResetTerminated();
+    int starts = 0;
+    HWND w = AllocateHWnd([&](TMessage& m) {
+        if (m.Msg == WM_APP)
+            ++starts;
+    });
+    Application->Terminate();
+    PostMessageW(w, WM_APP, 0, 0);
+    Application->Run();
+    CHECK(starts == 1);
+    DeallocateHWnd(w);
     // A disabled timer stays quiet.
     Application->ResetTerminated();
     timer->SetEnabled(false);
