@@ -180,6 +180,7 @@ KV_CLASS_IMPL(TCustomCheckBox)
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner)
 {
     SetBounds(0, 0, 97, 17);
+    FParentColor = true; // its text sits on the parent's background
 }
 
 void TCustomCheckBox::CreateParams(TCreateParams& Params)
