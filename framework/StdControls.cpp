@@ -251,6 +251,20 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner)
     FParentColor = true;
 }
 
+void TGroupBox::WndProc(TMessage& Message)
+{
+    // The system's group box paints only its frame; under it the parent
+    // (which clips its children) paints nothing, so the box fills itself.
+    if (Message.Msg == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(reinterpret_cast<HDC>(Message.WParam), &r, BackgroundBrush());
+        Message.Result = 1;
+        return;
+    }
+    TWinControl::WndProc(Message);
+}
+
 void TGroupBox::CreateParams(TCreateParams& Params)
 {
     TWinControl::CreateParams(Params);

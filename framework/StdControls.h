@@ -104,6 +104,7 @@ class TGroupBox : public TWinControl {
     KV_CLASS(TGroupBox, TWinControl)
 public:
     explicit TGroupBox(TComponent* AOwner);
+    void WndProc(TMessage& Message) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
