@@ -29,12 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         Application->Initialize();
         Application->CreateForm(TMainForm::StaticClass(), MainForm);
         ApplyTraceLevelFromEnvironment();
-        // A command line that gives no mode ends the run during start-up, but the start
-        // message posted before that must still be handled, so that Execute reports
-        // it. The loop of Run does not start once termination is requested.
-        const bool endedAtStart = Application->Terminated();
         Application->Run();
-        if (endedAtStart) Application->ProcessMessages();
     } catch (const Exception& E) {
         Application->ShowException(E);
     }

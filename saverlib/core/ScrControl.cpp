@@ -36,18 +36,6 @@ KV_CLASS_IMPL(TScrControl)
     };
 }
 
-// The application's hidden main form: a plain empty form that has no form resource.
-class TScrHiddenMainForm : public TForm {
-    KV_CLASS(TScrHiddenMainForm, TForm)
-public:
-    explicit TScrHiddenMainForm(TComponent* AOwner) : TForm(AOwner, 0) {}
-};
-
-KV_CLASS_IMPL(TScrHiddenMainForm)
-{
-    return {};
-}
-
 namespace {
 
 const bool gRegistered = [] {
@@ -120,7 +108,7 @@ TScrControl::TScrControl(TComponent* AOwner)
     // A data module never becomes the main form; a hidden plain form keeps Run looping.
     if (!Application->MainForm()) {
         TForm* hidden = nullptr;
-        Application->CreateForm(TScrHiddenMainForm::StaticClass(), hidden);
+        Application->CreateForm(TForm::StaticClass(), hidden);
         if (hidden) hidden->SetVisible(false);
     }
 

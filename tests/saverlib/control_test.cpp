@@ -71,7 +71,7 @@ TEST_CASE("a control component made without a resource has its defaults")
     CHECK((GetWindowLongW(Application->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0);
     CHECK_FALSE(IsWindowVisible(Application->Handle()));
     REQUIRE(Application->MainForm() != nullptr);
-    CHECK(Application->MainForm()->InheritsFrom(TForm::StaticClass()));
+    CHECK(Application->MainForm()->ClassType() == TForm::StaticClass());
     CHECK(Application->MainForm()->ComponentCount() == 0);
     CHECK_FALSE(Application->MainForm()->Visible());
     CHECK_FALSE(Application->ShowMainForm);
