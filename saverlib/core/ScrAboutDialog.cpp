@@ -96,7 +96,7 @@ const char* const kAboutLines[9] = {
     "settings.",
     "",
     "Find Veltrix on the web at",
-    "www.veltrix-saver.net",
+    "www.veltrix.example",
 };
 
 // Dialog templates: words, wide texts, items aligned to four bytes.
