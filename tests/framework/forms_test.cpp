@@ -343,3 +343,31 @@ TEST_CASE_FIXTURE(TFresh, "a form without controls gets Tab, arrows, Enter and E
     CHECK(form.keys == sent);
     CHECK(form.dialogKeys == std::vector<WPARAM>(sent.begin(), sent.end() - 1)); // asked first, declined
 }
+
+TEST_CASE_FIXTURE(TFresh, "an exception in a message handler goes to OnException and the loop goes on")
+{
+    std::vector<String> caught;
+    Application->OnException = [&](TObject*, const Exception& E) { caught.push_back(E.Message()); };
+    HWND w = AllocateHWnd([](TMessage& m) {
+        if (m.Msg == WM_APP)
+            throw EConvertError(L"from a message window");
+    });
+    struct TThrowing : TForm {
+        using TForm::TForm;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg == WM_APP + 1)
+                throw EInOutError(L"from a form");
+            TForm::WndProc(m);
+        }
+    } form(nullptr, 0);
+    PostMessageW(w, WM_APP, 0, 0);
+    PostMessageW(form.Handle(), WM_APP + 1, 0, 0);
+    CHECK(PumpUntil([&] { return caught.size() == 2; }));
+    CHECK(caught == std::vector<String>{L"from a message window", L"from a form"});
+    // Sent messages too: the sender gets a result of 0.
+    CHECK(SendMessageW(form.Handle(), WM_APP + 1, 0, 0) == 0);
+    CHECK(caught.size() == 3);
+    DeallocateHWnd(w);
+    Application->OnException = nullptr;
+}
