@@ -124,11 +124,18 @@ void TWinControl::CreateHandle()
     UpdateShowing();
 }
 
+// With WS_POPUP as well, the system makes an owned top-level window, whose menu
+// argument must be a real menu, not a child identifier.
+static bool IsChildStyle(DWORD style)
+{
+    return (style & (WS_CHILD | WS_POPUP)) == WS_CHILD;
+}
+
 void TWinControl::CreateWnd()
 {
     TCreateParams p;
     CreateParams(p);
-    if ((p.Style & WS_CHILD) && !p.WndParent)
+    if (IsChildStyle(p.Style) && !p.WndParent)
         throw EComponentError(L"Control '" + Name() + L"' has no parent window");
     if (p.SubClassOf.empty() && !RegisterOwnClass(p))
         RaiseLastOSError(L"RegisterClassEx");
@@ -146,7 +153,7 @@ void TWinControl::CreateWnd()
         RaiseLastOSError(L"CreateWindowEx");
     RECT wr;
     GetWindowRect(FHandle, &wr);
-    if (p.WndParent && (p.Style & WS_CHILD))
+    if (p.WndParent && IsChildStyle(p.Style))
         MapWindowPoints(HWND_DESKTOP, p.WndParent, reinterpret_cast<POINT*>(&wr), 2);
     TControl::SetBounds(wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top);
     SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), FALSE);
@@ -155,7 +162,7 @@ void TWinControl::CreateWnd()
 
 void TWinControl::CreateWindowHandle(const TCreateParams& p)
 {
-    HMENU id = (p.Style & WS_CHILD) ? reinterpret_cast<HMENU>(gNextControlId++) : nullptr;
+    HMENU id = IsChildStyle(p.Style) ? reinterpret_cast<HMENU>(gNextControlId++) : nullptr;
     HINSTANCE inst = GetModuleHandleW(nullptr);
     if (!p.SubClassOf.empty()) {
         HWND w = CreateWindowExW(p.ExStyle, p.SubClassOf.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,

@@ -103,9 +103,6 @@ void TScrBase::CreateParams(TCreateParams& Params)
         Params.Style = (Params.Style & FStyleAnd) | FStyleOr;
         Params.ExStyle = (Params.ExStyle & FExStyleAnd) | FExStyleOr;
     }
-    // A popup with a parent window is an owned top-level window to the system; without
-    // WS_CHILD the framework passes no child identifier where a menu would be expected.
-    if ((Params.Style & (WS_POPUP | WS_CHILD)) == (WS_POPUP | WS_CHILD)) Params.Style &= ~DWORD(WS_CHILD);
 }
 
 void TScrBase::WndProc(TMessage& Message)
