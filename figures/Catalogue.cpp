@@ -137,8 +137,9 @@ std::string DefaultFigureFolder() {
   TRegKey key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", 0,
                     KEY_READ, &key.h) == ERROR_SUCCESS) {
-    wchar_t buf[260] = {};
-    DWORD size = sizeof buf - sizeof(wchar_t);  // room for a terminator the value may lack
+    // The value gets 260 characters; one more keeps a terminator the value may lack.
+    wchar_t buf[261] = {};
+    DWORD size = 260 * sizeof(wchar_t);
     DWORD type = 0;
     if (RegQueryValueExW(key.h, L"Path", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ))

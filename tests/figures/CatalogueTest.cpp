@@ -130,13 +130,18 @@ TEST_CASE("the default figure folder is the editor's sticks folder") {
   const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe";
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
   CHECK(DefaultFigureFolder() == "\\sticks");
-  HKEY h = nullptr;
-  REQUIRE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) == ERROR_SUCCESS);
-  const wchar_t path[] = L"C:\\Morvane";
-  RegSetValueExW(h, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
-  RegCloseKey(h);
-  CHECK(DefaultFigureFolder() == "C:\\Morvane\\sticks");
-  RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+  // The value takes up to 259 characters and its terminator (260 in all).
+  const std::wstring longest = L"C:\\" + std::wstring(256, L'm');
+  for (const std::wstring& path : {std::wstring(L"C:\\Morvane"), longest}) {
+    CAPTURE(path.size());
+    HKEY h = nullptr;
+    REQUIRE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) == ERROR_SUCCESS);
+    RegSetValueExW(h, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+    CHECK(DefaultFigureFolder() == std::string(path.begin(), path.end()) + "\\sticks");
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+  }
 }
 
 // Run by catalogue_links.sh, which builds the tree with Unix folder links that
