@@ -184,23 +184,31 @@ void TScrControl::Execute()
                 std::to_string(now.wSecond));
     InitialiseRegistry();
 
-    switch (gScrMode) {
-    case smSFull:
-        PerformFull();
-        break;
-    case smSPMain:
-        PerformPreview(gScrHWnd, true);
-        break;
-    case smCRegular:
-        PerformConfig(gScrHWnd, false, 0, 0, false);
-        break;
-    case smPasswordChange:
-        PerformChangePassword(gScrHWnd);
-        break;
-    default:
-        ScrDebugErr("Command line gave odd result");
+    // Every mode ends the run. An exception out of one (a form that cannot be read or
+    // made) is shown by the message loop, which would then go on with nothing to do:
+    // the run ends here as well.
+    try {
+        switch (gScrMode) {
+        case smSFull:
+            PerformFull();
+            break;
+        case smSPMain:
+            PerformPreview(gScrHWnd, true);
+            break;
+        case smCRegular:
+            PerformConfig(gScrHWnd, false, 0, 0, false);
+            break;
+        case smPasswordChange:
+            PerformChangePassword(gScrHWnd);
+            break;
+        default:
+            ScrDebugErr("Command line gave odd result");
+            Application->Terminate();
+            break;
+        }
+    } catch (...) {
         Application->Terminate();
-        break;
+        throw;
     }
 }
 

@@ -8,6 +8,7 @@ TFormSeen gSeen;
 int gDialogResult = mrOk;
 bool gRealModal = false;
 bool gSendScreenSave = false;
+bool gFailConstruction = false;
 std::vector<std::string> gHookCalls;
 
 KV_CLASS_IMPL(TTestScrDialog)
@@ -50,6 +51,7 @@ void Record(TScrBase* form)
 TTestScrDialog::TTestScrDialog(TComponent* AOwner) : TScrDialog(AOwner)
 {
     Record(this);
+    if (gFailConstruction) throw Exception(L"test dialog cannot be made");
 }
 
 int TTestScrDialog::ShowModal()
@@ -74,6 +76,7 @@ TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)
     gSeen.Style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
     gSeen.ExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
     if (gSendScreenSave) SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    if (gFailConstruction) throw Exception(L"test form cannot be made");
 }
 
 TTestModule::TTestModule(TComponent* AOwner) : TDataModule(AOwner) {}

@@ -29,6 +29,7 @@ extern TFormSeen gSeen;
 extern int gDialogResult;       // what TTestScrDialog::ShowModal answers
 extern bool gRealModal;         // run the framework's modal loop instead, closed at once
 extern bool gSendScreenSave;    // TTestScrForm sends SC_SCREENSAVE to the application window
+extern bool gFailConstruction;  // the test forms' constructors raise, as an unreadable form would
 
 class TTestScrDialog : public TScrDialog {
     KV_CLASS(TTestScrDialog, TScrDialog)

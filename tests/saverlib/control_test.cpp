@@ -364,6 +364,25 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
         CHECK(Traced() == failure.traced);
     }
 
+    // A form that raises while it is made: the exception goes on to the message loop,
+    // but the run ends all the same, and the full-screen hook is gone.
+    Control()->FormConfig()->SetFormClassName(L"TTestScrDialog");
+    Control()->FormFullScreen()->SetFormClassName(L"TTestScrForm");
+    gFailConstruction = true;
+    for (TScrMode mode : {smCRegular, smSFull}) {
+        CAPTURE(ScrModeName(mode));
+        Application->ResetTerminated();
+        gScrMode = mode;
+        CHECK_THROWS_AS(Control()->Execute(), Exception);
+        CHECK(Application->Terminated());
+        CHECK(gScrConfig == nullptr);
+        CHECK(Control()->GetFormCreateSuggestions() == nullptr);
+    }
+    gFailConstruction = false;
+    ClearLog();
+    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    CHECK(Traced() == "");
+
     // A bad command line still runs Execute, which says so.
     ClearLog();
     gScrMode = smNone;
