@@ -26,7 +26,6 @@ bool ParseBmpFile(const std::uint8_t* data, std::size_t n, TBmpLayout* out) {
   const std::uint16_t planes = Get16(info + 12);
   const std::uint16_t bits = Get16(info + 14);
   const std::uint32_t compression = Get32(info + 16);
-  const std::uint32_t imageSize = Get32(info + 20);
   const std::uint32_t clrUsed = Get32(info + 32);
 
   if (planes != 1) return false;
@@ -56,8 +55,8 @@ bool ParseBmpFile(const std::uint8_t* data, std::size_t n, TBmpLayout* out) {
 
   const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
   const std::uint64_t pixelBytes = stride * static_cast<std::uint64_t>(absHeight);
-  // A stated image size smaller than the rows means the pixels are not all there.
-  if (imageSize != 0 && imageSize < pixelBytes) return false;
+  // The stated image size is not trusted either way: some writers leave out the row
+  // padding, some add bytes. The rows themselves must all be in the file.
   const std::uint64_t pixelOffset = Get32(data + 10);
   if (pixelOffset > n || pixelBytes > n - pixelOffset) return false;
 

@@ -94,13 +94,19 @@ TEST_CASE("a top-down file and one with a short row stride read right") {
   // Width 3 at 24 bits: 9 bytes of pixels padded to 12 per row.
   std::string file =
       MakeBmp(3, 2, 24, [](int x, int y) { return y == 0 ? 0x010203u * (x + 1) : 0xABCDEFu; }, {}, true);
-  TBmp b = Built("odd", file);
-  const auto pic = Pixels(b.hbm, 3, 2);
-  // top-left colour 0x010203 becomes black; the rest stay
-  CHECK(pic[0] == 0);
-  CHECK(pic[1] == 0x020406);
-  CHECK(pic[2] == 0x030609);
-  CHECK(pic[3] == 0xABCDEF);
+  // The header's image size as the file states it: 0, without the row padding, with extra bytes.
+  for (std::uint32_t imageSize : {0u, 18u, 26u}) {
+    CAPTURE(imageSize);
+    figtest::Put32(file, 34, imageSize);
+    TBmp b = Built("odd", file);
+    const auto pic = Pixels(b.hbm, 3, 2);
+    // top-left colour 0x010203 becomes black; the rest stay
+    CHECK(pic[0] == 0);
+    CHECK(pic[1] == 0x020406);
+    CHECK(pic[2] == 0x030609);
+    CHECK(pic[3] == 0xABCDEF);
+    CHECK(pic[5] == 0xABCDEF);
+  }
 }
 
 TEST_CASE("a bitmap's GDI objects go with it") {
