@@ -98,6 +98,26 @@ TEST_CASE("limb attributes") {
     // A style name holding "arc" makes the limb an arc.
     CHECK(TLoad(WithLimb1("root(0) ang(0,1) length(1) freq(0,0) linestyle(march)")).b.limbs[1].type == 1);
   }
+  SUBCASE("angle forms: angabs is looked for first, a third value is the fixed angle") {
+    struct TCase {
+      const char* angles;
+      bool relative;
+      double base, fixed;
+    };
+    const TCase cases[] = {
+        {"ang(1,2)(0.5)", true, 1, 0.5},
+        {"angabs(1,2)", false, 1, 0},
+        {"ang(3,4)(9) angabs(1,2)", false, 1, 0},
+    };
+    for (const auto& c : cases) {
+      CAPTURE(c.angles);
+      TLoad t(WithLimb1(std::string("root(0) ") + c.angles + " length(1) freq(0,0)"));
+      REQUIRE(t.ok);
+      CHECK(t.b.limbs[1].relative == c.relative);
+      CHECK(t.b.limbs[1].baseAngle == c.base);
+      CHECK(t.b.limbs[1].fixedAngle == c.fixed);
+    }
+  }
   SUBCASE("col with a -1 component is white") {
     TLoad t(WithLimb1("root(0) ang(0,1) length(1) freq(0,0) col(-1,0,0)"));
     REQUIRE(t.ok);
