@@ -142,6 +142,43 @@ TEST_CASE_FIXTURE(ControlFixture, "active configuration: the point, centring and
     CHECK(gHookCalls == std::vector<std::string>{"load TestModule"});
 }
 
+namespace {
+
+HWND gBoxOwner = nullptr;
+bool gBoxFound = false;
+
+// Notes the owner of the message box titled "Screen saver" and answers it.
+void CALLBACK AnswerScreenSaverBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    static int ticks = 0;
+    HWND box = FindWindowW(L"#32770", L"Screen saver");
+    if (!box) {
+        if (++ticks > 100) KillTimer(nullptr, timer); // the test then fails on gBoxFound
+        return;
+    }
+    KillTimer(nullptr, timer);
+    ticks = 0;
+    gBoxFound = true;
+    gBoxOwner = GetWindow(box, GW_OWNER);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(ControlFixture, "no active-configuration class: the caller's window owns the message box, the run goes on")
+{
+    ParentWindow parent;
+    Control()->FormActiveConfig()->SetFormClassName(L"");
+    gBoxFound = false;
+    gBoxOwner = nullptr;
+    SetTimer(nullptr, 0, 50, AnswerScreenSaverBox);
+    Control()->PerformConfig(parent.Handle, true, 10, 10, false);
+    REQUIRE(gBoxFound);
+    CHECK(gBoxOwner == parent.Handle);
+    CHECK(gScrConfig == nullptr);
+    CHECK_FALSE(Application->Terminated());
+}
+
 TEST_CASE_FIXTURE(ControlFixture, "password verification and about dialogs over a parent or none")
 {
     InstallRecordingHooks();
@@ -276,6 +313,12 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
     CHECK(Use(*gSeen.Suggestions) == "StyleMasks Position Mode");
     CHECK(gSeen.Position == poDefaultPosOnly);
     CHECK(gHookCalls == std::vector<std::string>(2, "save TestModule"));
+    // A cancelled regular configuration neither saves nor reloads.
+    gHookCalls.clear();
+    gDialogResult = mrCancel;
+    Control()->PerformConfig(nullptr, false, 0, 0, false);
+    gDialogResult = mrOk;
+    CHECK(gHookCalls.empty());
 
     // Password change: centred horizontally, a third of the way down.
     gSeen = {};
