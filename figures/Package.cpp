@@ -143,6 +143,28 @@ bool LoadPackage(std::unique_ptr<TBody>& fig, const char* data, std::size_t len,
   return true;
 }
 
+// terminated: data[len] is a NUL the text may end at, so a plain text needs no copy.
+bool LoadData(std::unique_ptr<TBody>& fig, const char* data, std::size_t len, bool terminated, char* err) {
+  err[0] = 0;
+  if (!data || len < 11) return false;
+  static const unsigned char kZipSig[4] = {0x50, 0x4B, 0x03, 0x04};
+  if (std::memcmp(data, "nlim", 4) == 0) {
+    const double version = PlainTextVersion(data, len);
+    // A plain text of a newer format is not ours to read, and it is no package either.
+    if (version > 3.6) {
+      SetErr(err, "The stick file needs a newer program (version %g)", version);
+      return false;
+    }
+    if (!fig) fig = std::make_unique<TBody>();
+    // The reader needs the text to end in a NUL; copy only when it does not.
+    if (terminated || std::memchr(data, 0, len)) return fig->LoadFromText(data, err);
+    const std::string text(data, len);
+    return fig->LoadFromText(text.c_str(), err);
+  }
+  if (std::memcmp(data, kZipSig, 4) != 0) return false;
+  return LoadPackage(fig, data, len, err);
+}
+
 }  // namespace
 
 void TBody::MatchBitmaps() {
@@ -166,24 +188,7 @@ void TBody::MatchBitmaps() {
 }
 
 bool LoadFigureData(std::unique_ptr<TBody>& fig, const char* data, std::size_t len, char* err) {
-  err[0] = 0;
-  if (!data || len < 11) return false;
-  static const unsigned char kZipSig[4] = {0x50, 0x4B, 0x03, 0x04};
-  if (std::memcmp(data, "nlim", 4) == 0) {
-    const double version = PlainTextVersion(data, len);
-    // A plain text of a newer format is not ours to read, and it is no package either.
-    if (version > 3.6) {
-      SetErr(err, "The stick file needs a newer program (version %g)", version);
-      return false;
-    }
-    if (!fig) fig = std::make_unique<TBody>();
-    // The reader needs the text to end in a NUL; copy only when it does not.
-    if (std::memchr(data, 0, len)) return fig->LoadFromText(data, err);
-    const std::string text(data, len);
-    return fig->LoadFromText(text.c_str(), err);
-  }
-  if (std::memcmp(data, kZipSig, 4) != 0) return false;
-  return LoadPackage(fig, data, len, err);
+  return LoadData(fig, data, len, false, err);
 }
 
 bool LoadFigureFile(std::unique_ptr<TBody>& fig, const std::string& path, char* err) {
@@ -203,7 +208,7 @@ bool LoadFigureFile(std::unique_ptr<TBody>& fig, const std::string& path, char* 
     return false;
   }
   data.push_back('\0');
-  return LoadFigureData(fig, data.data(), data.size() - 1, err);
+  return LoadData(fig, data.data(), data.size() - 1, true, err);
 }
 
 }  // namespace body

@@ -17,6 +17,7 @@ void ShowAssertBox(const std::string& text);
 
 enum TReadResult { rrOk, rrCannotOpen, rrTooLarge };
 // Reads a whole file (path in UTF-8) with read sharing; files over maxSize are refused.
+// data keeps room for one more byte, so appending a terminator copies nothing.
 TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<char>& data);
 
 }  // namespace body

@@ -18,6 +18,7 @@ TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vec
   const long size = std::ftell(f.get());
   if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return rrCannotOpen;
   if (static_cast<unsigned long>(size) > maxSize) return rrTooLarge;
+  data.reserve(static_cast<std::size_t>(size) + 1);  // room for the NUL a caller may add
   data.resize(static_cast<std::size_t>(size));
   if (size > 0 && std::fread(data.data(), 1, data.size(), f.get()) != data.size()) return rrCannotOpen;
   return rrOk;

@@ -39,6 +39,7 @@ TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vec
   LARGE_INTEGER size;
   if (!GetFileSizeEx(f.h, &size) || size.QuadPart < 0) return rrCannotOpen;
   if (static_cast<unsigned long long>(size.QuadPart) > maxSize) return rrTooLarge;
+  data.reserve(static_cast<std::size_t>(size.QuadPart) + 1);  // room for the NUL a caller may add
   data.resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t got = 0;
   while (got < data.size()) {
