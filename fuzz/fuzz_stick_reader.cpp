@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char err[body::kErrLen];
   if (fig.LoadFromText(text.c_str(), err)) {
     // A loaded figure keeps the invariants pose and drawing index with.
-    for (const auto& l : fig.limbs)
+    for (const auto& l : fig.limbs) {
       if (l.root < 0 || l.root >= fig.nlimbs) __builtin_trap();
+      // Sources 0..2 pick one of six bands.
+      if (l.freqSource >= 0 && l.freqSource <= 2 && (l.freqIndex < 0 || l.freqIndex > 5)) __builtin_trap();
+    }
     for (const auto& s : fig.shapes)
       for (const auto& p : s.points)
         if (p.limb < 0 || p.limb >= fig.nlimbs) __builtin_trap();
