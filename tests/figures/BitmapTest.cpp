@@ -41,6 +41,24 @@ std::uint32_t Pattern(int x, int y) {
   return (x + y) % 2 ? 0xFF0000 : 0x0000FF;
 }
 
+// The 32-bit file with its colours given by bit fields: three masks after the
+// 40-byte header, or a 124-byte header that holds them.
+std::string WithBitFields(std::string file, bool longHeader) {
+  std::string extra(longHeader ? 84 : 12, '\0');
+  figtest::Put32(extra, 0, 0xFF0000);
+  figtest::Put32(extra, 4, 0x00FF00);
+  figtest::Put32(extra, 8, 0x0000FF);
+  if (longHeader) {
+    figtest::Put32(extra, 12, 0xFF000000);  // alpha
+    figtest::Put32(extra, 16, 0x73524742);  // sRGB colour space
+  }
+  file.insert(54, extra);
+  figtest::Put32(file, 10, static_cast<std::uint32_t>(54 + extra.size()));
+  figtest::Put32(file, 14, longHeader ? 124 : 40);
+  figtest::Put32(file, 30, 3);
+  return file;
+}
+
 TBmp Built(const std::string& name, const std::string& file) {
   TBmp b;
   b.name = name;
@@ -52,14 +70,15 @@ TBmp Built(const std::string& name, const std::string& file) {
 
 }  // namespace
 
-TEST_CASE("pictures of 8, 24 and 32 bits per pixel get their mask from the top-left colour") {
+TEST_CASE("pictures of 8, 24 and 32 bits per pixel, bit fields too, get their mask from the top-left colour") {
   const std::vector<std::uint32_t> palette = {0x00FF00, 0xFF0000, 0x0000FF};
   auto index = [&](int x, int y) {
     const std::uint32_t c = Pattern(x, y);
     return c == 0x00FF00 ? 0u : c == 0xFF0000 ? 1u : 2u;
   };
   const std::string files[] = {MakeBmp(5, 4, 8, index, palette), MakeBmp(5, 4, 24, Pattern),
-                               MakeBmp(5, 4, 32, Pattern)};
+                               MakeBmp(5, 4, 32, Pattern), WithBitFields(MakeBmp(5, 4, 32, Pattern), false),
+                               WithBitFields(MakeBmp(5, 4, 32, Pattern), true)};
   for (const auto& file : files) {
     CAPTURE(file.size());
     TBmp b = Built("dancer", file);
