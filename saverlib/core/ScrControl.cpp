@@ -311,8 +311,17 @@ void TScrControl::PerformFull()
     BOOL previous = FALSE;
     if (FDebugLevel == dlRelease) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     ScrDebugMsg("ScrControl::PerfomFull... showing saver form");
-    form->Show();
-    while (!Application->Terminated()) Application->HandleMessage();
+    try {
+        form->Show();
+        while (!Application->Terminated()) Application->HandleMessage();
+    } catch (...) {
+        // A form that cannot be shown: the system must not go on believing a saver runs.
+        Application->UnhookMainWindow(hook);
+        if (FDebugLevel == dlRelease) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
+        form->Free();
+        gScrSaver = nullptr;
+        throw;
+    }
 
     Application->UnhookMainWindow(hook);
     ScrDebugMsg("ScrControl::PerformFull... saver form has done a terminate");

@@ -9,6 +9,8 @@ int gDialogResult = mrOk;
 bool gRealModal = false;
 bool gSendScreenSave = false;
 bool gFailConstruction = false;
+bool gFailShow = false;
+bool gShownWithSaverRunning = false;
 std::vector<std::string> gHookCalls;
 
 KV_CLASS_IMPL(TTestScrDialog)
@@ -77,6 +79,12 @@ TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)
     gSeen.ExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
     if (gSendScreenSave) SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
     if (gFailConstruction) throw Exception(L"test form cannot be made");
+    if (gFailShow)
+        OnShow = [](TObject*) {
+            BOOL running = FALSE;
+            gShownWithSaverRunning = SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) && running;
+            throw Exception(L"test form cannot be shown");
+        };
 }
 
 TTestModule::TTestModule(TComponent* AOwner) : TDataModule(AOwner) {}

@@ -30,6 +30,8 @@ extern int gDialogResult;       // what TTestScrDialog::ShowModal answers
 extern bool gRealModal;         // run the framework's modal loop instead, closed at once
 extern bool gSendScreenSave;    // TTestScrForm sends SC_SCREENSAVE to the application window
 extern bool gFailConstruction;  // the test forms' constructors raise, as an unreadable form would
+extern bool gFailShow;          // TTestScrForm raises while it is shown
+extern bool gShownWithSaverRunning; // what the system said of a running saver while it was shown
 
 class TTestScrDialog : public TScrDialog {
     KV_CLASS(TTestScrDialog, TScrDialog)

@@ -426,6 +426,26 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
     SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
     CHECK(Traced() == "");
 
+    // A saver form that raises while it is shown: the system is told the saver no
+    // longer runs, and the form and the hook go.
+    REQUIRE(Control()->DebugLevel() == dlRelease);
+    Application->ResetTerminated();
+    const int components = Application->ComponentCount();
+    gFailShow = true;
+    gShownWithSaverRunning = false;
+    CHECK_THROWS_AS(Control()->PerformFull(), Exception);
+    gFailShow = false;
+    CHECK(gShownWithSaverRunning);
+    BOOL running = TRUE;
+    REQUIRE(SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0));
+    CHECK_FALSE(running);
+    CHECK(gScrSaver == nullptr);
+    CHECK(Application->ComponentCount() == components);
+    CHECK(Application->Terminated());
+    ClearLog();
+    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    CHECK(Traced() == "");
+
     // A bad command line still runs Execute, which says so.
     ClearLog();
     gScrMode = smNone;
