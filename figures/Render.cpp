@@ -185,14 +185,14 @@ class TBodyPainter {
           if (a.straight) {
             MoveToEx(FDC, a.p1.x, a.p1.y, nullptr);
             LineTo(FDC, a.p2.x, a.p2.y);
-          } else {
+          } else if (CurveBoxDrawable(a.left, a.top, a.right, a.bottom)) {
             Arc(FDC, a.left, a.top, a.right, a.bottom, a.p1.x, a.p1.y, a.p2.x, a.p2.y);
           }
           break;
         }
         case 3: {
           const int r = TruncToInt(std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s);
-          Ellipse(FDC, x - r, y - r, x + r, y + r);
+          if (CurveBoxDrawable(x - r, y - r, x + r, y + r)) Ellipse(FDC, x - r, y - r, x + r, y + r);
           break;
         }
         default:
@@ -224,7 +224,8 @@ class TBodyPainter {
       if (shape.bindex >= 0 && shape.bindex < static_cast<int>(FBody.bmps.size())) {
         const TBmp& bmp = FBody.bmps[shape.bindex];
         if (bmp.hbm) {
-          DrawRotatedBitmap(bmp, FitBitmapBox(box, bmp.width, bmp.height), l.angle);
+          const TBox fit = FitBitmapBox(box, bmp.width, bmp.height);
+          if (CurveBoxDrawable(fit.x1, fit.y1, fit.x2, fit.y2)) DrawRotatedBitmap(bmp, fit, l.angle);
           drewBitmap = true;
         }
       } else {
@@ -244,7 +245,7 @@ class TBodyPainter {
     // The outline surrounds a bitmap; a shape without one is filled.
     if (shape.brush && !drewBitmap) brush.Reset(CreateSolidBrush(ColorOf(shape.brushcol)));
     TSelect brushSel(FDC, brush.Get() ? static_cast<HGDIOBJ>(brush.Get()) : GetStockObject(HOLLOW_BRUSH));
-    Ellipse(FDC, box.x1, box.y1, box.x2, box.y2);
+    if (CurveBoxDrawable(box.x1, box.y1, box.x2, box.y2)) Ellipse(FDC, box.x1, box.y1, box.x2, box.y2);
   }
 
   void DrawRotatedBitmap(const TBmp& bmp, const TBox& b, double angle) {

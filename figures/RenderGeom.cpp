@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace body {
@@ -29,6 +30,11 @@ void AddArcSamples(const TLimb& l, bool forward, const TMapping& map, TEffPt& ou
 int TruncToInt(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
+
+bool CurveBoxDrawable(int left, int top, int right, int bottom) {
+  return std::llabs(static_cast<long long>(right) - left) <= kMaxCurveSide &&
+         std::llabs(static_cast<long long>(bottom) - top) <= kMaxCurveSide;
 }
 
 int PenWidthPixels(double scaledThickness) { return TruncToInt(kPenScale * scaledThickness + 0.5); }

@@ -19,6 +19,12 @@ inline constexpr double kPenScale = 0.03;
 // overflowing, and gives 0 for NaN: odd figures yield infinities, not faults.
 int TruncToInt(double v);
 
+// Wine's GDI crashes on ellipses and arcs whose box is a million pixels or more
+// across (and takes ever longer before that); no screen shows such a curve as
+// more than a stray line, so boxes larger than this are not drawn.
+inline constexpr int kMaxCurveSide = 1 << 19;
+bool CurveBoxDrawable(int left, int top, int right, int bottom);
+
 // Pen width in pixels for a scaled thickness.
 int PenWidthPixels(double scaledThickness);
 

@@ -52,6 +52,11 @@ TEST_CASE("odd numbers convert without faults, and pens scale") {
   const TMapping m = body::MakeMapping(0, 0, 100, 100, std::numeric_limits<double>::infinity(), 0);
   CHECK(m.MapX(0) > 1000000);
 
+  // Curves larger than a screen could ever show are not handed to GDI.
+  CHECK(body::CurveBoxDrawable(-262144, 0, 262144, 10));
+  CHECK_FALSE(body::CurveBoxDrawable(-262144, 0, 262145, 10));
+  CHECK_FALSE(body::CurveBoxDrawable(0, -body::TruncToInt(1e300), 10, body::TruncToInt(1e300)));
+
   CHECK(body::PenWidthPixels(20 * 1.0) == 1);
   CHECK(body::PenWidthPixels(20 * 10.0) == 6);
   CHECK(body::PenWidthPixels(0) == 0);

@@ -332,6 +332,33 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
   body::SetAssertSink(nullptr);
 }
 
+TEST_CASE("curves far larger than any screen are left out instead of reaching GDI") {
+  body::SetAssertSink(CollectReport);
+  gReports.clear();
+  // Radii of two million pixels at s = 20: beyond what Wine's GDI survives. The
+  // ordinary red line must still be drawn, and nothing may be left behind.
+  TBody b;
+  Load(b, 6,
+       std::string(kBlackRoot) +
+           "limb(1)= circle root(0) angabs(0.3,0) length(1e5) lmin(1e5) freq(4,1) col(0,255,0)\n"
+           "limb(2)= arc root(0) angabs(0,6) length(1e5) freq(4,1) frac(0.99) col(0,255,0)\n"
+           "limb(3)= circle invisible root(0) angabs(0,0) length(1e5) lmin(1e5) freq(4,1)\n"
+           "limb(4)= line root(0) angabs(0,0) length(4) freq(4,1) col(255,0,0)\n"
+           "limb(5)= circle invisible root(0) angabs(0,0) length(1e5) lmin(1e5) freq(4,1)\n"
+           "nshapes=3\nshape(0)= points(3,3) arcroots(0) brush(0,255,0) line(1,0,255,0)\n"
+           "shape(1)= points(5,5) arcroots(0) brush(0,255,0) bitmap(cat)\nshape(2)= limbs\n");
+  b.bmps.push_back(MakeBmp(2, 2, std::vector<COLORREF>(4, kGreen), {}));
+  b.shapes[1].bindex = 0;
+  Pose(b, 0.5);
+  TTestCanvas c(200, 200, kMagenta);
+  body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+  CHECK(c.At(150, 100) == kRed);
+  CHECK(c.At(50, 50) == kBlue);
+  CHECK(body::RenderGdiObjectsAlive() == 0);
+  CHECK(gReports.empty());
+  body::SetAssertSink(nullptr);
+}
+
 TEST_CASE("captions shrink until they fit, and are not drawn when they cannot") {
   const std::wstring title = L"Walk like an Egyptian\r\n(Someone Long-Named)";
   SUBCASE("fits as asked") {
