@@ -62,8 +62,11 @@ using TVisited = std::set<std::pair<unsigned long long, unsigned long long>>;
 
 void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& sub, TVisited& visited) {
   const std::wstring folder = Widen(base + sub);
+  // Some file systems (network shares) give every folder the index 0 or refuse to
+  // open folders; such folders are scanned without the check, and the length limit
+  // of the paths the search accepts still ends any loop through links.
   std::pair<unsigned long long, unsigned long long> id;
-  if (!FolderId(folder.empty() ? L"." : folder, &id) || !visited.insert(id).second) return;
+  if (FolderId(folder.empty() ? L"." : folder, &id) && id.second != 0 && !visited.insert(id).second) return;
 
   WIN32_FIND_DATAW fd;
   {
