@@ -98,7 +98,8 @@ void PlaceLimb(TBody& body, int i) {
   }
   stack.emplace_back(i, body.limbs[i].firstChild);
   // A well-formed index visits each limb once; the budget also ends a damaged one.
-  int budget = n;
+  // Limb i itself is the first visit.
+  int budget = n - 1;
   while (!stack.empty()) {
     auto& [parent, pos] = stack.back();
     const int child = (pos >= 0 && pos < nindex) ? body.childIndex[pos] : 0;

@@ -230,8 +230,10 @@ TEST_CASE("limbs that do not lead back to the root are left alone and end the wa
   b.childIndex = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
   b.limbs[1].firstChild = 2;
   body::ComputePose(b);
-  // Limb 1 is placed under itself at most once per limb of the figure, then the walk stops.
+  // The walk visits at most as many limbs as the figure has: the root, then limb 1
+  // four times, each time one unit further along.
   CHECK(b.limbs[1].endX <= 5);
+  CHECK(b.limbs[1].endX == doctest::Approx(4));
 }
 
 TEST_CASE("a chain of thousands of limbs is placed without deep recursion") {
