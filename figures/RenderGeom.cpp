@@ -9,8 +9,9 @@ namespace body {
 
 namespace {
 
-// Beyond this GDI cannot draw anyway; saturating here keeps conversions defined.
-constexpr double kCoordLimit = 1 << 27;
+// Far beyond any screen. Saturating here keeps conversions defined, and keeps
+// GDI fast: Wine takes over a second per wide line that reaches 2^27.
+constexpr double kCoordLimit = 1 << 20;
 
 bool LimbInRange(const TBody& body, int i) {
   return i >= 0 && i < body.nlimbs && i < static_cast<int>(body.limbs.size());
@@ -37,7 +38,9 @@ bool CurveBoxDrawable(int left, int top, int right, int bottom) {
          std::llabs(static_cast<long long>(bottom) - top) <= kMaxCurveSide;
 }
 
-int PenWidthPixels(double scaledThickness) { return TruncToInt(kPenScale * scaledThickness + 0.5); }
+int PenWidthPixels(double scaledThickness) {
+  return std::min(TruncToInt(kPenScale * scaledThickness + 0.5), kMaxPenWidth);
+}
 
 TMapping MakeMapping(int left, int top, int right, int bottom, double offsetX, double offsetY) {
   TMapping m;

@@ -25,7 +25,10 @@ int TruncToInt(double v);
 inline constexpr int kMaxCurveSide = 1 << 19;
 bool CurveBoxDrawable(int left, int top, int right, int bottom);
 
-// Pen width in pixels for a scaled thickness.
+// Wider pens cover any screen anyway, and Wine stalls on pens millions of pixels wide.
+inline constexpr int kMaxPenWidth = 4096;
+
+// Pen width in pixels for a scaled thickness, at most kMaxPenWidth.
 int PenWidthPixels(double scaledThickness);
 
 // Figure units -5..+5 (shifted by the figure's offsets) onto the largest centred

@@ -61,6 +61,8 @@ TEST_CASE("odd numbers convert without faults, and pens scale") {
   CHECK(body::PenWidthPixels(20 * 10.0) == 6);
   CHECK(body::PenWidthPixels(0) == 0);
   CHECK(body::PenWidthPixels(16.6) == 0);  // 0.498 + 0.5
+  CHECK(body::PenWidthPixels(20 * 1e9) == body::kMaxPenWidth);
+  CHECK(body::TruncToInt(1e300) <= 1 << 20);
 }
 
 TEST_CASE("the outline list keeps its points when it moves to the heap") {

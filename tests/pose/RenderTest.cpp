@@ -359,6 +359,19 @@ TEST_CASE("curves far larger than any screen are left out instead of reaching GD
   body::SetAssertSink(nullptr);
 }
 
+TEST_CASE("a limb far longer and thicker than any screen is drawn without stalling") {
+  TBody b;
+  Load(b, 2,
+       std::string(kBlackRoot) +
+           "limb(1)= line root(0) angabs(0.7,0) length(1e9) freq(4,1) col(255,255,0) thickness(1e9)\n");
+  Pose(b, 0.5);
+  TTestCanvas c(200, 200, kMagenta);
+  body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+  CHECK(c.At(5, 5) == RGB(255, 255, 0));
+  CHECK(c.At(195, 195) == RGB(255, 255, 0));
+  CHECK(body::RenderGdiObjectsAlive() == 0);
+}
+
 TEST_CASE("captions shrink until they fit, and are not drawn when they cannot") {
   const std::wstring title = L"Walk like an Egyptian\r\n(Someone Long-Named)";
   SUBCASE("fits as asked") {
