@@ -1,6 +1,7 @@
 #include "figures/Catalogue.h"
 
 #include "figures/Package.h"
+#include "figures/WinText.h"
 
 #include <windows.h>
 
@@ -13,21 +14,6 @@ namespace body {
 
 namespace {
 
-std::wstring Widen(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string Narrow(const std::wstring& w) {
-  if (w.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
 
 struct TFindHandle {
   HANDLE h;
@@ -61,7 +47,7 @@ bool FolderId(const std::wstring& path, std::pair<unsigned long long, unsigned l
 using TVisited = std::set<std::pair<unsigned long long, unsigned long long>>;
 
 void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& sub, TVisited& visited) {
-  const std::wstring folder = Widen(base + sub);
+  const std::wstring folder = WidenUtf8(base + sub);
   // Some file systems (network shares) give every folder the index 0 or refuse to
   // open folders; such folders are scanned without the check, and the length limit
   // of the paths the search accepts still ends any loop through links.
@@ -74,7 +60,7 @@ void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& s
     if (find.h != INVALID_HANDLE_VALUE) {
       do {
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const std::string name = Narrow(fd.cFileName);
+        const std::string name = NarrowUtf8(fd.cFileName);
         std::string stem = name;
         const std::size_t dot = name.find_last_of('.');
         const std::size_t sep = name.find_last_of("\\/:");
@@ -88,16 +74,16 @@ void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& s
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     if (std::wcscmp(fd.cFileName, L".") == 0 || std::wcscmp(fd.cFileName, L"..") == 0) continue;
-    Scan(pres, base, sub + Narrow(fd.cFileName) + "\\", visited);
+    Scan(pres, base, sub + NarrowUtf8(fd.cFileName) + "\\", visited);
   } while (FindNextFileW(find.h, &fd));
 }
 
 // Titles compare as bytes after upper-casing with the system's mapping, so '\'
 // and '_' sort after every letter and digits before them.
 std::string SortKey(const std::string& title) {
-  std::wstring w = Widen(title);
+  std::wstring w = WidenUtf8(title);
   if (!w.empty()) CharUpperBuffW(w.data(), static_cast<DWORD>(w.size()));
-  return Narrow(w);
+  return NarrowUtf8(w);
 }
 
 }  // namespace
@@ -146,7 +132,7 @@ std::string DefaultFigureFolder() {
     DWORD type = 0;
     if (RegQueryValueExW(key.h, L"Path", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ))
-      path = Narrow(buf);
+      path = NarrowUtf8(buf);
   }
   return path + "\\sticks";
 }
@@ -154,7 +140,7 @@ std::string DefaultFigureFolder() {
 std::string BuiltinFigureTitle(int n) {
   wchar_t buf[260];
   const int len = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(1000 + n), buf, 260);
-  return len > 0 ? Narrow(std::wstring(buf, static_cast<std::size_t>(len))) : std::string();
+  return len > 0 ? NarrowUtf8(std::wstring(buf, static_cast<std::size_t>(len))) : std::string();
 }
 
 int BuiltinFigureCount() {

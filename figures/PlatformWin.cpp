@@ -1,4 +1,5 @@
 #include "figures/Platform.h"
+#include "figures/WinText.h"
 
 #include <windows.h>
 
@@ -15,14 +16,6 @@ void ShowAssertBox(const std::string& text) {
 }
 
 namespace {
-std::wstring Widen(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
 struct TFileHandle {
   HANDLE h;
   ~TFileHandle() {
@@ -33,7 +26,7 @@ struct TFileHandle {
 
 TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<char>& data) {
   data.clear();
-  TFileHandle f{CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  TFileHandle f{CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (f.h == INVALID_HANDLE_VALUE) return rrCannotOpen;
   LARGE_INTEGER size;

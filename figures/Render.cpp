@@ -2,6 +2,7 @@
 
 #include "figures/AssertReport.h"
 #include "figures/RenderGeom.h"
+#include "figures/WinText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,13 +366,7 @@ int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text) 
 }
 
 int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8) {
-  std::wstring text;
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n > 0) {
-    text.resize(n);
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-  }
-  return DrawCaption(dc, height, rect, text);
+  return DrawCaption(dc, height, rect, WidenUtf8(utf8));
 }
 
 long RenderGdiObjectsAlive() { return gGdiAlive; }

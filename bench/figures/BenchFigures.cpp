@@ -2,6 +2,7 @@
 // and listing a folder of 10,000 stick files.
 //   bench_figures.exe [repeats]
 
+#include "bench/BenchClock.h"
 #include "figures/Catalogue.h"
 #include "figures/Package.h"
 #include "tests/figures/TestFiles.h"
@@ -18,17 +19,6 @@
 using namespace body;
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
 
 std::string PackageBytes() {
   std::string text = "nlimbs=3\nnshapes=5\nroot=0\nversion=3.63\n"

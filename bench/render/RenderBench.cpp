@@ -3,6 +3,7 @@
 // and a whole 1920 x 1080 frame (black fill, eight walking figures, one dancer with
 // its caption, one copy to a window) against the 30 ms tick.
 
+#include "bench/BenchClock.h"
 #include "figures/Body.h"
 #include "figures/Catalogue.h"
 #include "figures/Pose.h"
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER freq = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / freq.QuadPart;
-}
 
 struct TFigure {
   std::string title;

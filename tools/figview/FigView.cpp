@@ -8,6 +8,7 @@
 #include "figures/Catalogue.h"
 #include "figures/Pose.h"
 #include "figures/Render.h"
+#include "figures/WinText.h"
 #include "tools/figview/PngFile.h"
 
 #include <windows.h>
@@ -53,13 +54,6 @@ struct TArgs {
   std::string title;
 };
 
-std::string Utf8(const std::wstring& w) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
 bool ParseInt(const std::wstring& s, int lo, int hi, int& v) {
   wchar_t* end = nullptr;
   const long n = std::wcstol(s.c_str(), &end, 10);
@@ -102,7 +96,7 @@ std::string ParseArgs(int argc, wchar_t** argv, TArgs& a) {
       a.count = 1;
     } else if (arg == L"--random" || arg == L"--sweep") {
       if (!value(v) || !ParseInt(v, arg == L"--sweep" ? 2 : 1, 400, a.count))
-        return Utf8(arg) + " needs a number of poses (up to 400)";
+        return body::NarrowUtf8(arg) + " needs a number of poses (up to 400)";
       a.mode = arg == L"--random" ? vmRandom : vmSweep;
     } else if (arg == L"--seed") {
       int s = 0;
@@ -114,14 +108,14 @@ std::string ParseArgs(int argc, wchar_t** argv, TArgs& a) {
       if (!value(v) || !ParseInt(v, 1, 400, a.cols)) return "--cols needs a number";
     } else if (arg == L"--title") {
       if (!value(v)) return "--title needs a text";
-      a.title = Utf8(v);
+      a.title = body::NarrowUtf8(v);
       a.titleGiven = true;
     } else if (arg == L"--no-title") {
       a.showTitle = false;
     } else if (arg.size() > 1 && arg[0] == L'-' && arg[1] == L'-') {
-      return "unknown option " + Utf8(arg);
+      return "unknown option " + body::NarrowUtf8(arg);
     } else if (a.figure.empty()) {
-      a.figure = Utf8(arg);
+      a.figure = body::NarrowUtf8(arg);
     } else {
       return "more than one figure named";
     }
@@ -234,12 +228,12 @@ int wmain(int argc, wchar_t** argv) {
 
   std::string why;
   if (!canvas.WritePng(a.out, why)) {
-    std::fprintf(stderr, "figview: cannot write %s: %s\n", Utf8(a.out).c_str(), why.c_str());
+    std::fprintf(stderr, "figview: cannot write %s: %s\n", body::NarrowUtf8(a.out).c_str(), why.c_str());
     return 3;
   }
   std::printf("%s: %d limbs, %d shapes, %d bitmaps; %d pose%s written to %s (%d x %d)\n",
               title.empty() ? a.figure.c_str() : title.c_str(), fig->nlimbs, static_cast<int>(fig->shapes.size()),
-              static_cast<int>(fig->bmps.size()), a.count, a.count == 1 ? "" : "s", Utf8(a.out).c_str(), width,
+              static_cast<int>(fig->bmps.size()), a.count, a.count == 1 ? "" : "s", body::NarrowUtf8(a.out).c_str(), width,
               height);
   return 0;
 }
