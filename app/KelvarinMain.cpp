@@ -16,9 +16,11 @@ void ApplyTraceLevelFromEnvironment()
 {
     wchar_t level[16] = {};
     const DWORD length = GetEnvironmentVariableW(L"KELVARIN_TRACE_LEVEL", level, 16);
-    if (length == 0 || length >= 16 || !MainForm || !MainForm->ScrControl) return;
+    if (length == 0 || length >= 16 || !MainForm || !MainForm->ScrControl)
+        return;
     const int index = ScrTraceLevelInfo.IndexOf(level);
-    if (index >= 0) MainForm->ScrControl->SetDebugLogLevel(static_cast<TScrTraceLevel>(index));
+    if (index >= 0)
+        MainForm->ScrControl->SetDebugLogLevel(static_cast<TScrTraceLevel>(index));
 }
 
 } // namespace

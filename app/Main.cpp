@@ -19,4 +19,6 @@ const bool gRegistered = [] {
 
 } // namespace
 
-TMainForm::TMainForm(TComponent* AOwner) : TDataModule(AOwner) {}
+TMainForm::TMainForm(TComponent* AOwner) : TDataModule(AOwner)
+{
+}

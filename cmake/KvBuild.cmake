@@ -45,4 +45,3 @@ function(kv_add_script_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "KV_SOURCE_DIR=${PROJECT_SOURCE_DIR};KV_BINARY_DIR=${PROJECT_BINARY_DIR};KV_WINE_RUN=${PROJECT_SOURCE_DIR}/tools/wine-run")
 endfunction()
-include(${CMAKE_CURRENT_LIST_DIR}/KvSubdirs.cmake)

@@ -20,9 +20,8 @@ void AssertReport(const char* msg, const char* cond, unsigned line);
 using TAssertSink = void (*)(const std::string& text);
 void SetAssertSink(TAssertSink sink);
 
-}  // namespace body
+} // namespace body
 
 // Reports and evaluates to false when cond fails, so callers can skip the bad step:
 //   if (!KV_FIG_ASSERT(i < n, "bad index")) return;
-#define KV_FIG_ASSERT(cond, msg) \
-  ((cond) ? true : (::body::AssertReport((msg), #cond, __LINE__), false))
+#define KV_FIG_ASSERT(cond, msg) ((cond) ? true : (::body::AssertReport((msg), #cond, __LINE__), false))

@@ -6,16 +6,18 @@
 namespace body {
 
 // Without GDI the file is checked and its size taken; no bitmaps are made.
-bool TBmp::BuildBitmaps() {
-  DeleteBitmapHandle(hbm);
-  DeleteBitmapHandle(hmask);
-  hbm = hmask = nullptr;
-  width = height = 0;
-  TBmpLayout layout;
-  if (!ParseBmpFile(bits.data(), bits.size(), &layout)) return false;
-  width = layout.width;
-  height = layout.height < 0 ? -layout.height : layout.height;
-  return true;
+bool TBmp::BuildBitmaps()
+{
+    DeleteBitmapHandle(hbm);
+    DeleteBitmapHandle(hmask);
+    hbm = hmask = nullptr;
+    width = height = 0;
+    TBmpLayout layout;
+    if (!ParseBmpFile(bits.data(), bits.size(), &layout))
+        return false;
+    width = layout.width;
+    height = layout.height < 0 ? -layout.height : layout.height;
+    return true;
 }
 
-}  // namespace body
+} // namespace body

@@ -18,106 +18,118 @@ namespace body {
 namespace {
 
 struct TMemDC {
-  HDC h = CreateCompatibleDC(nullptr);
-  ~TMemDC() {
-    if (h) DeleteDC(h);
-  }
+    HDC h = CreateCompatibleDC(nullptr);
+    ~TMemDC()
+    {
+        if (h)
+            DeleteDC(h);
+    }
 };
 
 struct TBitmapOwner {
-  HBITMAP h = nullptr;
-  ~TBitmapOwner() { DeleteBitmapHandle(h); }
-  HBITMAP Release() {
-    HBITMAP r = h;
-    h = nullptr;
-    return r;
-  }
+    HBITMAP h = nullptr;
+    ~TBitmapOwner() { DeleteBitmapHandle(h); }
+    HBITMAP Release()
+    {
+        HBITMAP r = h;
+        h = nullptr;
+        return r;
+    }
 };
 
-bool EndsWithNt(const std::string& name) {
-  if (name.size() < 3) return false;
-  const char* t = name.c_str() + name.size() - 3;
-  return t[0] == '-' && (t[1] == 'n' || t[1] == 'N') && (t[2] == 't' || t[2] == 'T');
+bool EndsWithNt(const std::string& name)
+{
+    if (name.size() < 3)
+        return false;
+    const char* t = name.c_str() + name.size() - 3;
+    return t[0] == '-' && (t[1] == 'n' || t[1] == 'N') && (t[2] == 't' || t[2] == 'T');
 }
 
-}  // namespace
+} // namespace
 
-bool TBmp::BuildBitmaps() {
-  DeleteBitmapHandle(hbm);
-  DeleteBitmapHandle(hmask);
-  hbm = hmask = nullptr;
-  width = height = 0;
+bool TBmp::BuildBitmaps()
+{
+    DeleteBitmapHandle(hbm);
+    DeleteBitmapHandle(hmask);
+    hbm = hmask = nullptr;
+    width = height = 0;
 
-  TBmpLayout layout;
-  if (!ParseBmpFile(bits.data(), bits.size(), &layout)) return false;
-  const int w = layout.width;
-  const int h = layout.height < 0 ? -layout.height : layout.height;
+    TBmpLayout layout;
+    if (!ParseBmpFile(bits.data(), bits.size(), &layout))
+        return false;
+    const int w = layout.width;
+    const int h = layout.height < 0 ? -layout.height : layout.height;
 
-  // The file's header and colour table, copied to aligned storage for GDI.
-  std::vector<DWORD> infoStore((layout.infoBytes + sizeof(DWORD) - 1) / sizeof(DWORD) + 1);
-  std::memcpy(infoStore.data(), bits.data() + layout.infoOffset, layout.infoBytes);
-  auto* fileInfo = reinterpret_cast<BITMAPINFO*>(infoStore.data());
+    // The file's header and colour table, copied to aligned storage for GDI.
+    std::vector<DWORD> infoStore((layout.infoBytes + sizeof(DWORD) - 1) / sizeof(DWORD) + 1);
+    std::memcpy(infoStore.data(), bits.data() + layout.infoOffset, layout.infoBytes);
+    auto* fileInfo = reinterpret_cast<BITMAPINFO*>(infoStore.data());
 
-  BITMAPINFO picInfo{};
-  picInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  picInfo.bmiHeader.biWidth = w;
-  picInfo.bmiHeader.biHeight = -h;  // top-down: row 0 is the top
-  picInfo.bmiHeader.biPlanes = 1;
-  picInfo.bmiHeader.biBitCount = 32;
-  picInfo.bmiHeader.biCompression = BI_RGB;
-  void* picBits = nullptr;
-  TBitmapOwner pic{CreateDIBSection(nullptr, &picInfo, DIB_RGB_COLORS, &picBits, nullptr, 0)};
-  if (!pic.h || !picBits) return false;
+    BITMAPINFO picInfo{};
+    picInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    picInfo.bmiHeader.biWidth = w;
+    picInfo.bmiHeader.biHeight = -h; // top-down: row 0 is the top
+    picInfo.bmiHeader.biPlanes = 1;
+    picInfo.bmiHeader.biBitCount = 32;
+    picInfo.bmiHeader.biCompression = BI_RGB;
+    void* picBits = nullptr;
+    TBitmapOwner pic{CreateDIBSection(nullptr, &picInfo, DIB_RGB_COLORS, &picBits, nullptr, 0)};
+    if (!pic.h || !picBits)
+        return false;
 
-  TMemDC dc;
-  if (!dc.h) return false;
-  const int rows = SetDIBits(dc.h, pic.h, 0, static_cast<UINT>(h), bits.data() + layout.pixelOffset,
-                             fileInfo, DIB_RGB_COLORS);
-  if (rows != h) return false;
-  GdiFlush();
+    TMemDC dc;
+    if (!dc.h)
+        return false;
+    const int rows = SetDIBits(
+        dc.h, pic.h, 0, static_cast<UINT>(h), bits.data() + layout.pixelOffset, fileInfo, DIB_RGB_COLORS);
+    if (rows != h)
+        return false;
+    GdiFlush();
 
-  TBitmapOwner mask;
-  if (!EndsWithNt(name)) {
-    struct {
-      BITMAPINFOHEADER header;
-      RGBQUAD colours[2];
-    } maskInfo{};
-    maskInfo.header.biSize = sizeof(BITMAPINFOHEADER);
-    maskInfo.header.biWidth = w;
-    maskInfo.header.biHeight = -h;
-    maskInfo.header.biPlanes = 1;
-    maskInfo.header.biBitCount = 1;
-    maskInfo.header.biCompression = BI_RGB;
-    maskInfo.colours[1] = RGBQUAD{255, 255, 255, 0};
-    void* maskBits = nullptr;
-    mask.h = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&maskInfo), DIB_RGB_COLORS,
-                              &maskBits, nullptr, 0);
-    if (!mask.h || !maskBits) return false;
+    TBitmapOwner mask;
+    if (!EndsWithNt(name)) {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[2];
+        } maskInfo{};
+        maskInfo.header.biSize = sizeof(BITMAPINFOHEADER);
+        maskInfo.header.biWidth = w;
+        maskInfo.header.biHeight = -h;
+        maskInfo.header.biPlanes = 1;
+        maskInfo.header.biBitCount = 1;
+        maskInfo.header.biCompression = BI_RGB;
+        maskInfo.colours[1] = RGBQUAD{255, 255, 255, 0};
+        void* maskBits = nullptr;
+        mask.h = CreateDIBSection(
+            nullptr, reinterpret_cast<BITMAPINFO*>(&maskInfo), DIB_RGB_COLORS, &maskBits, nullptr, 0);
+        if (!mask.h || !maskBits)
+            return false;
 
-    auto* px = static_cast<DWORD*>(picBits);
-    auto* mb = static_cast<BYTE*>(maskBits);
-    const std::size_t maskStride = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
-    std::memset(mb, 0, maskStride * static_cast<std::size_t>(h));
-    const DWORD transparent = px[0] & 0x00FFFFFF;
-    for (int y = 0; y < h; ++y) {
-      DWORD* row = px + static_cast<std::size_t>(y) * w;
-      BYTE* mrow = mb + static_cast<std::size_t>(y) * maskStride;
-      for (int x = 0; x < w; ++x) {
-        if ((row[x] & 0x00FFFFFF) == transparent) {
-          mrow[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
-          row[x] = 0;
+        auto* px = static_cast<DWORD*>(picBits);
+        auto* mb = static_cast<BYTE*>(maskBits);
+        const std::size_t maskStride = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
+        std::memset(mb, 0, maskStride * static_cast<std::size_t>(h));
+        const DWORD transparent = px[0] & 0x00FFFFFF;
+        for (int y = 0; y < h; ++y) {
+            DWORD* row = px + static_cast<std::size_t>(y) * w;
+            BYTE* mrow = mb + static_cast<std::size_t>(y) * maskStride;
+            for (int x = 0; x < w; ++x) {
+                if ((row[x] & 0x00FFFFFF) == transparent) {
+                    mrow[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+                    row[x] = 0;
+                }
+            }
         }
-      }
     }
-  }
 
-  BITMAP bm{};
-  if (!GetObject(pic.h, sizeof bm, &bm)) return false;
-  width = bm.bmWidth;
-  height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-  hbm = pic.Release();
-  hmask = mask.Release();
-  return true;
+    BITMAP bm{};
+    if (!GetObject(pic.h, sizeof bm, &bm))
+        return false;
+    width = bm.bmWidth;
+    height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+    hbm = pic.Release();
+    hmask = mask.Release();
+    return true;
 }
 
-}  // namespace body
+} // namespace body

@@ -12,17 +12,17 @@ constexpr std::int32_t kBmpMaxSide = 8192;
 constexpr std::int64_t kBmpMaxPixels = 16 * 1024 * 1024;
 
 struct TBmpLayout {
-  std::int32_t width = 0;
-  std::int32_t height = 0;       // negative for top-down files
-  std::uint16_t bitCount = 0;
-  std::size_t infoOffset = 14;   // the information header
-  std::size_t infoBytes = 0;     // header, colour masks and colour table
-  std::size_t pixelOffset = 0;
-  std::size_t pixelBytes = 0;    // rows of whole 32-bit words times the height
+    std::int32_t width = 0;
+    std::int32_t height = 0; // negative for top-down files
+    std::uint16_t bitCount = 0;
+    std::size_t infoOffset = 14; // the information header
+    std::size_t infoBytes = 0;   // header, colour masks and colour table
+    std::size_t pixelOffset = 0;
+    std::size_t pixelBytes = 0; // rows of whole 32-bit words times the height
 };
 
 // True when data[0..n) is a whole uncompressed Windows bitmap of accepted size:
 // file and information headers, colour table and pixel rows all inside n bytes.
 bool ParseBmpFile(const std::uint8_t* data, std::size_t n, TBmpLayout* out);
 
-}  // namespace body
+} // namespace body

@@ -13,81 +13,95 @@ TBmp::TBmp(TBmp&& o) noexcept
       height(o.height),
       hmask(std::exchange(o.hmask, nullptr)),
       bits(std::move(o.bits)),
-      nbits(std::exchange(o.nbits, 0)) {}
+      nbits(std::exchange(o.nbits, 0))
+{
+}
 
-TBmp& TBmp::operator=(TBmp&& o) noexcept {
-  if (this != &o) {
+TBmp& TBmp::operator=(TBmp&& o) noexcept
+{
+    if (this != &o) {
+        Release();
+        name = std::move(o.name);
+        hbm = std::exchange(o.hbm, nullptr);
+        width = o.width;
+        height = o.height;
+        hmask = std::exchange(o.hmask, nullptr);
+        bits = std::move(o.bits);
+        nbits = std::exchange(o.nbits, 0);
+    }
+    return *this;
+}
+
+TBmp::~TBmp()
+{
     Release();
-    name = std::move(o.name);
-    hbm = std::exchange(o.hbm, nullptr);
-    width = o.width;
-    height = o.height;
-    hmask = std::exchange(o.hmask, nullptr);
-    bits = std::move(o.bits);
-    nbits = std::exchange(o.nbits, 0);
-  }
-  return *this;
 }
 
-TBmp::~TBmp() { Release(); }
-
-void TBmp::Release() {
-  DeleteBitmapHandle(std::exchange(hbm, nullptr));
-  DeleteBitmapHandle(std::exchange(hmask, nullptr));
-  bits.clear();
-  bits.shrink_to_fit();
-  nbits = 0;
+void TBmp::Release()
+{
+    DeleteBitmapHandle(std::exchange(hbm, nullptr));
+    DeleteBitmapHandle(std::exchange(hmask, nullptr));
+    bits.clear();
+    bits.shrink_to_fit();
+    nbits = 0;
 }
 
-TBody::TBody() { MakeEmpty(); }
-
-void TBody::MakeEmpty() {
-  limbs.clear();
-  shapes.clear();
-  bmps.clear();  // each TBmp deletes its GDI bitmaps
-  styles.clear();
-  childIndex.clear();
-  category.clear();
-  copyright.clear();
-  version = "3.63";
-  newerVersion = false;
-
-  TLimb root;
-  root.visible = false;
-  root.col = TRgb{0, 0, 0};
-  root.thickness = 0;
-  root.root = 0;
-  root.relative = false;
-  root.freqSource = 4;
-  root.freqIndex = 0;
-  limbs.push_back(root);
-  nlimbs = 1;
-  BuildChildIndex();
-
-  TShape marker;
-  marker.limbs = true;
-  shapes.push_back(marker);
+TBody::TBody()
+{
+    MakeEmpty();
 }
 
-void TBody::BuildChildIndex() {
-  const int n = nlimbs;
-  childIndex.assign(2 * static_cast<std::size_t>(n > 0 ? n : 0), 0);
-  // Count children first so each list's start is known, then fill in ascending order.
-  std::vector<int> count(n > 0 ? n : 0, 0);
-  for (int i = 1; i < n; ++i) {
-    const int r = limbs[i].root;
-    if (r >= 0 && r < n) ++count[r];
-  }
-  int pos = 0;
-  for (int k = 0; k < n; ++k) {
-    limbs[k].firstChild = pos;
-    pos += count[k] + 1;  // the list and its 0 terminator
-  }
-  std::vector<int> fill(n > 0 ? n : 0, 0);
-  for (int i = 1; i < n; ++i) {
-    const int r = limbs[i].root;
-    if (r >= 0 && r < n) childIndex[limbs[r].firstChild + fill[r]++] = i;
-  }
+void TBody::MakeEmpty()
+{
+    limbs.clear();
+    shapes.clear();
+    bmps.clear(); // each TBmp deletes its GDI bitmaps
+    styles.clear();
+    childIndex.clear();
+    category.clear();
+    copyright.clear();
+    version = "3.63";
+    newerVersion = false;
+
+    TLimb root;
+    root.visible = false;
+    root.col = TRgb{0, 0, 0};
+    root.thickness = 0;
+    root.root = 0;
+    root.relative = false;
+    root.freqSource = 4;
+    root.freqIndex = 0;
+    limbs.push_back(root);
+    nlimbs = 1;
+    BuildChildIndex();
+
+    TShape marker;
+    marker.limbs = true;
+    shapes.push_back(marker);
 }
 
-}  // namespace body
+void TBody::BuildChildIndex()
+{
+    const int n = nlimbs;
+    childIndex.assign(2 * static_cast<std::size_t>(n > 0 ? n : 0), 0);
+    // Count children first so each list's start is known, then fill in ascending order.
+    std::vector<int> count(n > 0 ? n : 0, 0);
+    for (int i = 1; i < n; ++i) {
+        const int r = limbs[i].root;
+        if (r >= 0 && r < n)
+            ++count[r];
+    }
+    int pos = 0;
+    for (int k = 0; k < n; ++k) {
+        limbs[k].firstChild = pos;
+        pos += count[k] + 1; // the list and its 0 terminator
+    }
+    std::vector<int> fill(n > 0 ? n : 0, 0);
+    for (int i = 1; i < n; ++i) {
+        const int r = limbs[i].root;
+        if (r >= 0 && r < n)
+            childIndex[limbs[r].firstChild + fill[r]++] = i;
+    }
+}
+
+} // namespace body

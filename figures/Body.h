@@ -14,119 +14,119 @@ namespace body {
 constexpr std::size_t kErrLen = 1024;
 
 struct TRgb {
-  int r = 0, g = 0, b = 0;
+    int r = 0, g = 0, b = 0;
 };
 
 struct TLimb {
-  int firstChild = 0;
-  std::string linestyle;
-  std::string freqstyle;
-  bool visible = true;
-  TRgb col{255, 255, 255};
-  double thickness = 1.0;
-  int root = 0;
-  int freqSource = 0;
-  int freqIndex = 0;
-  int anchor = 0;
-  int type = 0;  // 0 line, 1 arc, 2 spring, 3 circle
-  bool negative = false;
-  bool relative = false;
-  double baseAngle = 0;
-  double sweepAngle = 0;
-  double fixedAngle = 0;
-  double length = 0;
-  double lmin = 0;
-  double endX = 0, endY = 0;
-  double startX = 0, startY = 0;
-  double angleBase = 0;
-  double angle = 0;
-  double angleEnd = 0;
-  double frac = 0;
+    int firstChild = 0;
+    std::string linestyle;
+    std::string freqstyle;
+    bool visible = true;
+    TRgb col{255, 255, 255};
+    double thickness = 1.0;
+    int root = 0;
+    int freqSource = 0;
+    int freqIndex = 0;
+    int anchor = 0;
+    int type = 0; // 0 line, 1 arc, 2 spring, 3 circle
+    bool negative = false;
+    bool relative = false;
+    double baseAngle = 0;
+    double sweepAngle = 0;
+    double fixedAngle = 0;
+    double length = 0;
+    double lmin = 0;
+    double endX = 0, endY = 0;
+    double startX = 0, startY = 0;
+    double angleBase = 0;
+    double angle = 0;
+    double angleEnd = 0;
+    double frac = 0;
 };
 
 struct TJointRef {
-  int limb = 0;
-  bool arc = false;
+    int limb = 0;
+    bool arc = false;
 };
 
 struct TShape {
-  bool limbs = false;
-  std::vector<TJointRef> points;
-  std::string fillstyle;
-  std::string linestyle;
-  bool line = false;
-  TRgb linecol{-1, -1, -1};
-  double thickness = 1.0;
-  bool brush = false;
-  std::string bitmap;
-  int bindex = -1;
-  TRgb brushcol{-1, -1, -1};
-  bool alternate = false;
+    bool limbs = false;
+    std::vector<TJointRef> points;
+    std::string fillstyle;
+    std::string linestyle;
+    bool line = false;
+    TRgb linecol{-1, -1, -1};
+    double thickness = 1.0;
+    bool brush = false;
+    std::string bitmap;
+    int bindex = -1;
+    TRgb brushcol{-1, -1, -1};
+    bool alternate = false;
 };
 
 // One bitmap of a package. Owns its two GDI bitmaps and its raw file bytes:
 // move-only, and destruction deletes the GDI objects.
 struct TBmp {
-  std::string name;
-  HBITMAP hbm = nullptr;
-  int width = 0;
-  int height = 0;
-  HBITMAP hmask = nullptr;
-  std::vector<unsigned char> bits;  // the raw .bmp file, empty when not kept
-  std::size_t nbits = 0;
+    std::string name;
+    HBITMAP hbm = nullptr;
+    int width = 0;
+    int height = 0;
+    HBITMAP hmask = nullptr;
+    std::vector<unsigned char> bits; // the raw .bmp file, empty when not kept
+    std::size_t nbits = 0;
 
-  TBmp() = default;
-  TBmp(TBmp&& o) noexcept;
-  TBmp& operator=(TBmp&& o) noexcept;
-  TBmp(const TBmp&) = delete;
-  TBmp& operator=(const TBmp&) = delete;
-  ~TBmp();
+    TBmp() = default;
+    TBmp(TBmp&& o) noexcept;
+    TBmp& operator=(TBmp&& o) noexcept;
+    TBmp(const TBmp&) = delete;
+    TBmp& operator=(const TBmp&) = delete;
+    ~TBmp();
 
-  // Deletes both GDI bitmaps and frees the raw bytes.
-  void Release();
+    // Deletes both GDI bitmaps and frees the raw bytes.
+    void Release();
 
-  // Builds hbm (and, unless the name ends in "-nt", hmask) from bits, which hold a
-  // whole .bmp file. False, with no bitmaps, when bits are not a whole
-  // uncompressed Windows bitmap. Native builds check the file and set the size only.
-  bool BuildBitmaps();
+    // Builds hbm (and, unless the name ends in "-nt", hmask) from bits, which hold a
+    // whole .bmp file. False, with no bitmaps, when bits are not a whole
+    // uncompressed Windows bitmap. Native builds check the file and set the size only.
+    bool BuildBitmaps();
 };
 
 // Named drawing style; the figure only carries a list of them, nothing creates one.
 struct TStyle {
-  std::string name;
+    std::string name;
 };
 
 class TBody {
- public:
-  std::vector<TLimb> limbs;
-  int nlimbs = 0;
-  std::vector<int> childIndex;
-  std::vector<TShape> shapes;
-  std::vector<TBmp> bmps;
-  std::vector<TStyle> styles;
-  std::string category;
-  std::string copyright;
-  std::string version;
-  bool newerVersion = false;
-  double offsetX = 0, offsetY = 0;
+public:
+    std::vector<TLimb> limbs;
+    int nlimbs = 0;
+    std::vector<int> childIndex;
+    std::vector<TShape> shapes;
+    std::vector<TBmp> bmps;
+    std::vector<TStyle> styles;
+    std::string category;
+    std::string copyright;
+    std::string version;
+    bool newerVersion = false;
+    double offsetX = 0, offsetY = 0;
 
-  // A new figure is the empty figure: one invisible root limb and the limbs marker.
-  TBody();
-  TBody(const TBody&) = delete;
-  TBody& operator=(const TBody&) = delete;
-  ~TBody() = default;
+    // A new figure is the empty figure: one invisible root limb and the limbs marker.
+    TBody();
+    TBody(const TBody&) = delete;
+    TBody& operator=(const TBody&) = delete;
+    ~TBody() = default;
 
-  void MakeEmpty();
-  void BuildChildIndex();
+    void MakeEmpty();
+    void BuildChildIndex();
 
-  // Reads a NUL-terminated stick text. err must hold kErrLen characters; it gets
-  // "success!" or the reason for failure. Limbs and shapes are replaced only
-  // when the whole text reads without error.
-  bool LoadFromText(const char* text, char* err);
+    // Reads a NUL-terminated stick text. err must hold kErrLen characters; it gets
+    // "success!" or the reason for failure. Limbs and shapes are replaced only
+    // when the whole text reads without error.
+    bool LoadFromText(const char* text, char* err);
 
-  // Binds each shape's bitmap name to an index into bmps (sorting bmps by name);
-  // a missing bitmap shows the assertion report and leaves bindex -1.
-  void MatchBitmaps();
+    // Binds each shape's bitmap name to an index into bmps (sorting bmps by name);
+    // a missing bitmap shows the assertion report and leaves bindex -1.
+    void MatchBitmaps();
 };
 
-}  // namespace body
+} // namespace body

@@ -12,8 +12,8 @@ namespace body {
 
 // One catalogue entry. A source "*N" names built-in figure N; any other source is a file path.
 struct TPre {
-  std::string source;
-  std::string title;
+    std::string source;
+    std::string title;
 };
 
 // Empties pres and fills it from folder (used unchanged, so "" means the root of
@@ -37,4 +37,4 @@ bool LoadBuiltinFigure(TBody& fig, int n, char* err);
 // Loads a figure by catalogue source: "*N" for a built-in figure, else a file.
 bool LoadFigureSource(std::unique_ptr<TBody>& fig, const std::string& source, char* err);
 
-}  // namespace body
+} // namespace body

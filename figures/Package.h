@@ -25,4 +25,4 @@ bool LoadFigureFile(std::unique_ptr<TBody>& fig, const std::string& path, char* 
 // The same for a file's contents already in memory.
 bool LoadFigureData(std::unique_ptr<TBody>& fig, const char* data, std::size_t len, char* err);
 
-}  // namespace body
+} // namespace body

@@ -20,4 +20,4 @@ enum TReadResult { rrOk, rrCannotOpen, rrTooLarge };
 // data keeps room for one more byte, so appending a terminator copies nothing.
 TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<char>& data);
 
-}  // namespace body
+} // namespace body

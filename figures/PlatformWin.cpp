@@ -7,41 +7,51 @@
 
 namespace body {
 
-void DeleteBitmapHandle(HBITMAP h) {
-  if (h) DeleteObject(h);
+void DeleteBitmapHandle(HBITMAP h)
+{
+    if (h)
+        DeleteObject(h);
 }
 
-void ShowAssertBox(const std::string& text) {
-  MessageBoxA(nullptr, text.c_str(), "Assertion failed", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+void ShowAssertBox(const std::string& text)
+{
+    MessageBoxA(nullptr, text.c_str(), "Assertion failed", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 namespace {
 struct TFileHandle {
-  HANDLE h;
-  ~TFileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
+    HANDLE h;
+    ~TFileHandle()
+    {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
 };
-}  // namespace
+} // namespace
 
-TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<char>& data) {
-  data.clear();
-  TFileHandle f{CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (f.h == INVALID_HANDLE_VALUE) return rrCannotOpen;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(f.h, &size) || size.QuadPart < 0) return rrCannotOpen;
-  if (static_cast<unsigned long long>(size.QuadPart) > maxSize) return rrTooLarge;
-  data.reserve(static_cast<std::size_t>(size.QuadPart) + 1);  // room for the NUL a caller may add
-  data.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t got = 0;
-  while (got < data.size()) {
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - got, 1u << 30));
-    if (!ReadFile(f.h, data.data() + got, want, &n, nullptr) || n == 0) return rrCannotOpen;
-    got += n;
-  }
-  return rrOk;
+TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<char>& data)
+{
+    data.clear();
+    TFileHandle f{CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (f.h == INVALID_HANDLE_VALUE)
+        return rrCannotOpen;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(f.h, &size) || size.QuadPart < 0)
+        return rrCannotOpen;
+    if (static_cast<unsigned long long>(size.QuadPart) > maxSize)
+        return rrTooLarge;
+    data.reserve(static_cast<std::size_t>(size.QuadPart) + 1); // room for the NUL a caller may add
+    data.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t got = 0;
+    while (got < data.size()) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - got, 1u << 30));
+        if (!ReadFile(f.h, data.data() + got, want, &n, nullptr) || n == 0)
+            return rrCannotOpen;
+        got += n;
+    }
+    return rrOk;
 }
 
-}  // namespace body
+} // namespace body

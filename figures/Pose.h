@@ -24,8 +24,8 @@ using TRandomProc = int (*)();
 // Refills every level with u * u, u = (random mod 1000) * 0.001, row 0 first, when
 // more than kRandomRefillMs have passed since lastRefill (a tick count in ms, wrap-safe);
 // lastRefill then becomes now. Returns whether it refilled.
-bool RefillRandomBands(TBandLevels& levels, std::uint32_t& lastRefill, std::uint32_t now,
-                       TRandomProc random = std::rand);
+bool RefillRandomBands(
+    TBandLevels& levels, std::uint32_t& lastRefill, std::uint32_t now, TRandomProc random = std::rand);
 
 // Writes the driving value (frac) of every sound-driven limb from the levels.
 // Undriven limbs, and limbs whose band is outside 0..5, keep their loaded frac.
@@ -40,4 +40,4 @@ void LimbAngle(TLimb& limb, const TLimb& parent);
 // Places limb i and then its whole subtree, parents before children.
 void PlaceLimb(TBody& body, int i);
 
-}  // namespace body
+} // namespace body

@@ -15,360 +15,410 @@ namespace body {
 namespace {
 
 static_assert(sizeof(TPt) == sizeof(POINT) && offsetof(TPt, y) == offsetof(POINT, y),
-              "outline points are handed to GDI as POINTs");
+    "outline points are handed to GDI as POINTs");
 
 long gGdiAlive = 0;
 
 // Owns one GDI object created by this renderer; counts it while it lives.
-template <class H>
-class TGdiObj {
- public:
-  explicit TGdiObj(H h = nullptr) : FH(h) {
-    if (FH) ++gGdiAlive;
-  }
-  TGdiObj(const TGdiObj&) = delete;
-  TGdiObj& operator=(const TGdiObj&) = delete;
-  ~TGdiObj() { Reset(); }
-  void Reset(H h = nullptr) {
-    if (FH) {
-      DeleteObject(FH);
-      --gGdiAlive;
+template <class H> class TGdiObj {
+public:
+    explicit TGdiObj(H h = nullptr) : FH(h)
+    {
+        if (FH)
+            ++gGdiAlive;
     }
-    FH = h;
-    if (FH) ++gGdiAlive;
-  }
-  H Get() const { return FH; }
-  // Hands the object over uncounted; the receiver's Reset counts it again.
-  H Release() {
-    if (FH) --gGdiAlive;
-    return std::exchange(FH, nullptr);
-  }
+    TGdiObj(const TGdiObj&) = delete;
+    TGdiObj& operator=(const TGdiObj&) = delete;
+    ~TGdiObj() { Reset(); }
+    void Reset(H h = nullptr)
+    {
+        if (FH) {
+            DeleteObject(FH);
+            --gGdiAlive;
+        }
+        FH = h;
+        if (FH)
+            ++gGdiAlive;
+    }
+    H Get() const { return FH; }
+    // Hands the object over uncounted; the receiver's Reset counts it again.
+    H Release()
+    {
+        if (FH)
+            --gGdiAlive;
+        return std::exchange(FH, nullptr);
+    }
 
- private:
-  H FH;
+private:
+    H FH;
 };
 
 // A memory context for bitmaps, made on first use; it gets its first bitmap back
 // before it is deleted.
 class TMemDC {
- public:
-  explicit TMemDC(HDC like) : FLike(like) {}
-  TMemDC(const TMemDC&) = delete;
-  TMemDC& operator=(const TMemDC&) = delete;
-  ~TMemDC() {
-    if (!FDC) return;
-    if (FFirstBitmap) SelectObject(FDC, FFirstBitmap);
-    DeleteDC(FDC);
-    --gGdiAlive;
-  }
-  // Selects b and returns the context, or nullptr when none could be made.
-  HDC With(HBITMAP b) {
-    if (!FDC) {
-      FDC = CreateCompatibleDC(FLike);
-      if (!FDC) return nullptr;
-      ++gGdiAlive;
+public:
+    explicit TMemDC(HDC like) : FLike(like) { }
+    TMemDC(const TMemDC&) = delete;
+    TMemDC& operator=(const TMemDC&) = delete;
+    ~TMemDC()
+    {
+        if (!FDC)
+            return;
+        if (FFirstBitmap)
+            SelectObject(FDC, FFirstBitmap);
+        DeleteDC(FDC);
+        --gGdiAlive;
     }
-    HGDIOBJ old = SelectObject(FDC, b);
-    if (!FFirstBitmap) FFirstBitmap = old;
-    return FDC;
-  }
+    // Selects b and returns the context, or nullptr when none could be made.
+    HDC With(HBITMAP b)
+    {
+        if (!FDC) {
+            FDC = CreateCompatibleDC(FLike);
+            if (!FDC)
+                return nullptr;
+            ++gGdiAlive;
+        }
+        HGDIOBJ old = SelectObject(FDC, b);
+        if (!FFirstBitmap)
+            FFirstBitmap = old;
+        return FDC;
+    }
 
- private:
-  HDC FLike;
-  HDC FDC = nullptr;
-  HGDIOBJ FFirstBitmap = nullptr;
+private:
+    HDC FLike;
+    HDC FDC = nullptr;
+    HGDIOBJ FFirstBitmap = nullptr;
 };
 
 // Selects an object for one scope and selects the previous one back at its end.
 class TSelect {
- public:
-  TSelect(HDC dc, HGDIOBJ obj) : FDC(dc), FOld(SelectObject(dc, obj)) {}
-  TSelect(const TSelect&) = delete;
-  TSelect& operator=(const TSelect&) = delete;
-  ~TSelect() {
-    if (FOld) SelectObject(FDC, FOld);
-  }
+public:
+    TSelect(HDC dc, HGDIOBJ obj) : FDC(dc), FOld(SelectObject(dc, obj)) { }
+    TSelect(const TSelect&) = delete;
+    TSelect& operator=(const TSelect&) = delete;
+    ~TSelect()
+    {
+        if (FOld)
+            SelectObject(FDC, FOld);
+    }
 
- private:
-  HDC FDC;
-  HGDIOBJ FOld;
+private:
+    HDC FDC;
+    HGDIOBJ FOld;
 };
 
-COLORREF ColorOf(const TRgb& c) {
-  if (c.r == -1 || c.g == -1 || c.b == -1) return RGB(255, 255, 255);
-  return RGB(c.r, c.g, c.b);
+COLORREF ColorOf(const TRgb& c)
+{
+    if (c.r == -1 || c.g == -1 || c.b == -1)
+        return RGB(255, 255, 255);
+    return RGB(c.r, c.g, c.b);
 }
 
 // The pen cache: a new pen only when width or colour change. The previous pen
 // stays alive because it may still be selected in the context.
 class TSimpleAutoPen {
- public:
-  explicit TSimpleAutoPen(HDC dc) : FDC(dc) {}
-  void Select(double width, COLORREF col) {
-    if (FCur.Get() && width == FWidth && col == FCol) return;
-    FPrev.Reset(FCur.Release());
-    FCur.Reset(CreatePen(PS_SOLID, PenWidthPixels(width), col));
-    FWidth = width;
-    FCol = col;
-    SelectObject(FDC, FCur.Get());
-  }
+public:
+    explicit TSimpleAutoPen(HDC dc) : FDC(dc) { }
+    void Select(double width, COLORREF col)
+    {
+        if (FCur.Get() && width == FWidth && col == FCol)
+            return;
+        FPrev.Reset(FCur.Release());
+        FCur.Reset(CreatePen(PS_SOLID, PenWidthPixels(width), col));
+        FWidth = width;
+        FCol = col;
+        SelectObject(FDC, FCur.Get());
+    }
 
- private:
-  HDC FDC;
-  TGdiObj<HPEN> FCur, FPrev;
-  double FWidth = 0;
-  COLORREF FCol = RGB(255, 255, 255);
+private:
+    HDC FDC;
+    TGdiObj<HPEN> FCur, FPrev;
+    double FWidth = 0;
+    COLORREF FCol = RGB(255, 255, 255);
 };
 
 // Puts back the pen and brush that were selected when the call began.
 class TRestorePenBrush {
- public:
-  explicit TRestorePenBrush(HDC dc)
-      : FDC(dc), FPen(GetCurrentObject(dc, OBJ_PEN)), FBrush(GetCurrentObject(dc, OBJ_BRUSH)) {}
-  TRestorePenBrush(const TRestorePenBrush&) = delete;
-  TRestorePenBrush& operator=(const TRestorePenBrush&) = delete;
-  ~TRestorePenBrush() {
-    if (FBrush) SelectObject(FDC, FBrush);
-    if (FPen) SelectObject(FDC, FPen);
-  }
+public:
+    explicit TRestorePenBrush(HDC dc)
+        : FDC(dc), FPen(GetCurrentObject(dc, OBJ_PEN)), FBrush(GetCurrentObject(dc, OBJ_BRUSH))
+    {
+    }
+    TRestorePenBrush(const TRestorePenBrush&) = delete;
+    TRestorePenBrush& operator=(const TRestorePenBrush&) = delete;
+    ~TRestorePenBrush()
+    {
+        if (FBrush)
+            SelectObject(FDC, FBrush);
+        if (FPen)
+            SelectObject(FDC, FPen);
+    }
 
- private:
-  HDC FDC;
-  HGDIOBJ FPen, FBrush;
+private:
+    HDC FDC;
+    HGDIOBJ FPen, FBrush;
 };
 
 class TBodyPainter {
- public:
-  TBodyPainter(HDC dc, const TBody& body, const TMapping& map)
-      : FDC(dc), FBody(body), FMap(map), FPen(dc), FMem(dc) {}
-
-  void Run(const RECT& rect) {
-    const int n = LimbCount();
-    TGdiObj<HBRUSH> background(CreateSolidBrush(ColorOf(FBody.limbs[0].col)));
-    // Declared after the objects it protects, so they are deselected before deletion.
-    TRestorePenBrush restore(FDC);
-    SelectObject(FDC, background.Get());
-    FPen.Select(0, RGB(255, 255, 255));
-    // Advanced mode for rotated bitmaps.
-    SetGraphicsMode(FDC, GM_ADVANCED);
-    SetStretchBltMode(FDC, COLORONCOLOR);
-    FillRect(FDC, &rect, background.Get());
-    for (const TShape& shape : FBody.shapes) {
-      if (shape.limbs) {
-        DrawLimbs(n);
-      } else {
-        DrawShape(shape);
-      }
+public:
+    TBodyPainter(HDC dc, const TBody& body, const TMapping& map)
+        : FDC(dc), FBody(body), FMap(map), FPen(dc), FMem(dc)
+    {
     }
-  }
 
- private:
-  int LimbCount() const {
-    return std::min(FBody.nlimbs, static_cast<int>(FBody.limbs.size()));
-  }
-
-  void DrawLimbs(int n) {
-    SelectObject(FDC, GetStockObject(NULL_BRUSH));
-    for (int i = 0; i < n; ++i) {
-      const TLimb& l = FBody.limbs[i];
-      if (!l.visible) continue;
-      const int x = FMap.MapX(l.startX), y = FMap.MapY(l.startY);
-      const int x2 = FMap.MapX(l.endX), y2 = FMap.MapY(l.endY);
-      FPen.Select(FMap.s * l.thickness, ColorOf(l.col));
-      switch (l.type) {
-        case 0:
-        case 2:  // a spring is drawn straight: its springiness is its changing length
-          MoveToEx(FDC, x, y, nullptr);
-          LineTo(FDC, x2, y2);
-          break;
-        case 1: {
-          const TArcDraw a = ArcLimbGeometry(l, x, y, FMap.s);
-          if (a.straight) {
-            MoveToEx(FDC, a.p1.x, a.p1.y, nullptr);
-            LineTo(FDC, a.p2.x, a.p2.y);
-          } else if (CurveBoxDrawable(a.left, a.top, a.right, a.bottom)) {
-            Arc(FDC, a.left, a.top, a.right, a.bottom, a.p1.x, a.p1.y, a.p2.x, a.p2.y);
-          }
-          break;
+    void Run(const RECT& rect)
+    {
+        const int n = LimbCount();
+        TGdiObj<HBRUSH> background(CreateSolidBrush(ColorOf(FBody.limbs[0].col)));
+        // Declared after the objects it protects, so they are deselected before deletion.
+        TRestorePenBrush restore(FDC);
+        SelectObject(FDC, background.Get());
+        FPen.Select(0, RGB(255, 255, 255));
+        // Advanced mode for rotated bitmaps.
+        SetGraphicsMode(FDC, GM_ADVANCED);
+        SetStretchBltMode(FDC, COLORONCOLOR);
+        FillRect(FDC, &rect, background.Get());
+        for (const TShape& shape : FBody.shapes) {
+            if (shape.limbs) {
+                DrawLimbs(n);
+            } else {
+                DrawShape(shape);
+            }
         }
-        case 3: {
-          const int r = TruncToInt(std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s);
-          if (CurveBoxDrawable(x - r, y - r, x + r, y + r)) Ellipse(FDC, x - r, y - r, x + r, y + r);
-          break;
+    }
+
+private:
+    int LimbCount() const { return std::min(FBody.nlimbs, static_cast<int>(FBody.limbs.size())); }
+
+    void DrawLimbs(int n)
+    {
+        SelectObject(FDC, GetStockObject(NULL_BRUSH));
+        for (int i = 0; i < n; ++i) {
+            const TLimb& l = FBody.limbs[i];
+            if (!l.visible)
+                continue;
+            const int x = FMap.MapX(l.startX), y = FMap.MapY(l.startY);
+            const int x2 = FMap.MapX(l.endX), y2 = FMap.MapY(l.endY);
+            FPen.Select(FMap.s * l.thickness, ColorOf(l.col));
+            switch (l.type) {
+                case 0:
+                case 2: // a spring is drawn straight: its springiness is its changing length
+                    MoveToEx(FDC, x, y, nullptr);
+                    LineTo(FDC, x2, y2);
+                    break;
+                case 1: {
+                    const TArcDraw a = ArcLimbGeometry(l, x, y, FMap.s);
+                    if (a.straight) {
+                        MoveToEx(FDC, a.p1.x, a.p1.y, nullptr);
+                        LineTo(FDC, a.p2.x, a.p2.y);
+                    } else if (CurveBoxDrawable(a.left, a.top, a.right, a.bottom)) {
+                        Arc(FDC, a.left, a.top, a.right, a.bottom, a.p1.x, a.p1.y, a.p2.x, a.p2.y);
+                    }
+                    break;
+                }
+                case 3: {
+                    const int r = TruncToInt(std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s);
+                    if (CurveBoxDrawable(x - r, y - r, x + r, y + r))
+                        Ellipse(FDC, x - r, y - r, x + r, y + r);
+                    break;
+                }
+                default:
+                    break;
+            }
         }
-        default:
-          break;
-      }
     }
-  }
 
-  void DrawShape(const TShape& shape) {
-    SetPolyFillMode(FDC, shape.alternate ? ALTERNATE : WINDING);
-    if ((shape.bindex == -1) != shape.bitmap.empty()) {
-      AssertReport("Failed", "(shape.bindex==-1)==(shape.bitmap==\"\")", 581);
-    }
-    if (IsCircleShape(FBody, shape)) {
-      DrawCircleShape(shape);
-    } else {
-      DrawPolygonShape(shape);
-    }
-  }
-
-  void DrawCircleShape(const TShape& shape) {
-    const TLimb& l = FBody.limbs[shape.points[0].limb];
-    const double r = std::hypot(l.endX - l.startX, l.endY - l.startY);
-    const TBox box{FMap.MapX(l.startX - r), FMap.MapY(l.startY - r), FMap.MapX(l.startX + r),
-                   FMap.MapY(l.startY + r)};
-    bool drewBitmap = false;
-    if (shape.bindex != -1 && shape.brush) {
-      // A bad index is reported and never used to read a bitmap.
-      if (shape.bindex >= 0 && shape.bindex < static_cast<int>(FBody.bmps.size())) {
-        const TBmp& bmp = FBody.bmps[shape.bindex];
-        if (bmp.hbm) {
-          const TBox fit = FitBitmapBox(box, bmp.width, bmp.height);
-          if (CurveBoxDrawable(fit.x1, fit.y1, fit.x2, fit.y2)) DrawRotatedBitmap(bmp, fit, l.angle);
-          drewBitmap = true;
+    void DrawShape(const TShape& shape)
+    {
+        SetPolyFillMode(FDC, shape.alternate ? ALTERNATE : WINDING);
+        if ((shape.bindex == -1) != shape.bitmap.empty()) {
+            AssertReport("Failed", "(shape.bindex==-1)==(shape.bitmap==\"\")", 581);
         }
-      } else {
-        AssertReport("Failed", "shape.bindex>=0 && shape.bindex<(int)body->bmps.size()", 586);
-      }
+        if (IsCircleShape(FBody, shape)) {
+            DrawCircleShape(shape);
+        } else {
+            DrawPolygonShape(shape);
+        }
     }
 
-    TGdiObj<HPEN> nullPen;
-    TGdiObj<HBRUSH> brush;
-    std::optional<TSelect> penSel;
-    if (shape.line) {
-      FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
-    } else {
-      nullPen.Reset(CreatePen(PS_NULL, 0, 0));
-      penSel.emplace(FDC, nullPen.Get());
-    }
-    // The outline surrounds a bitmap; a shape without one is filled.
-    if (shape.brush && !drewBitmap) brush.Reset(CreateSolidBrush(ColorOf(shape.brushcol)));
-    TSelect brushSel(FDC, brush.Get() ? static_cast<HGDIOBJ>(brush.Get()) : GetStockObject(HOLLOW_BRUSH));
-    if (CurveBoxDrawable(box.x1, box.y1, box.x2, box.y2)) Ellipse(FDC, box.x1, box.y1, box.x2, box.y2);
-  }
+    void DrawCircleShape(const TShape& shape)
+    {
+        const TLimb& l = FBody.limbs[shape.points[0].limb];
+        const double r = std::hypot(l.endX - l.startX, l.endY - l.startY);
+        const TBox box{FMap.MapX(l.startX - r), FMap.MapY(l.startY - r), FMap.MapX(l.startX + r),
+            FMap.MapY(l.startY + r)};
+        bool drewBitmap = false;
+        if (shape.bindex != -1 && shape.brush) {
+            // A bad index is reported and never used to read a bitmap.
+            if (shape.bindex >= 0 && shape.bindex < static_cast<int>(FBody.bmps.size())) {
+                const TBmp& bmp = FBody.bmps[shape.bindex];
+                if (bmp.hbm) {
+                    const TBox fit = FitBitmapBox(box, bmp.width, bmp.height);
+                    if (CurveBoxDrawable(fit.x1, fit.y1, fit.x2, fit.y2))
+                        DrawRotatedBitmap(bmp, fit, l.angle);
+                    drewBitmap = true;
+                }
+            } else {
+                AssertReport("Failed", "shape.bindex>=0 && shape.bindex<(int)body->bmps.size()", 586);
+            }
+        }
 
-  void DrawRotatedBitmap(const TBmp& bmp, const TBox& b, double angle) {
-    const bool rotate = angle != 0;
-    if (rotate) {
-      const double c = std::cos(angle), s = std::sin(angle);
-      const double cx = b.x1 + (b.x2 - b.x1) / 2, cy = b.y1 + (b.y2 - b.y1) / 2;
-      const XFORM xf{static_cast<FLOAT>(c), static_cast<FLOAT>(s), static_cast<FLOAT>(-s),
-                     static_cast<FLOAT>(c), static_cast<FLOAT>(cx - cx * c + cy * s),
-                     static_cast<FLOAT>(cy - cx * s - cy * c)};
-      SetWorldTransform(FDC, &xf);
+        TGdiObj<HPEN> nullPen;
+        TGdiObj<HBRUSH> brush;
+        std::optional<TSelect> penSel;
+        if (shape.line) {
+            FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
+        } else {
+            nullPen.Reset(CreatePen(PS_NULL, 0, 0));
+            penSel.emplace(FDC, nullPen.Get());
+        }
+        // The outline surrounds a bitmap; a shape without one is filled.
+        if (shape.brush && !drewBitmap)
+            brush.Reset(CreateSolidBrush(ColorOf(shape.brushcol)));
+        TSelect brushSel(FDC, brush.Get() ? static_cast<HGDIOBJ>(brush.Get()) : GetStockObject(HOLLOW_BRUSH));
+        if (CurveBoxDrawable(box.x1, box.y1, box.x2, box.y2))
+            Ellipse(FDC, box.x1, box.y1, box.x2, box.y2);
     }
-    // A one-bit mask maps 0 to the text colour and 1 to the background colour;
-    // pin them, since a caption drawn earlier leaves the text white.
-    const COLORREF oldText = SetTextColor(FDC, RGB(0, 0, 0));
-    const COLORREF oldBk = SetBkColor(FDC, RGB(255, 255, 255));
-    const int w = b.x2 - b.x1, h = b.y2 - b.y1;
-    if (bmp.hmask) {
-      if (HDC mem = FMem.With(bmp.hmask)) StretchBlt(FDC, b.x1, b.y1, w, h, mem, 0, 0, bmp.width, bmp.height, SRCAND);
-    }
-    if (HDC mem = FMem.With(bmp.hbm)) {
-      StretchBlt(FDC, b.x1, b.y1, w, h, mem, 0, 0, bmp.width, bmp.height, bmp.hmask ? SRCPAINT : SRCCOPY);
-    }
-    SetTextColor(FDC, oldText);
-    SetBkColor(FDC, oldBk);
-    if (rotate) ModifyWorldTransform(FDC, nullptr, MWT_IDENTITY);
-  }
 
-  void DrawPolygonShape(const TShape& shape) {
-    BuildOutline(FBody, shape, FMap, FPts);
-    const POINT* pts = reinterpret_cast<const POINT*>(FPts.Data());
-    const int count = FPts.Count();
-    // The last point is the closing copy, which Polygon does not need.
-    if (shape.brush && count - 1 >= 2) {
-      TGdiObj<HPEN> nullPen(CreatePen(PS_NULL, 0, 0));
-      TGdiObj<HBRUSH> brush(CreateSolidBrush(ColorOf(shape.brushcol)));
-      TSelect penSel(FDC, nullPen.Get());
-      TSelect brushSel(FDC, brush.Get());
-      Polygon(FDC, pts, count - 1);
+    void DrawRotatedBitmap(const TBmp& bmp, const TBox& b, double angle)
+    {
+        const bool rotate = angle != 0;
+        if (rotate) {
+            const double c = std::cos(angle), s = std::sin(angle);
+            const double cx = b.x1 + (b.x2 - b.x1) / 2, cy = b.y1 + (b.y2 - b.y1) / 2;
+            const XFORM xf{static_cast<FLOAT>(c), static_cast<FLOAT>(s), static_cast<FLOAT>(-s),
+                static_cast<FLOAT>(c), static_cast<FLOAT>(cx - cx * c + cy * s),
+                static_cast<FLOAT>(cy - cx * s - cy * c)};
+            SetWorldTransform(FDC, &xf);
+        }
+        // A one-bit mask maps 0 to the text colour and 1 to the background colour;
+        // pin them, since a caption drawn earlier leaves the text white.
+        const COLORREF oldText = SetTextColor(FDC, RGB(0, 0, 0));
+        const COLORREF oldBk = SetBkColor(FDC, RGB(255, 255, 255));
+        const int w = b.x2 - b.x1, h = b.y2 - b.y1;
+        if (bmp.hmask) {
+            if (HDC mem = FMem.With(bmp.hmask))
+                StretchBlt(FDC, b.x1, b.y1, w, h, mem, 0, 0, bmp.width, bmp.height, SRCAND);
+        }
+        if (HDC mem = FMem.With(bmp.hbm)) {
+            StretchBlt(
+                FDC, b.x1, b.y1, w, h, mem, 0, 0, bmp.width, bmp.height, bmp.hmask ? SRCPAINT : SRCCOPY);
+        }
+        SetTextColor(FDC, oldText);
+        SetBkColor(FDC, oldBk);
+        if (rotate)
+            ModifyWorldTransform(FDC, nullptr, MWT_IDENTITY);
     }
-    if (shape.line && count >= 2) {
-      FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
-      Polyline(FDC, pts, count);
-    }
-  }
 
-  HDC FDC;
-  const TBody& FBody;
-  TMapping FMap;
-  TSimpleAutoPen FPen;
-  TMemDC FMem;
-  TEffPt FPts;
+    void DrawPolygonShape(const TShape& shape)
+    {
+        BuildOutline(FBody, shape, FMap, FPts);
+        const POINT* pts = reinterpret_cast<const POINT*>(FPts.Data());
+        const int count = FPts.Count();
+        // The last point is the closing copy, which Polygon does not need.
+        if (shape.brush && count - 1 >= 2) {
+            TGdiObj<HPEN> nullPen(CreatePen(PS_NULL, 0, 0));
+            TGdiObj<HBRUSH> brush(CreateSolidBrush(ColorOf(shape.brushcol)));
+            TSelect penSel(FDC, nullPen.Get());
+            TSelect brushSel(FDC, brush.Get());
+            Polygon(FDC, pts, count - 1);
+        }
+        if (shape.line && count >= 2) {
+            FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
+            Polyline(FDC, pts, count);
+        }
+    }
+
+    HDC FDC;
+    const TBody& FBody;
+    TMapping FMap;
+    TSimpleAutoPen FPen;
+    TMemDC FMem;
+    TEffPt FPts;
 };
 
-}  // namespace
+} // namespace
 
-void DrawBody(HDC dc, const RECT& rect, const TBody& body) {
-  if (body.nlimbs < 1 || body.limbs.empty()) return;  // no root, so no background colour
-  const TMapping map = MakeMapping(rect.left, rect.top, rect.right, rect.bottom, body.offsetX, body.offsetY);
-  // The painter holds the outline list (8 KB) and the GDI objects of this call.
-  TBodyPainter painter(dc, body, map);
-  painter.Run(rect);
+void DrawBody(HDC dc, const RECT& rect, const TBody& body)
+{
+    if (body.nlimbs < 1 || body.limbs.empty())
+        return; // no root, so no background colour
+    const TMapping map
+        = MakeMapping(rect.left, rect.top, rect.right, rect.bottom, body.offsetX, body.offsetY);
+    // The painter holds the outline list (8 KB) and the GDI objects of this call.
+    TBodyPainter painter(dc, body, map);
+    painter.Run(rect);
 }
 
 namespace {
 
-HFONT MakeCaptionFont(int height) {
-  return CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, nullptr);
+HFONT MakeCaptionFont(int height)
+{
+    return CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, nullptr);
 }
 
 // Widest line (each measured alone) and the height of the whole text at that width.
-void MeasureCaption(HDC dc, const std::wstring& text, int& wmax, int& hmax) {
-  wmax = 0;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(L"\r\n", from);
-    const std::wstring line = text.substr(from, at == std::wstring::npos ? std::wstring::npos : at - from);
-    RECT r{0, 0, 0, 0};
-    DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &r, DT_CALCRECT | DT_SINGLELINE);
-    wmax = std::max(wmax, static_cast<int>(r.right - r.left));
-    if (at == std::wstring::npos) break;
-    from = at + 2;
-  }
-  RECT all{0, 0, wmax, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_CALCRECT);
-  hmax = all.bottom - all.top;
-}
-
-}  // namespace
-
-int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text) {
-  const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
-  TGdiObj<HFONT> font(MakeCaptionFont(height));
-  int wmax = 0, hmax = 0;
-  for (;;) {
-    {
-      TSelect sel(dc, font.Get());
-      MeasureCaption(dc, text, wmax, hmax);
+void MeasureCaption(HDC dc, const std::wstring& text, int& wmax, int& hmax)
+{
+    wmax = 0;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(L"\r\n", from);
+        const std::wstring line
+            = text.substr(from, at == std::wstring::npos ? std::wstring::npos : at - from);
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, line.c_str(), static_cast<int>(line.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+        wmax = std::max(wmax, static_cast<int>(r.right - r.left));
+        if (at == std::wstring::npos)
+            break;
+        from = at + 2;
     }
-    if (wmax <= rw && hmax <= rh) break;
-    font.Reset();
-    if (height <= 6) return 0;
-    const int smaller = height * 9 / 10;
-    height = smaller != height ? smaller : height - 1;
-    font.Reset(MakeCaptionFont(height));
-  }
-  TSelect sel(dc, font.Get());
-  const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF oldColor = SetTextColor(dc, RGB(255, 255, 255));
-  const int cx = rect.left + rw / 2, cy = rect.top + rh / 2;
-  RECT r{cx - wmax / 2, cy - hmax / 2, cx + wmax / 2, cy + hmax / 2};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_NOCLIP | DT_CENTER);
-  SetTextColor(dc, oldColor);
-  SetBkMode(dc, oldMode);
-  return height;
+    RECT all{0, 0, wmax, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all, DT_CALCRECT);
+    hmax = all.bottom - all.top;
 }
 
-int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8) {
-  return DrawCaption(dc, height, rect, WidenUtf8(utf8));
+} // namespace
+
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text)
+{
+    const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
+    TGdiObj<HFONT> font(MakeCaptionFont(height));
+    int wmax = 0, hmax = 0;
+    for (;;) {
+        {
+            TSelect sel(dc, font.Get());
+            MeasureCaption(dc, text, wmax, hmax);
+        }
+        if (wmax <= rw && hmax <= rh)
+            break;
+        font.Reset();
+        if (height <= 6)
+            return 0;
+        const int smaller = height * 9 / 10;
+        height = smaller != height ? smaller : height - 1;
+        font.Reset(MakeCaptionFont(height));
+    }
+    TSelect sel(dc, font.Get());
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = SetTextColor(dc, RGB(255, 255, 255));
+    const int cx = rect.left + rw / 2, cy = rect.top + rh / 2;
+    RECT r{cx - wmax / 2, cy - hmax / 2, cx + wmax / 2, cy + hmax / 2};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_NOCLIP | DT_CENTER);
+    SetTextColor(dc, oldColor);
+    SetBkMode(dc, oldMode);
+    return height;
 }
 
-long RenderGdiObjectsAlive() { return gGdiAlive; }
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8)
+{
+    return DrawCaption(dc, height, rect, WidenUtf8(utf8));
+}
 
-}  // namespace body
+long RenderGdiObjectsAlive()
+{
+    return gGdiAlive;
+}
+
+} // namespace body

@@ -28,4 +28,4 @@ int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8);
 // created and not yet deleted: 0 between calls.
 long RenderGdiObjectsAlive();
 
-}  // namespace body
+} // namespace body

@@ -34,49 +34,49 @@ int PenWidthPixels(double scaledThickness);
 // Figure units -5..+5 (shifted by the figure's offsets) onto the largest centred
 // square of a rectangle.
 struct TMapping {
-  int x0 = 0, y0 = 0;
-  double s = 0;
-  double offsetX = 0, offsetY = 0;
+    int x0 = 0, y0 = 0;
+    double s = 0;
+    double offsetX = 0, offsetY = 0;
 
-  int MapX(double fx) const { return x0 + TruncToInt((fx + offsetX + 5) * s + 0.5); }
-  int MapY(double fy) const { return y0 + TruncToInt((fy + offsetY + 5) * s + 0.5); }
+    int MapX(double fx) const { return x0 + TruncToInt((fx + offsetX + 5) * s + 0.5); }
+    int MapY(double fy) const { return y0 + TruncToInt((fy + offsetY + 5) * s + 0.5); }
 };
 
 TMapping MakeMapping(int left, int top, int right, int bottom, double offsetX, double offsetY);
 
 // A point with the layout of a Win32 POINT (two 32-bit integers).
 struct TPt {
-  std::int32_t x = 0, y = 0;
+    std::int32_t x = 0, y = 0;
 };
 
 // The outline of one shape: room for kLocal points inside the object, so common
 // outlines never allocate; beyond that the list moves to the heap with room for
 // twice the needed count.
 class TEffPt {
- public:
-  static constexpr int kLocal = 1000;
+public:
+    static constexpr int kLocal = 1000;
 
-  TEffPt() = default;
-  TEffPt(const TEffPt&) = delete;
-  TEffPt& operator=(const TEffPt&) = delete;
+    TEffPt() = default;
+    TEffPt(const TEffPt&) = delete;
+    TEffPt& operator=(const TEffPt&) = delete;
 
-  void Clear() { FCount = 0; }
-  void Add(int x, int y);
-  int Count() const { return FCount; }
-  const TPt* Data() const { return FData; }
-  const TPt& operator[](int i) const { return FData[i]; }
-  bool OnHeap() const { return FData != FLocal; }
+    void Clear() { FCount = 0; }
+    void Add(int x, int y);
+    int Count() const { return FCount; }
+    const TPt* Data() const { return FData; }
+    const TPt& operator[](int i) const { return FData[i]; }
+    bool OnHeap() const { return FData != FLocal; }
 
- private:
-  TPt FLocal[kLocal];
-  std::unique_ptr<TPt[]> FHeap;
-  TPt* FData = FLocal;
-  int FCapacity = kLocal;
-  int FCount = 0;
+private:
+    TPt FLocal[kLocal];
+    std::unique_ptr<TPt[]> FHeap;
+    TPt* FData = FLocal;
+    int FCapacity = kLocal;
+    int FCount = 0;
 };
 
 struct TFigPoint {
-  double x = 0, y = 0;
+    double x = 0, y = 0;
 };
 
 // A point of an outline in figure units: a limb end, or a point along an arc or
@@ -97,17 +97,17 @@ void BuildOutline(const TBody& body, const TShape& shape, const TMapping& map, T
 // How an arc limb is drawn: a short straight line when its ends nearly meet and it
 // sweeps less than half a turn, otherwise GDI's Arc in the box through the two radials.
 struct TArcDraw {
-  bool straight = false;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  TPt p1, p2;
+    bool straight = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    TPt p1, p2;
 };
 TArcDraw ArcLimbGeometry(const TLimb& limb, int x, int y, double s);
 
 // The box of a circle shape's bitmap: the circle's box shrunk around its middle
 // in one direction so the bitmap keeps its aspect ratio.
 struct TBox {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 TBox FitBitmapBox(TBox box, int width, int height);
 
-}  // namespace body
+} // namespace body

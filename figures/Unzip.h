@@ -12,33 +12,33 @@ namespace body {
 
 // Result codes of the zip reader.
 enum : unsigned {
-  zrOk = 0,
-  zrMore = 0x600,          // this call produced bytes; the entry stays open
-  zrCorrupt = 0x700,       // corrupt archive or entry (a CRC mismatch included)
-  zrRead = 0x800,
-  zrArgs = 0x10000,        // no handle, or an entry number out of range
-  zrNotReading = 0x80000,  // the handle was not opened for reading
-  zrFlate = 0x5000000,
+    zrOk = 0,
+    zrMore = 0x600,    // this call produced bytes; the entry stays open
+    zrCorrupt = 0x700, // corrupt archive or entry (a CRC mismatch included)
+    zrRead = 0x800,
+    zrArgs = 0x10000,       // no handle, or an entry number out of range
+    zrNotReading = 0x80000, // the handle was not opened for reading
+    zrFlate = 0x5000000,
 };
 
 // Longest entry name the reader accepts (the name field holds 259 characters).
 constexpr std::size_t kZipMaxName = 259;
 
 struct ZipEntry {
-  int index = -1;
-  std::string name;  // as stored, with '/' between folders
-  std::uint64_t compSize = 0;
-  std::uint64_t uncSize = 0;
+    int index = -1;
+    std::string name; // as stored, with '/' between folders
+    std::uint64_t compSize = 0;
+    std::uint64_t uncSize = 0;
 };
 
 class TUnzip;
 
 // A handle given to callers: one archive, and how it was opened.
 struct TZipHandle {
-  bool forReading = false;
-  std::unique_ptr<TUnzip> unzip;
-  TZipHandle();
-  ~TZipHandle();
+    bool forReading = false;
+    std::unique_ptr<TUnzip> unzip;
+    TZipHandle();
+    ~TZipHandle();
 };
 using HZIP = TZipHandle*;
 
@@ -53,4 +53,4 @@ unsigned ZipReadEntry(HZIP h, int n, void* buf, std::size_t len, std::size_t* pr
 // Closes any open entry and releases the handle.
 unsigned ZipClose(HZIP h);
 
-}  // namespace body
+} // namespace body

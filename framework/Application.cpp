@@ -78,8 +78,8 @@ void TApplication::Initialize()
 {
     static bool done = false;
     if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
-                                                  ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
+        INITCOMMONCONTROLSEX icc{sizeof icc,
+            ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
         RegisterStandardClasses();
         done = true;
@@ -131,8 +131,8 @@ HWND TApplication::Handle()
                 RaiseLastOSError(L"RegisterClassEx");
         }
         FHandle = CreateWindowExW(0, kAppClass, FTitle.c_str(),
-                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
-                                  nullptr, nullptr, Instance(), nullptr);
+            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr,
+            nullptr, Instance(), nullptr);
         if (!FHandle)
             RaiseLastOSError(L"CreateWindowEx");
         SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -162,16 +162,16 @@ void TApplication::WndProc(TMessage& Message)
         if (hook(Message))
             return;
     switch (Message.Msg) {
-    case WM_CLOSE:
-        if (FMainForm)
-            FMainForm->Close();
-        else
-            Terminate();
-        return;
-    case WM_ENDSESSION:
-        if (Message.WParam)
-            Terminate();
-        break;
+        case WM_CLOSE:
+            if (FMainForm)
+                FMainForm->Close();
+            else
+                Terminate();
+            return;
+        case WM_ENDSESSION:
+            if (Message.WParam)
+                Terminate();
+            break;
     }
     Message.Result = DefWindowProcW(FHandle, Message.Msg, Message.WParam, Message.LParam);
 }
@@ -257,16 +257,16 @@ bool TApplication::IsDialogKey(MSG& Msg)
     if (Msg.message != WM_KEYDOWN)
         return false;
     switch (Msg.wParam) {
-    case VK_TAB:
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-        break;
-    default:
-        return false;
+        case VK_TAB:
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            break;
+        default:
+            return false;
     }
     TWinControl* target = ControlForKey(Msg.hwnd);
     if (!target)
@@ -279,10 +279,11 @@ bool TApplication::IsDialogKey(MSG& Msg)
         return false;
     if (Msg.wParam == VK_TAB && (code & DLGC_WANTTAB))
         return false;
-    if (Msg.wParam != VK_TAB && Msg.wParam != VK_RETURN && Msg.wParam != VK_ESCAPE && (code & DLGC_WANTARROWS))
+    if (Msg.wParam != VK_TAB && Msg.wParam != VK_RETURN && Msg.wParam != VK_ESCAPE
+        && (code & DLGC_WANTARROWS))
         return false;
-    if (auto* combo = dynamic_cast<TCustomComboBox*>(target); combo && combo->DroppedDown() &&
-        (Msg.wParam == VK_RETURN || Msg.wParam == VK_ESCAPE))
+    if (auto* combo = dynamic_cast<TCustomComboBox*>(target);
+        combo && combo->DroppedDown() && (Msg.wParam == VK_RETURN || Msg.wParam == VK_ESCAPE))
         return false;
     TCustomForm* form = GetParentForm(target);
     if (!form)
@@ -321,8 +322,7 @@ void TApplication::HandleMessage()
 void TApplication::ProcessMessages()
 {
     MSG msg;
-    while (ProcessMessage(msg)) {
-    }
+    while (ProcessMessage(msg)) { }
 }
 
 void TApplication::Terminate()
@@ -334,8 +334,7 @@ void TApplication::Terminate()
 void TApplication::ResetTerminated()
 {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) { }
     FTerminated = false;
 }
 
@@ -403,7 +402,8 @@ HWND AllocateHWnd(TWndMethod Method)
         if (!RegisterClassExW(&wc))
             RaiseLastOSError(L"RegisterClassEx");
     }
-    HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, kUtilClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
+    HWND w = CreateWindowExW(
+        WS_EX_TOOLWINDOW, kUtilClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
     if (!w)
         RaiseLastOSError(L"CreateWindowEx");
     if (Method)

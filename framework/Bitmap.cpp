@@ -56,7 +56,8 @@ void TBitmap::SetSize(int W, int H)
         HBITMAP b = CreateCompatibleBitmap(screen, W, H);
         ReleaseDC(nullptr, screen);
         if (!b)
-            throw EOutOfResources(L"Out of system resources (bitmap " + IntToStr(W) + L"x" + IntToStr(H) + L")");
+            throw EOutOfResources(
+                L"Out of system resources (bitmap " + IntToStr(W) + L"x" + IntToStr(H) + L")");
         FHandle.Reset(b);
     }
     Changed();
@@ -94,7 +95,8 @@ HBITMAP TBitmap::ReleaseHandle()
 
 void TBitmap::LoadFromResourceName(HINSTANCE Instance, const String& Name)
 {
-    HBITMAP b = static_cast<HBITMAP>(LoadImageW(Instance, Name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP b
+        = static_cast<HBITMAP>(LoadImageW(Instance, Name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!b)
         throw EResNotFound(L"Resource " + Name + L" not found");
     SetHandle(b);
@@ -102,7 +104,8 @@ void TBitmap::LoadFromResourceName(HINSTANCE Instance, const String& Name)
 
 void TBitmap::LoadFromResourceID(HINSTANCE Instance, int Id)
 {
-    HBITMAP b = static_cast<HBITMAP>(LoadImageW(Instance, MAKEINTRESOURCEW(Id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP b = static_cast<HBITMAP>(
+        LoadImageW(Instance, MAKEINTRESOURCEW(Id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!b)
         throw EResNotFound(L"Resource " + IntToStr(Id) + L" not found");
     SetHandle(b);
@@ -122,8 +125,8 @@ void TBitmap::Draw(TCanvas* Canvas, const RECT& Rect)
     TMemoryDC dc(Canvas->Handle());
     HGDIOBJ old = SelectObject(dc, FHandle.Get());
     SetStretchBltMode(Canvas->Handle(), COLORONCOLOR);
-    StretchBlt(Canvas->Handle(), Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top, dc, 0, 0,
-               FWidth, FHeight, SRCCOPY);
+    StretchBlt(Canvas->Handle(), Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top, dc, 0,
+        0, FWidth, FHeight, SRCCOPY);
     SelectObject(dc, old);
 }
 
@@ -133,8 +136,8 @@ void TBitmap::Assign(TPersistent* Source)
         if (b == this)
             return;
         HBITMAP copy = b->FHandle.Get()
-                           ? static_cast<HBITMAP>(CopyImage(b->FHandle.Get(), IMAGE_BITMAP, 0, 0, 0))
-                           : nullptr;
+            ? static_cast<HBITMAP>(CopyImage(b->FHandle.Get(), IMAGE_BITMAP, 0, 0, 0))
+            : nullptr;
         SetHandle(copy);
         return;
     }

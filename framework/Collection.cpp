@@ -88,7 +88,9 @@ KV_CLASS_IMPL(TCollection)
     return {};
 }
 
-TCollection::TCollection(TCollectionItemClass ItemClass) : FItemClass(ItemClass) {}
+TCollection::TCollection(TCollectionItemClass ItemClass) : FItemClass(ItemClass)
+{
+}
 
 TCollection::~TCollection()
 {
@@ -141,7 +143,9 @@ void TCollection::Changed()
         Update(nullptr);
 }
 
-void TCollection::Update(TCollectionItem*) {}
+void TCollection::Update(TCollectionItem*)
+{
+}
 
 void TCollection::InsertItem(TCollectionItem* Item)
 {

@@ -27,11 +27,11 @@ const TEnumInfo TrackBarOrientationInfo{{L"trHorizontal", L"trVertical"}};
 KV_CLASS_IMPL(TTrackBar)
 {
     return {IntProp<TTrackBar>(L"Min", &TTrackBar::SetMin), IntProp<TTrackBar>(L"Max", &TTrackBar::SetMax),
-            IntProp<TTrackBar>(L"Position", &TTrackBar::SetPosition),
-            IntProp<TTrackBar>(L"Frequency", &TTrackBar::SetFrequency),
-            EnumProp<TTrackBar, TTrackBarOrientation>(L"Orientation", TrackBarOrientationInfo,
-                                                      &TTrackBar::SetOrientation),
-            EventProp<TTrackBar>(L"OnChange", &TTrackBar::OnChange)};
+        IntProp<TTrackBar>(L"Position", &TTrackBar::SetPosition),
+        IntProp<TTrackBar>(L"Frequency", &TTrackBar::SetFrequency),
+        EnumProp<TTrackBar, TTrackBarOrientation>(
+            L"Orientation", TrackBarOrientationInfo, &TTrackBar::SetOrientation),
+        EventProp<TTrackBar>(L"OnChange", &TTrackBar::OnChange)};
 }
 
 TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner)
@@ -142,11 +142,12 @@ void TTrackBar::WndProc(TMessage& Message)
 KV_CLASS_IMPL(TCustomUpDown)
 {
     return {RefProp<TCustomUpDown, TWinControl>(L"Associate", &TCustomUpDown::SetAssociate),
-            IntProp<TCustomUpDown>(L"Min", &TCustomUpDown::SetMin), IntProp<TCustomUpDown>(L"Max", &TCustomUpDown::SetMax),
-            IntProp<TCustomUpDown>(L"Position", &TCustomUpDown::SetPosition),
-            IntProp<TCustomUpDown>(L"Increment", &TCustomUpDown::SetIncrement),
-            BoolProp<TCustomUpDown>(L"Thousands", &TCustomUpDown::SetThousands),
-            BoolProp<TCustomUpDown>(L"Wrap", &TCustomUpDown::SetWrap)};
+        IntProp<TCustomUpDown>(L"Min", &TCustomUpDown::SetMin),
+        IntProp<TCustomUpDown>(L"Max", &TCustomUpDown::SetMax),
+        IntProp<TCustomUpDown>(L"Position", &TCustomUpDown::SetPosition),
+        IntProp<TCustomUpDown>(L"Increment", &TCustomUpDown::SetIncrement),
+        BoolProp<TCustomUpDown>(L"Thousands", &TCustomUpDown::SetThousands),
+        BoolProp<TCustomUpDown>(L"Wrap", &TCustomUpDown::SetWrap)};
 }
 
 TCustomUpDown::TCustomUpDown(TComponent* AOwner) : TWinControl(AOwner)
@@ -266,7 +267,7 @@ void TCustomUpDown::WndProc(TMessage& Message)
 KV_CLASS_IMPL(TTabSheet)
 {
     return {IntProp<TTabSheet>(L"ImageIndex", &TTabSheet::SetImageIndex),
-            RefProp<TTabSheet, TPageControl>(L"PageControl", &TTabSheet::SetPageControl)};
+        RefProp<TTabSheet, TPageControl>(L"PageControl", &TTabSheet::SetPageControl)};
 }
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner)
@@ -314,7 +315,7 @@ void TTabSheet::SetText(const String& Value)
 KV_CLASS_IMPL(TPageControl)
 {
     return {RefProp<TPageControl, TTabSheet>(L"ActivePage", &TPageControl::SetActivePage),
-            EventProp<TPageControl>(L"OnChange", &TPageControl::OnChange)};
+        EventProp<TPageControl>(L"OnChange", &TPageControl::OnChange)};
 }
 
 TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner)

@@ -26,7 +26,7 @@ void TPersistent::AssignTo(TPersistent* Dest)
 KV_CLASS_IMPL(TComponent)
 {
     return {StrProp<TComponent>(L"Name", &TComponent::SetName),
-            IntProp<TComponent>(L"Tag", [](TComponent& c, int v) { c.Tag = v; })};
+        IntProp<TComponent>(L"Tag", [](TComponent& c, int v) { c.Tag = v; })};
 }
 
 TComponent::TComponent(TComponent* AOwner) : FNewClass(kv_detail::TakeNewComponentClass())
@@ -180,7 +180,8 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent)
 {
     if (!AComponent)
         return;
-    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent), FFreeNotifies.end());
+    FFreeNotifies.erase(
+        std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent), FFreeNotifies.end());
     auto& theirs = AComponent->FFreeNotifies;
     theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
 }
@@ -188,8 +189,8 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent)
 void TComponent::Notification(TComponent* AComponent, TOperation Operation)
 {
     if (Operation == opRemove)
-        FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent),
-                            FFreeNotifies.end());
+        FFreeNotifies.erase(
+            std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent), FFreeNotifies.end());
     // Every owned component hears of the change too (copy: handlers may delete).
     std::vector<TComponent*> owned = FComponents;
     for (auto it = owned.rbegin(); it != owned.rend(); ++it)
@@ -197,14 +198,18 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation)
             (*it)->Notification(AComponent, Operation);
 }
 
-void TComponent::GetChildren(TGetChildProc, TComponent*) {}
+void TComponent::GetChildren(TGetChildProc, TComponent*)
+{
+}
 
 TComponent* TComponent::GetChildOwner()
 {
     return nullptr;
 }
 
-void TComponent::SetParentComponent(TComponent*) {}
+void TComponent::SetParentComponent(TComponent*)
+{
+}
 
 void TComponent::Loaded()
 {
@@ -235,8 +240,8 @@ TFormFieldBase::TFormFieldBase(TComponent* AOwner, const wchar_t* AName, TClass 
     if (!c)
         throw EComponentError(AOwner->ClassName() + L" has no component named " + AName);
     if (!c->InheritsFrom(cls))
-        throw EComponentError(AOwner->ClassName() + L"." + AName + L" is a " + c->ClassName() + L", not a " +
-                              cls->Name);
+        throw EComponentError(
+            AOwner->ClassName() + L"." + AName + L" is a " + c->ClassName() + L", not a " + cls->Name);
     FComponent = c;
     AOwner->FFields.push_back(this);
 }

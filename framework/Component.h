@@ -97,7 +97,10 @@ private:
     friend class TFormFieldBase;
     void Insert(TComponent* c);
     void Remove(TComponent* c);
-    void SendNotification(TComponent* AComponent, TOperation Operation) { Notification(AComponent, Operation); }
+    void SendNotification(TComponent* AComponent, TOperation Operation)
+    {
+        Notification(AComponent, Operation);
+    }
 
     TComponent* FOwner = nullptr;
     String FName;
@@ -129,7 +132,7 @@ private:
 
 template <class T> class TFormField : public TFormFieldBase {
 public:
-    TFormField(TComponent* AOwner, const wchar_t* AName) : TFormFieldBase(AOwner, AName, T::StaticClass()) {}
+    TFormField(TComponent* AOwner, const wchar_t* AName) : TFormFieldBase(AOwner, AName, T::StaticClass()) { }
     T* get() const { return static_cast<T*>(FComponent); }
     operator T*() const { return get(); }
     T* operator->() const { return get(); }

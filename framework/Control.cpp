@@ -9,7 +9,8 @@
 
 const TEnumInfo AlignInfo{{L"alNone", L"alTop", L"alBottom", L"alLeft", L"alRight", L"alClient"}};
 const TEnumInfo AlignmentInfo{{L"taLeftJustify", L"taRightJustify", L"taCenter"}};
-const TEnumInfo ModalResultInfo{{L"mrNone", L"mrOk", L"mrCancel", L"mrAbort", L"mrRetry", L"mrIgnore", L"mrYes", L"mrNo"}};
+const TEnumInfo ModalResultInfo{
+    {L"mrNone", L"mrOk", L"mrCancel", L"mrAbort", L"mrRetry", L"mrIgnore", L"mrYes", L"mrNo"}};
 
 namespace {
 struct CursorName {
@@ -18,14 +19,22 @@ struct CursorName {
     LPCWSTR id;
 };
 const CursorName kCursors[] = {
-    {L"crDefault", crDefault, nullptr},      {L"crNone", crNone, nullptr},
-    {L"crArrow", crArrow, IDC_ARROW},        {L"crCross", crCross, IDC_CROSS},
-    {L"crIBeam", crIBeam, IDC_IBEAM},        {L"crSizeNESW", crSizeNESW, IDC_SIZENESW},
-    {L"crSizeNS", crSizeNS, IDC_SIZENS},     {L"crSizeNWSE", crSizeNWSE, IDC_SIZENWSE},
-    {L"crSizeWE", crSizeWE, IDC_SIZEWE},     {L"crUpArrow", crUpArrow, IDC_UPARROW},
-    {L"crHourGlass", crHourGlass, IDC_WAIT}, {L"crNo", crNo, IDC_NO},
-    {L"crAppStart", crAppStart, IDC_APPSTARTING}, {L"crHelp", crHelp, IDC_HELP},
-    {L"crHandPoint", crHandPoint, IDC_HAND}, {L"crSizeAll", crSizeAll, IDC_SIZEALL},
+    {L"crDefault", crDefault, nullptr},
+    {L"crNone", crNone, nullptr},
+    {L"crArrow", crArrow, IDC_ARROW},
+    {L"crCross", crCross, IDC_CROSS},
+    {L"crIBeam", crIBeam, IDC_IBEAM},
+    {L"crSizeNESW", crSizeNESW, IDC_SIZENESW},
+    {L"crSizeNS", crSizeNS, IDC_SIZENS},
+    {L"crSizeNWSE", crSizeNWSE, IDC_SIZENWSE},
+    {L"crSizeWE", crSizeWE, IDC_SIZEWE},
+    {L"crUpArrow", crUpArrow, IDC_UPARROW},
+    {L"crHourGlass", crHourGlass, IDC_WAIT},
+    {L"crNo", crNo, IDC_NO},
+    {L"crAppStart", crAppStart, IDC_APPSTARTING},
+    {L"crHelp", crHelp, IDC_HELP},
+    {L"crHandPoint", crHandPoint, IDC_HAND},
+    {L"crSizeAll", crSizeAll, IDC_SIZEALL},
 };
 } // namespace
 
@@ -65,21 +74,17 @@ bool IsAccel(WPARAM Key, const String& Caption)
 
 KV_CLASS_IMPL(TControl)
 {
-    return {IntProp<TControl>(L"Left", &TControl::SetLeft),
-            IntProp<TControl>(L"Top", &TControl::SetTop),
-            IntProp<TControl>(L"Width", &TControl::SetWidth),
-            IntProp<TControl>(L"Height", &TControl::SetHeight),
-            BoolProp<TControl>(L"Visible", &TControl::SetVisible),
-            BoolProp<TControl>(L"Enabled", &TControl::SetEnabled),
-            StrProp<TControl>(L"Caption", &TControl::SetText),
-            StrProp<TControl>(L"Text", &TControl::SetText),
-            ColorProp<TControl>(L"Color", &TControl::SetColor),
-            IntProp<TControl>(L"Cursor", &TControl::SetCursor),
-            EnumProp<TControl, TAlign>(L"Align", AlignInfo, &TControl::SetAlign),
-            BoolProp<TControl>(L"ParentFont", &TControl::SetParentFont),
-            ObjectProp<TControl>(L"Font", &TControl::Font),
-            EventProp<TControl>(L"OnClick", &TControl::OnClick),
-            EventProp<TControl>(L"OnDblClick", &TControl::OnDblClick)};
+    return {IntProp<TControl>(L"Left", &TControl::SetLeft), IntProp<TControl>(L"Top", &TControl::SetTop),
+        IntProp<TControl>(L"Width", &TControl::SetWidth), IntProp<TControl>(L"Height", &TControl::SetHeight),
+        BoolProp<TControl>(L"Visible", &TControl::SetVisible),
+        BoolProp<TControl>(L"Enabled", &TControl::SetEnabled),
+        StrProp<TControl>(L"Caption", &TControl::SetText), StrProp<TControl>(L"Text", &TControl::SetText),
+        ColorProp<TControl>(L"Color", &TControl::SetColor),
+        IntProp<TControl>(L"Cursor", &TControl::SetCursor),
+        EnumProp<TControl, TAlign>(L"Align", AlignInfo, &TControl::SetAlign),
+        BoolProp<TControl>(L"ParentFont", &TControl::SetParentFont),
+        ObjectProp<TControl>(L"Font", &TControl::Font), EventProp<TControl>(L"OnClick", &TControl::OnClick),
+        EventProp<TControl>(L"OnDblClick", &TControl::OnDblClick)};
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>())
@@ -245,19 +250,21 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
 void TControl::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_LBUTTONUP:
-        if (FControlStyle.Contains(csClickEvents))
-            Click();
-        break;
-    case WM_LBUTTONDBLCLK:
-        if (FControlStyle.Contains(csDoubleClicks))
-            DblClick();
-        break;
+        case WM_LBUTTONUP:
+            if (FControlStyle.Contains(csClickEvents))
+                Click();
+            break;
+        case WM_LBUTTONDBLCLK:
+            if (FControlStyle.Contains(csDoubleClicks))
+                DblClick();
+            break;
     }
     DefaultHandler(Message);
 }
 
-void TControl::DefaultHandler(TMessage&) {}
+void TControl::DefaultHandler(TMessage&)
+{
+}
 
 void TControl::Invalidate()
 {

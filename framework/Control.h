@@ -24,7 +24,15 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 extern const TEnumInfo AlignInfo;
 extern const TEnumInfo AlignmentInfo;
 
-enum TControlStyleFlag { csAcceptsControls, csCaptureMouse, csClickEvents, csFramed, csSetCaption, csOpaque, csDoubleClicks };
+enum TControlStyleFlag {
+    csAcceptsControls,
+    csCaptureMouse,
+    csClickEvents,
+    csFramed,
+    csSetCaption,
+    csOpaque,
+    csDoubleClicks
+};
 using TControlStyle = TSet<TControlStyleFlag>;
 
 // Cursors: crDefault leaves the window class's cursor; the others are the system's.
@@ -36,8 +44,16 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
 bool IdentToCursor(const String& Ident, TCursor& Cursor);
 HCURSOR CursorHandle(TCursor Cursor); // null for crNone and crDefault
 
-enum TModalResultValue { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
-                         mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO };
+enum TModalResultValue {
+    mrNone = 0,
+    mrOk = IDOK,
+    mrCancel = IDCANCEL,
+    mrAbort = IDABORT,
+    mrRetry = IDRETRY,
+    mrIgnore = IDIGNORE,
+    mrYes = IDYES,
+    mrNo = IDNO
+};
 using TModalResult = int;
 extern const TEnumInfo ModalResultInfo;
 
@@ -131,7 +147,7 @@ public:
 protected:
     virtual void FontChanged();
     // Called when Parent/Visible change so that the window follows.
-    virtual void VisibleChanging() {}
+    virtual void VisibleChanging() { }
     TColor FColor = clBtnFace;
     bool FParentColor = false;
     TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -211,7 +227,7 @@ protected:
     virtual void CreateHandle();
     virtual void DestroyWnd();
     // Called after the window exists, to give it state kept while there was none.
-    virtual void InitializeWindow() {}
+    virtual void InitializeWindow() { }
     // Paints graphic child controls onto DC.
     void PaintControls(HDC DC);
     void FontChanged() override;
@@ -247,7 +263,7 @@ private:
 class TControlCanvas : public TCanvas {
     KV_CLASS(TControlCanvas, TCanvas)
 public:
-    explicit TControlCanvas(TControl* Control) : FControl(Control) {}
+    explicit TControlCanvas(TControl* Control) : FControl(Control) { }
     ~TControlCanvas() override;
     // Makes sure there is a context to draw on (false when the window is missing).
     bool Acquire();
@@ -273,7 +289,7 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
 protected:
-    virtual void Paint() {}
+    virtual void Paint() { }
 
 private:
     std::unique_ptr<TControlCanvas> FCanvas;
@@ -289,7 +305,7 @@ public:
     void WndProc(TMessage& Message) override;
 
 protected:
-    virtual void Paint() {}
+    virtual void Paint() { }
     void DestroyWnd() override;
 
 private:

@@ -27,7 +27,7 @@ template <class Sig> class TClosure;
 template <class R, class... A> class TClosure<R(A...)> {
 public:
     TClosure() = default;
-    TClosure(std::nullptr_t) {}
+    TClosure(std::nullptr_t) { }
 
     template <class T, class M>
     TClosure(T* object, M T::*method)
@@ -39,9 +39,11 @@ public:
     }
 
     template <class F>
-        requires(std::is_invocable_r_v<R, F&, A...> && !std::is_same_v<std::decay_t<F>, TClosure> &&
-                 !std::is_same_v<std::decay_t<F>, std::nullptr_t>)
-    TClosure(F f) : FFn(std::move(f))
+    requires(
+        std::is_invocable_r_v<R, F&,
+            A...> && !std::is_same_v<std::decay_t<F>, TClosure> && !std::is_same_v<std::decay_t<F>, std::nullptr_t>)
+        TClosure(F f)
+        : FFn(std::move(f))
     {
     }
 

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 
-const TEnumInfo FormBorderStyleInfo{{L"bsNone", L"bsSingle", L"bsSizeable", L"bsDialog", L"bsToolWindow", L"bsSizeToolWin"}};
-const TEnumInfo PositionInfo{{L"poDesigned", L"poDefault", L"poDefaultPosOnly", L"poDefaultSizeOnly", L"poScreenCenter"}};
+const TEnumInfo FormBorderStyleInfo{
+    {L"bsNone", L"bsSingle", L"bsSizeable", L"bsDialog", L"bsToolWindow", L"bsSizeToolWin"}};
+const TEnumInfo PositionInfo{
+    {L"poDesigned", L"poDefault", L"poDefaultPosOnly", L"poDefaultSizeOnly", L"poScreenCenter"}};
 
 bool InitInheritedComponent(TComponent* Root, TClass cls)
 {
@@ -38,11 +40,12 @@ int SystemDpi()
 
 KV_CLASS_IMPL(TCustomForm)
 {
-    return {EnumProp<TCustomForm, TFormBorderStyle>(L"BorderStyle", FormBorderStyleInfo, &TCustomForm::SetBorderStyle),
-            EnumProp<TCustomForm, TPosition>(L"Position", PositionInfo, &TCustomForm::SetPosition),
-            RefProp<TCustomForm, TWinControl>(L"ActiveControl", &TCustomForm::SetActiveControl),
-            EventProp<TCustomForm>(L"OnShow", &TCustomForm::OnShow),
-            EventProp<TCustomForm>(L"OnHide", &TCustomForm::OnHide)};
+    return {EnumProp<TCustomForm, TFormBorderStyle>(
+                L"BorderStyle", FormBorderStyleInfo, &TCustomForm::SetBorderStyle),
+        EnumProp<TCustomForm, TPosition>(L"Position", PositionInfo, &TCustomForm::SetPosition),
+        RefProp<TCustomForm, TWinControl>(L"ActiveControl", &TCustomForm::SetActiveControl),
+        EventProp<TCustomForm>(L"OnShow", &TCustomForm::OnShow),
+        EventProp<TCustomForm>(L"OnHide", &TCustomForm::OnHide)};
 }
 
 TCustomForm::TCustomForm(TComponent* AOwner, int) : TWinControl(AOwner)
@@ -107,43 +110,43 @@ void TCustomForm::CreateParams(TCreateParams& Params)
     } else
         Params.WndParent = Application->Handle();
     switch (FBorderStyle) {
-    case bsNone:
-        if (!child)
-            Params.Style |= WS_POPUP;
-        break;
-    case bsSingle:
-        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-        break;
-    case bsSizeable:
-        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-        break;
-    case bsDialog:
-        Params.Style |= WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-        Params.ExStyle |= WS_EX_DLGMODALFRAME;
-        break;
-    case bsToolWindow:
-        Params.Style |= WS_CAPTION | WS_SYSMENU;
-        Params.ExStyle |= WS_EX_TOOLWINDOW;
-        break;
-    case bsSizeToolWin:
-        Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-        Params.ExStyle |= WS_EX_TOOLWINDOW;
-        break;
+        case bsNone:
+            if (!child)
+                Params.Style |= WS_POPUP;
+            break;
+        case bsSingle:
+            Params.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+            break;
+        case bsSizeable:
+            Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+            break;
+        case bsDialog:
+            Params.Style |= WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+            Params.ExStyle |= WS_EX_DLGMODALFRAME;
+            break;
+        case bsToolWindow:
+            Params.Style |= WS_CAPTION | WS_SYSMENU;
+            Params.ExStyle |= WS_EX_TOOLWINDOW;
+            break;
+        case bsSizeToolWin:
+            Params.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+            Params.ExStyle |= WS_EX_TOOLWINDOW;
+            break;
     }
     if (!child) {
         switch (FPosition) {
-        case poDefault:
-            Params.Width = Params.Height = static_cast<int>(CW_USEDEFAULT);
-            [[fallthrough]];
-        case poDefaultPosOnly:
-            Params.X = Params.Y = static_cast<int>(CW_USEDEFAULT);
-            break;
-        case poScreenCenter:
-            Params.X = (GetSystemMetrics(SM_CXSCREEN) - Params.Width) / 2;
-            Params.Y = (GetSystemMetrics(SM_CYSCREEN) - Params.Height) / 2;
-            break;
-        default:
-            break;
+            case poDefault:
+                Params.Width = Params.Height = static_cast<int>(CW_USEDEFAULT);
+                [[fallthrough]];
+            case poDefaultPosOnly:
+                Params.X = Params.Y = static_cast<int>(CW_USEDEFAULT);
+                break;
+            case poScreenCenter:
+                Params.X = (GetSystemMetrics(SM_CXSCREEN) - Params.Width) / 2;
+                Params.Y = (GetSystemMetrics(SM_CYSCREEN) - Params.Height) / 2;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -273,21 +276,21 @@ void TCustomForm::Close()
     if (OnClose)
         OnClose(this, action);
     switch (action) {
-    case caNone:
-        break;
-    case caHide:
-        Hide();
-        break;
-    case caMinimize:
-        if (HandleAllocated())
-            ShowWindow(Handle(), SW_MINIMIZE);
-        break;
-    case caFree:
-        if (Application->MainForm() == this)
-            Application->Terminate();
-        else
-            Release();
-        break;
+        case caNone:
+            break;
+        case caHide:
+            Hide();
+            break;
+        case caMinimize:
+            if (HandleAllocated())
+                ShowWindow(Handle(), SW_MINIMIZE);
+            break;
+        case caFree:
+            if (Application->MainForm() == this)
+                Application->Terminate();
+            else
+                Release();
+            break;
     }
 }
 
@@ -387,34 +390,35 @@ bool TCustomForm::SelectNext(TWinControl* Current, bool Forward)
 void TCustomForm::DialogKey(TMessage& Message)
 {
     switch (Message.WParam) {
-    case VK_TAB:
-        if (GetKeyState(VK_CONTROL) < 0)
+        case VK_TAB:
+            if (GetKeyState(VK_CONTROL) < 0)
+                return;
+            // A form without controls (a saver window) gets the key itself.
+            Message.Result = SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
             return;
-        // A form without controls (a saver window) gets the key itself.
-        Message.Result = SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
-        return;
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
-        Message.Result = SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN);
-        return;
-    case VK_RETURN: {
-        TButton* b = dynamic_cast<TButton*>(FindControl(GetFocus()));
-        if (!b)
-            b = FindButton(this, [](TButton* x) { return x->Default(); });
-        if (b) {
-            b->Click();
-            Message.Result = 1;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            Message.Result
+                = SelectNext(FActiveControl, Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN);
+            return;
+        case VK_RETURN: {
+            TButton* b = dynamic_cast<TButton*>(FindControl(GetFocus()));
+            if (!b)
+                b = FindButton(this, [](TButton* x) { return x->Default(); });
+            if (b) {
+                b->Click();
+                Message.Result = 1;
+            }
+            return;
         }
-        return;
-    }
-    case VK_ESCAPE:
-        if (TButton* b = FindButton(this, [](TButton* x) { return x->Cancel(); })) {
-            b->Click();
-            Message.Result = 1;
-        }
-        return;
+        case VK_ESCAPE:
+            if (TButton* b = FindButton(this, [](TButton* x) { return x->Cancel(); })) {
+                b->Click();
+                Message.Result = 1;
+            }
+            return;
     }
 }
 
@@ -432,50 +436,50 @@ void TCustomForm::ApplyDpi(int dpi)
 void TCustomForm::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_CLOSE:
-        Close();
-        Message.Result = 0;
-        return;
-    case CM_RELEASE:
-        delete this;
-        return;
-    case CM_DIALOGKEY:
-        DialogKey(Message);
-        return;
-    case CM_DIALOGCHAR:
-        // The first control that takes the character as its accelerator answers.
-        BroadcastDialogChar(this, Message);
-        return;
-    case CM_SHOWINGCHANGED:
-        if (FShowing) {
-            ShowWindow(Handle(), SW_SHOW);
-            if (OnShow)
-                OnShow(this);
-            if (FActiveControl && FActiveControl->CanFocus())
-                FActiveControl->SetFocus();
-            else if (!ParentWindow())
-                SelectNext(nullptr, true);
-        } else {
-            if (OnHide)
-                OnHide(this);
-            ShowWindow(Handle(), SW_HIDE);
-        }
-        Message.Result = 0;
-        return;
-    case WM_SETFOCUS:
-        if (FActiveControl && FActiveControl->HandleAllocated() && FActiveControl->CanFocus()) {
-            ::SetFocus(FActiveControl->Handle());
+        case WM_CLOSE:
+            Close();
+            Message.Result = 0;
+            return;
+        case CM_RELEASE:
+            delete this;
+            return;
+        case CM_DIALOGKEY:
+            DialogKey(Message);
+            return;
+        case CM_DIALOGCHAR:
+            // The first control that takes the character as its accelerator answers.
+            BroadcastDialogChar(this, Message);
+            return;
+        case CM_SHOWINGCHANGED:
+            if (FShowing) {
+                ShowWindow(Handle(), SW_SHOW);
+                if (OnShow)
+                    OnShow(this);
+                if (FActiveControl && FActiveControl->CanFocus())
+                    FActiveControl->SetFocus();
+                else if (!ParentWindow())
+                    SelectNext(nullptr, true);
+            } else {
+                if (OnHide)
+                    OnHide(this);
+                ShowWindow(Handle(), SW_HIDE);
+            }
+            Message.Result = 0;
+            return;
+        case WM_SETFOCUS:
+            if (FActiveControl && FActiveControl->HandleAllocated() && FActiveControl->CanFocus()) {
+                ::SetFocus(FActiveControl->Handle());
+                return;
+            }
+            break;
+        case WM_DPICHANGED: {
+            ApplyDpi(HIWORD(Message.WParam));
+            auto* r = reinterpret_cast<RECT*>(Message.LParam);
+            SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                SWP_NOZORDER | SWP_NOACTIVATE);
+            Message.Result = 0;
             return;
         }
-        break;
-    case WM_DPICHANGED: {
-        ApplyDpi(HIWORD(Message.WParam));
-        auto* r = reinterpret_cast<RECT*>(Message.LParam);
-        SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        Message.Result = 0;
-        return;
-    }
     }
     TWinControl::WndProc(Message);
 }
@@ -487,8 +491,12 @@ KV_CLASS_IMPL(TForm)
     return {};
 }
 
-TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
-TForm::TForm(TComponent* AOwner, int Dummy) : TCustomForm(AOwner, Dummy) {}
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner)
+{
+}
+TForm::TForm(TComponent* AOwner, int Dummy) : TCustomForm(AOwner, Dummy)
+{
+}
 
 KV_CLASS_IMPL(TDataModule)
 {

@@ -8,7 +8,7 @@ namespace {
 
 class TParser {
 public:
-    TParser(const String& text, const String& res) : FText(text), FRes(res) {}
+    TParser(const String& text, const String& res) : FText(text), FRes(res) { }
 
     TResObject ParseRoot()
     {
@@ -167,7 +167,8 @@ private:
         size_t b = FPos;
         if (FText[FPos] == L'-' || FText[FPos] == L'+')
             ++FPos;
-        if (FPos + 1 < FText.size() && FText[FPos] == L'0' && (FText[FPos + 1] == L'x' || FText[FPos + 1] == L'X')) {
+        if (FPos + 1 < FText.size() && FText[FPos] == L'0'
+            && (FText[FPos + 1] == L'x' || FText[FPos + 1] == L'X')) {
             FPos += 2;
             while (FPos < FText.size() && std::iswxdigit(FText[FPos]))
                 ++FPos;
@@ -180,7 +181,8 @@ private:
                 else if (c == L'.' || c == L'e' || c == L'E') {
                     real = true;
                     ++FPos;
-                    if ((c == L'e' || c == L'E') && FPos < FText.size() && (FText[FPos] == L'-' || FText[FPos] == L'+'))
+                    if ((c == L'e' || c == L'E') && FPos < FText.size()
+                        && (FText[FPos] == L'-' || FText[FPos] == L'+'))
                         ++FPos;
                 } else
                     break;

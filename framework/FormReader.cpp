@@ -43,7 +43,10 @@ std::vector<TComponent*>& Modules()
 
 class TLoader {
 public:
-    TLoader(TComponent* root, TClass rootClass, const String& res) : FRoot(root), FRootClass(rootClass), FRes(res) {}
+    TLoader(TComponent* root, TClass rootClass, const String& res)
+        : FRoot(root), FRootClass(rootClass), FRes(res)
+    {
+    }
 
     void Load(const TResObject& o)
     {
@@ -53,7 +56,7 @@ public:
                 classOk = true;
         if (!classOk)
             throw EReadError(FRes, o.Line, String(),
-                             L"the form's class is " + String(FRootClass->Name) + L", not " + o.ClassName);
+                L"the form's class is " + String(FRootClass->Name) + L", not " + o.ClassName);
         FRoot->SetLoadingState(true);
         FCreated.push_back(FRoot);
         SetRootName(o);
@@ -104,7 +107,8 @@ private:
     {
         TClass cls = GetClass(o.ClassName);
         if (!cls)
-            throw EReadError(FRes, o.Line, String(), L"unknown class " + o.ClassName + L" (of " + o.Name + L")");
+            throw EReadError(
+                FRes, o.Line, String(), L"unknown class " + o.ClassName + L" (of " + o.Name + L")");
         if (!cls->Create)
             throw EReadError(FRes, o.Line, String(), L"class " + o.ClassName + L" is not a component");
         TComponent* owner = parent->GetChildOwner();
@@ -156,123 +160,123 @@ private:
         TPropArg a;
         auto needs = [&](const wchar_t* what) { fail(String(L"expected ") + what); };
         switch (info->Kind) {
-        case pkInteger:
-            if (v.Kind == TResValue::rvInteger)
-                a.Int = v.Int;
-            else if (v.Kind == TResValue::rvIdent && IdentToInt(v.Text, a.Int)) {
-            } else
-                needs(L"an integer");
-            if (a.Int < INT32_MIN || a.Int > static_cast<long long>(UINT32_MAX))
-                fail(L"integer out of range");
-            break;
-        case pkBool:
-            if (v.Kind == TResValue::rvIdent && SameText(v.Text, L"true"))
-                a.Int = 1;
-            else if (v.Kind == TResValue::rvIdent && SameText(v.Text, L"false"))
-                a.Int = 0;
-            else
-                needs(L"true or false");
-            break;
-        case pkReal:
-            if (v.Kind == TResValue::rvReal)
-                a.Real = v.Real;
-            else if (v.Kind == TResValue::rvInteger)
-                a.Real = static_cast<double>(v.Int);
-            else
-                needs(L"a number");
-            break;
-        case pkString:
-            if (v.Kind != TResValue::rvString)
-                needs(L"a string");
-            a.Text = v.Text;
-            break;
-        case pkEnum: {
-            if (v.Kind == TResValue::rvInteger) {
-                a.Int = v.Int;
+            case pkInteger:
+                if (v.Kind == TResValue::rvInteger)
+                    a.Int = v.Int;
+                else if (v.Kind == TResValue::rvIdent && IdentToInt(v.Text, a.Int)) {
+                } else
+                    needs(L"an integer");
+                if (a.Int < INT32_MIN || a.Int > static_cast<long long>(UINT32_MAX))
+                    fail(L"integer out of range");
+                break;
+            case pkBool:
+                if (v.Kind == TResValue::rvIdent && SameText(v.Text, L"true"))
+                    a.Int = 1;
+                else if (v.Kind == TResValue::rvIdent && SameText(v.Text, L"false"))
+                    a.Int = 0;
+                else
+                    needs(L"true or false");
+                break;
+            case pkReal:
+                if (v.Kind == TResValue::rvReal)
+                    a.Real = v.Real;
+                else if (v.Kind == TResValue::rvInteger)
+                    a.Real = static_cast<double>(v.Int);
+                else
+                    needs(L"a number");
+                break;
+            case pkString:
+                if (v.Kind != TResValue::rvString)
+                    needs(L"a string");
+                a.Text = v.Text;
+                break;
+            case pkEnum: {
+                if (v.Kind == TResValue::rvInteger) {
+                    a.Int = v.Int;
+                    break;
+                }
+                int i = v.Kind == TResValue::rvIdent ? info->Enum->IndexOf(v.Text) : -1;
+                if (i < 0)
+                    fail(L"'" + v.Text + L"' is not a member");
+                a.Int = i;
                 break;
             }
-            int i = v.Kind == TResValue::rvIdent ? info->Enum->IndexOf(v.Text) : -1;
-            if (i < 0)
-                fail(L"'" + v.Text + L"' is not a member");
-            a.Int = i;
-            break;
-        }
-        case pkSet: {
-            if (v.Kind != TResValue::rvSet)
-                needs(L"a set [a, b]");
-            unsigned long long bits = 0;
-            for (const String& m : v.Items) {
-                int i = info->Enum->IndexOf(m);
-                if (i < 0)
-                    fail(L"'" + m + L"' is not a member");
-                bits |= 1ull << i;
-            }
-            a.Int = static_cast<long long>(bits);
-            break;
-        }
-        case pkColor: {
-            TColor c;
-            if (v.Kind == TResValue::rvInteger)
-                a.Int = v.Int;
-            else if (v.Kind == TResValue::rvIdent && IdentToColor(v.Text, c))
-                a.Int = c;
-            else
-                fail(L"'" + v.Text + L"' is not a colour");
-            break;
-        }
-        case pkReference:
-            if (v.Kind != TResValue::rvIdent)
-                needs(L"a component name");
-            if (!SameText(v.Text, L"nil"))
-                FFixups.push_back({target, info, v.Text, p.Path, p.Line});
-            else
-                Wrap(p.Line, p.Path, [&] { info->Set(target, a); });
-            return;
-        case pkEvent: {
-            if (v.Kind != TResValue::rvIdent)
-                needs(L"a method name");
-            const TPropInfo* m = FRootClass->FindProperty(v.Text);
-            if (!m || m->Kind != pkMethod)
-                fail(L"no published method " + v.Text + L" in " + FRootClass->Name);
-            a.Event = m->Bind(FRoot);
-            break;
-        }
-        case pkObject: {
-            TPersistent* sub = nullptr;
-            Wrap(p.Line, p.Path, [&] { sub = info->Get(target); });
-            if (v.Kind == TResValue::rvList) {
-                auto* list = dynamic_cast<TStrings*>(sub);
-                if (!list)
-                    fail(L"not a string list");
-                Wrap(p.Line, p.Path, [&] {
-                    list->BeginUpdate();
-                    list->Clear();
-                    for (const String& s : v.Items)
-                        list->Add(s);
-                    list->EndUpdate();
-                });
-                return;
-            }
-            if (v.Kind == TResValue::rvCollection) {
-                auto* coll = dynamic_cast<TCollection*>(sub);
-                if (!coll)
-                    fail(L"not a collection");
-                coll->BeginUpdate();
-                Wrap(p.Line, p.Path, [&] { coll->Clear(); });
-                for (const auto& e : v.Elements) {
-                    TCollectionItem* item = nullptr;
-                    Wrap(e.Line, p.Path, [&] { item = coll->Add(); });
-                    AssignAll(item, e.Properties);
+            case pkSet: {
+                if (v.Kind != TResValue::rvSet)
+                    needs(L"a set [a, b]");
+                unsigned long long bits = 0;
+                for (const String& m : v.Items) {
+                    int i = info->Enum->IndexOf(m);
+                    if (i < 0)
+                        fail(L"'" + m + L"' is not a member");
+                    bits |= 1ull << i;
                 }
-                Wrap(p.Line, p.Path, [&] { coll->EndUpdate(); });
+                a.Int = static_cast<long long>(bits);
+                break;
+            }
+            case pkColor: {
+                TColor c;
+                if (v.Kind == TResValue::rvInteger)
+                    a.Int = v.Int;
+                else if (v.Kind == TResValue::rvIdent && IdentToColor(v.Text, c))
+                    a.Int = c;
+                else
+                    fail(L"'" + v.Text + L"' is not a colour");
+                break;
+            }
+            case pkReference:
+                if (v.Kind != TResValue::rvIdent)
+                    needs(L"a component name");
+                if (!SameText(v.Text, L"nil"))
+                    FFixups.push_back({target, info, v.Text, p.Path, p.Line});
+                else
+                    Wrap(p.Line, p.Path, [&] { info->Set(target, a); });
+                return;
+            case pkEvent: {
+                if (v.Kind != TResValue::rvIdent)
+                    needs(L"a method name");
+                const TPropInfo* m = FRootClass->FindProperty(v.Text);
+                if (!m || m->Kind != pkMethod)
+                    fail(L"no published method " + v.Text + L" in " + FRootClass->Name);
+                a.Event = m->Bind(FRoot);
+                break;
+            }
+            case pkObject: {
+                TPersistent* sub = nullptr;
+                Wrap(p.Line, p.Path, [&] { sub = info->Get(target); });
+                if (v.Kind == TResValue::rvList) {
+                    auto* list = dynamic_cast<TStrings*>(sub);
+                    if (!list)
+                        fail(L"not a string list");
+                    Wrap(p.Line, p.Path, [&] {
+                        list->BeginUpdate();
+                        list->Clear();
+                        for (const String& s : v.Items)
+                            list->Add(s);
+                        list->EndUpdate();
+                    });
+                    return;
+                }
+                if (v.Kind == TResValue::rvCollection) {
+                    auto* coll = dynamic_cast<TCollection*>(sub);
+                    if (!coll)
+                        fail(L"not a collection");
+                    coll->BeginUpdate();
+                    Wrap(p.Line, p.Path, [&] { coll->Clear(); });
+                    for (const auto& e : v.Elements) {
+                        TCollectionItem* item = nullptr;
+                        Wrap(e.Line, p.Path, [&] { item = coll->Add(); });
+                        AssignAll(item, e.Properties);
+                    }
+                    Wrap(p.Line, p.Path, [&] { coll->EndUpdate(); });
+                    return;
+                }
+                fail(L"an object is set through its properties (" + p.Path + L".Name = ...)");
                 return;
             }
-            fail(L"an object is set through its properties (" + p.Path + L".Name = ...)");
-            return;
-        }
-        case pkMethod:
-            fail(L"not a property");
-            return;
+            case pkMethod:
+                fail(L"not a property");
+                return;
         }
         Wrap(p.Line, p.Path, [&] { info->Set(target, a); });
     }
@@ -295,7 +299,7 @@ private:
             throw EReadError(FRes, f.Line, f.Path, L"unresolved reference " + f.Name);
         if (f.Prop->RefClass && !found->InheritsFrom(f.Prop->RefClass))
             throw EReadError(FRes, f.Line, f.Path,
-                             f.Name + L" is a " + found->ClassName() + L", not a " + f.Prop->RefClass->Name);
+                f.Name + L" is a " + found->ClassName() + L", not a " + f.Prop->RefClass->Name);
         TPropArg a;
         a.Ref = found;
         Wrap(f.Line, f.Path, [&] { f.Prop->Set(f.Target, a); });
@@ -366,10 +370,10 @@ void RegisterStandardClasses()
     if (done)
         return;
     done = true;
-    RegisterClasses({TComponent::StaticClass(), TTimer::StaticClass(), TForm::StaticClass(),
-                     TDataModule::StaticClass(), TLabel::StaticClass(), TButton::StaticClass(),
-                     TCheckBox::StaticClass(), TGroupBox::StaticClass(), TPanel::StaticClass(),
-                     TEdit::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(),
-                     TTrackBar::StaticClass(), TUpDown::StaticClass(), TPageControl::StaticClass(),
-                     TTabSheet::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
+    RegisterClasses(
+        {TComponent::StaticClass(), TTimer::StaticClass(), TForm::StaticClass(), TDataModule::StaticClass(),
+            TLabel::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
+            TPanel::StaticClass(), TEdit::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(),
+            TTrackBar::StaticClass(), TUpDown::StaticClass(), TPageControl::StaticClass(),
+            TTabSheet::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
 }

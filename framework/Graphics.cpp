@@ -10,20 +10,49 @@ struct ColorName {
     TColor color;
 };
 const ColorName kColors[] = {
-    {L"clBlack", clBlack}, {L"clMaroon", clMaroon}, {L"clGreen", clGreen}, {L"clOlive", clOlive},
-    {L"clNavy", clNavy}, {L"clPurple", clPurple}, {L"clTeal", clTeal}, {L"clGray", clGray},
-    {L"clSilver", clSilver}, {L"clRed", clRed}, {L"clLime", clLime}, {L"clYellow", clYellow},
-    {L"clBlue", clBlue}, {L"clFuchsia", clFuchsia}, {L"clAqua", clAqua}, {L"clWhite", clWhite},
-    {L"clScrollBar", clScrollBar}, {L"clBackground", clBackground}, {L"clActiveCaption", clActiveCaption},
-    {L"clInactiveCaption", clInactiveCaption}, {L"clMenu", clMenu}, {L"clWindow", clWindow},
-    {L"clWindowFrame", clWindowFrame}, {L"clMenuText", clMenuText}, {L"clWindowText", clWindowText},
-    {L"clCaptionText", clCaptionText}, {L"clActiveBorder", clActiveBorder},
-    {L"clInactiveBorder", clInactiveBorder}, {L"clAppWorkSpace", clAppWorkSpace},
-    {L"clHighlight", clHighlight}, {L"clHighlightText", clHighlightText}, {L"clBtnFace", clBtnFace},
-    {L"clBtnShadow", clBtnShadow}, {L"clGrayText", clGrayText}, {L"clBtnText", clBtnText},
-    {L"clInactiveCaptionText", clInactiveCaptionText}, {L"clBtnHighlight", clBtnHighlight},
-    {L"cl3DDkShadow", cl3DDkShadow}, {L"cl3DLight", cl3DLight}, {L"clInfoText", clInfoText},
-    {L"clInfoBk", clInfoBk}, {L"clNone", clNone}, {L"clDefault", clDefault},
+    {L"clBlack", clBlack},
+    {L"clMaroon", clMaroon},
+    {L"clGreen", clGreen},
+    {L"clOlive", clOlive},
+    {L"clNavy", clNavy},
+    {L"clPurple", clPurple},
+    {L"clTeal", clTeal},
+    {L"clGray", clGray},
+    {L"clSilver", clSilver},
+    {L"clRed", clRed},
+    {L"clLime", clLime},
+    {L"clYellow", clYellow},
+    {L"clBlue", clBlue},
+    {L"clFuchsia", clFuchsia},
+    {L"clAqua", clAqua},
+    {L"clWhite", clWhite},
+    {L"clScrollBar", clScrollBar},
+    {L"clBackground", clBackground},
+    {L"clActiveCaption", clActiveCaption},
+    {L"clInactiveCaption", clInactiveCaption},
+    {L"clMenu", clMenu},
+    {L"clWindow", clWindow},
+    {L"clWindowFrame", clWindowFrame},
+    {L"clMenuText", clMenuText},
+    {L"clWindowText", clWindowText},
+    {L"clCaptionText", clCaptionText},
+    {L"clActiveBorder", clActiveBorder},
+    {L"clInactiveBorder", clInactiveBorder},
+    {L"clAppWorkSpace", clAppWorkSpace},
+    {L"clHighlight", clHighlight},
+    {L"clHighlightText", clHighlightText},
+    {L"clBtnFace", clBtnFace},
+    {L"clBtnShadow", clBtnShadow},
+    {L"clGrayText", clGrayText},
+    {L"clBtnText", clBtnText},
+    {L"clInactiveCaptionText", clInactiveCaptionText},
+    {L"clBtnHighlight", clBtnHighlight},
+    {L"cl3DDkShadow", cl3DDkShadow},
+    {L"cl3DLight", cl3DLight},
+    {L"clInfoText", clInfoText},
+    {L"clInfoBk", clInfoBk},
+    {L"clNone", clNone},
+    {L"clDefault", clDefault},
 };
 } // namespace
 
@@ -72,13 +101,11 @@ const TEnumInfo FontPitchInfo{{L"fpDefault", L"fpVariable", L"fpFixed"}};
 
 KV_CLASS_IMPL(TFont)
 {
-    return {StrProp<TFont>(L"Name", &TFont::SetName),
-            IntProp<TFont>(L"Height", &TFont::SetHeight),
-            IntProp<TFont>(L"Size", &TFont::SetSize),
-            ColorProp<TFont>(L"Color", &TFont::SetColor),
-            SetOfProp<TFont, TFontStyle>(L"Style", FontStyleInfo, &TFont::SetStyle),
-            EnumProp<TFont, TFontPitch>(L"Pitch", FontPitchInfo, &TFont::SetPitch),
-            IntProp<TFont>(L"Charset", &TFont::SetCharset)};
+    return {StrProp<TFont>(L"Name", &TFont::SetName), IntProp<TFont>(L"Height", &TFont::SetHeight),
+        IntProp<TFont>(L"Size", &TFont::SetSize), ColorProp<TFont>(L"Color", &TFont::SetColor),
+        SetOfProp<TFont, TFontStyle>(L"Style", FontStyleInfo, &TFont::SetStyle),
+        EnumProp<TFont, TFontPitch>(L"Pitch", FontPitchInfo, &TFont::SetPitch),
+        IntProp<TFont>(L"Charset", &TFont::SetCharset)};
 }
 
 TFont::TFont() = default;
@@ -160,7 +187,9 @@ HFONT TFont::Handle()
         lf.lfUnderline = FStyle.Contains(fsUnderline);
         lf.lfStrikeOut = FStyle.Contains(fsStrikeOut);
         lf.lfCharSet = static_cast<BYTE>(FCharset);
-        lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+        lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH
+            : FPitch == fpVariable              ? VARIABLE_PITCH
+                                                : DEFAULT_PITCH;
         lf.lfQuality = DEFAULT_QUALITY;
         lstrcpynW(lf.lfFaceName, FName.c_str(), LF_FACESIZE);
         FHandle.Reset(CreateFontIndirectW(&lf));
@@ -452,7 +481,7 @@ void TCanvas::CopyRect(const RECT& Dest, TCanvas* Source, const RECT& Src)
 {
     SetStretchBltMode(FHandle, COLORONCOLOR);
     StretchBlt(FHandle, Dest.left, Dest.top, Dest.right - Dest.left, Dest.bottom - Dest.top, Source->FHandle,
-               Src.left, Src.top, Src.right - Src.left, Src.bottom - Src.top, SRCCOPY);
+        Src.left, Src.top, Src.right - Src.left, Src.bottom - Src.top, SRCCOPY);
 }
 
 TColor TCanvas::Pixel(int X, int Y) const

@@ -19,22 +19,22 @@ constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, cl
                  clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
                  clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF;
 
-constexpr TColor clScrollBar = clSystemColor | COLOR_SCROLLBAR, clBackground = clSystemColor | COLOR_BACKGROUND,
-                 clActiveCaption = clSystemColor | COLOR_ACTIVECAPTION,
-                 clInactiveCaption = clSystemColor | COLOR_INACTIVECAPTION, clMenu = clSystemColor | COLOR_MENU,
-                 clWindow = clSystemColor | COLOR_WINDOW, clWindowFrame = clSystemColor | COLOR_WINDOWFRAME,
-                 clMenuText = clSystemColor | COLOR_MENUTEXT, clWindowText = clSystemColor | COLOR_WINDOWTEXT,
-                 clCaptionText = clSystemColor | COLOR_CAPTIONTEXT,
-                 clActiveBorder = clSystemColor | COLOR_ACTIVEBORDER,
-                 clInactiveBorder = clSystemColor | COLOR_INACTIVEBORDER,
-                 clAppWorkSpace = clSystemColor | COLOR_APPWORKSPACE, clHighlight = clSystemColor | COLOR_HIGHLIGHT,
-                 clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT, clBtnFace = clSystemColor | COLOR_BTNFACE,
-                 clBtnShadow = clSystemColor | COLOR_BTNSHADOW, clGrayText = clSystemColor | COLOR_GRAYTEXT,
-                 clBtnText = clSystemColor | COLOR_BTNTEXT,
-                 clInactiveCaptionText = clSystemColor | COLOR_INACTIVECAPTIONTEXT,
-                 clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT, cl3DDkShadow = clSystemColor | COLOR_3DDKSHADOW,
-                 cl3DLight = clSystemColor | COLOR_3DLIGHT, clInfoText = clSystemColor | COLOR_INFOTEXT,
-                 clInfoBk = clSystemColor | COLOR_INFOBK;
+constexpr TColor clScrollBar
+    = clSystemColor | COLOR_SCROLLBAR,
+    clBackground = clSystemColor | COLOR_BACKGROUND, clActiveCaption = clSystemColor | COLOR_ACTIVECAPTION,
+    clInactiveCaption = clSystemColor | COLOR_INACTIVECAPTION, clMenu = clSystemColor | COLOR_MENU,
+    clWindow = clSystemColor | COLOR_WINDOW, clWindowFrame = clSystemColor | COLOR_WINDOWFRAME,
+    clMenuText = clSystemColor | COLOR_MENUTEXT, clWindowText = clSystemColor | COLOR_WINDOWTEXT,
+    clCaptionText = clSystemColor | COLOR_CAPTIONTEXT, clActiveBorder = clSystemColor | COLOR_ACTIVEBORDER,
+    clInactiveBorder = clSystemColor | COLOR_INACTIVEBORDER,
+    clAppWorkSpace = clSystemColor | COLOR_APPWORKSPACE, clHighlight = clSystemColor | COLOR_HIGHLIGHT,
+    clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT, clBtnFace = clSystemColor | COLOR_BTNFACE,
+    clBtnShadow = clSystemColor | COLOR_BTNSHADOW, clGrayText = clSystemColor | COLOR_GRAYTEXT,
+    clBtnText = clSystemColor | COLOR_BTNTEXT,
+    clInactiveCaptionText = clSystemColor | COLOR_INACTIVECAPTIONTEXT,
+    clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT, cl3DDkShadow = clSystemColor | COLOR_3DDKSHADOW,
+    cl3DLight = clSystemColor | COLOR_3DLIGHT, clInfoText = clSystemColor | COLOR_INFOTEXT,
+    clInfoBk = clSystemColor | COLOR_INFOBK;
 
 // The RGB value of a colour (system colours looked up now; clNone gives black).
 COLORREF ColorToRGB(TColor Color);
@@ -48,10 +48,10 @@ String ColorToString(TColor Color);
 template <class H> class TGdiObject {
 public:
     TGdiObject() = default;
-    explicit TGdiObject(H h) : FHandle(h) {}
+    explicit TGdiObject(H h) : FHandle(h) { }
     TGdiObject(const TGdiObject&) = delete;
     TGdiObject& operator=(const TGdiObject&) = delete;
-    TGdiObject(TGdiObject&& o) noexcept : FHandle(o.Release()) {}
+    TGdiObject(TGdiObject&& o) noexcept : FHandle(o.Release()) { }
     TGdiObject& operator=(TGdiObject&& o) noexcept
     {
         Reset(o.Release());
@@ -86,7 +86,7 @@ using TRegionHandle = TGdiObject<HRGN>;
 // Selects an object into a device context and puts the previous one back.
 class TSelectObject {
 public:
-    TSelectObject(HDC dc, HGDIOBJ obj) : FDC(dc), FOld(SelectObject(dc, obj)) {}
+    TSelectObject(HDC dc, HGDIOBJ obj) : FDC(dc), FOld(SelectObject(dc, obj)) { }
     TSelectObject(const TSelectObject&) = delete;
     TSelectObject& operator=(const TSelectObject&) = delete;
     ~TSelectObject() { SelectObject(FDC, FOld); }
@@ -99,7 +99,7 @@ private:
 // A memory device context compatible with another (or the screen), deleted at the end.
 class TMemoryDC {
 public:
-    explicit TMemoryDC(HDC compatible = nullptr) : FDC(CreateCompatibleDC(compatible)) {}
+    explicit TMemoryDC(HDC compatible = nullptr) : FDC(CreateCompatibleDC(compatible)) { }
     TMemoryDC(const TMemoryDC&) = delete;
     TMemoryDC& operator=(const TMemoryDC&) = delete;
     ~TMemoryDC()
@@ -117,7 +117,7 @@ private:
 // A window's device context from GetDC, released at the end.
 class TWindowDC {
 public:
-    explicit TWindowDC(HWND wnd) : FWnd(wnd), FDC(GetDC(wnd)) {}
+    explicit TWindowDC(HWND wnd) : FWnd(wnd), FDC(GetDC(wnd)) { }
     TWindowDC(const TWindowDC&) = delete;
     TWindowDC& operator=(const TWindowDC&) = delete;
     ~TWindowDC()

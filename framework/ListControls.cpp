@@ -11,7 +11,9 @@ KV_CLASS_IMPL(TControlItems)
     return {};
 }
 
-TControlItems::TControlItems(TWinControl* Control, const Messages& Msgs) : FControl(Control), FMsgs(Msgs) {}
+TControlItems::TControlItems(TWinControl* Control, const Messages& Msgs) : FControl(Control), FMsgs(Msgs)
+{
+}
 
 bool TControlItems::Live() const
 {
@@ -33,7 +35,8 @@ String TControlItems::Get(int Index) const
     if (n < 0)
         throw EListError(L"List index out of bounds (" + IntToStr(Index) + L")");
     String s(static_cast<size_t>(n) + 1, L'\0');
-    n = SendMessageW(FControl->Handle(), FMsgs.GetText, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(s.data()));
+    n = SendMessageW(
+        FControl->Handle(), FMsgs.GetText, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(s.data()));
     s.resize(static_cast<size_t>(std::max<LRESULT>(n, 0)));
     return s;
 }
@@ -50,9 +53,9 @@ void TControlItems::Insert(int Index, const String& S)
         return;
     }
     LRESULT r = Index == Count()
-                    ? SendMessageW(FControl->Handle(), FMsgs.Add, 0, reinterpret_cast<LPARAM>(S.c_str()))
-                    : SendMessageW(FControl->Handle(), FMsgs.Insert, static_cast<WPARAM>(Index),
-                                   reinterpret_cast<LPARAM>(S.c_str()));
+        ? SendMessageW(FControl->Handle(), FMsgs.Add, 0, reinterpret_cast<LPARAM>(S.c_str()))
+        : SendMessageW(FControl->Handle(), FMsgs.Insert, static_cast<WPARAM>(Index),
+            reinterpret_cast<LPARAM>(S.c_str()));
     if (r < 0)
         throw EOutOfResources(L"Cannot insert the item " + S);
 }
@@ -79,7 +82,8 @@ TObject* TControlItems::GetObject(int Index) const
 {
     if (!Live())
         return FKept.GetObject(Index);
-    return reinterpret_cast<TObject*>(SendMessageW(FControl->Handle(), FMsgs.GetData, static_cast<WPARAM>(Index), 0));
+    return reinterpret_cast<TObject*>(
+        SendMessageW(FControl->Handle(), FMsgs.GetData, static_cast<WPARAM>(Index), 0));
 }
 
 void TControlItems::PutObject(int Index, TObject* AObject)
@@ -88,15 +92,16 @@ void TControlItems::PutObject(int Index, TObject* AObject)
         FKept.PutObject(Index, AObject);
         return;
     }
-    SendMessageW(FControl->Handle(), FMsgs.SetData, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(AObject));
+    SendMessageW(
+        FControl->Handle(), FMsgs.SetData, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(AObject));
 }
 
 int TControlItems::IndexOf(const String& S) const
 {
     if (!Live())
         return FKept.IndexOf(S);
-    LRESULT r = SendMessageW(FControl->Handle(), FMsgs.FindExact, static_cast<WPARAM>(-1),
-                             reinterpret_cast<LPARAM>(S.c_str()));
+    LRESULT r = SendMessageW(
+        FControl->Handle(), FMsgs.FindExact, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(S.c_str()));
     return r < 0 ? -1 : static_cast<int>(r);
 }
 
@@ -115,7 +120,7 @@ void TControlItems::WindowCreated()
         LRESULT at = SendMessageW(FControl->Handle(), FMsgs.Add, 0, reinterpret_cast<LPARAM>(s.c_str()));
         if (at >= 0)
             SendMessageW(FControl->Handle(), FMsgs.SetData, static_cast<WPARAM>(at),
-                         reinterpret_cast<LPARAM>(FKept.GetObject(i)));
+                reinterpret_cast<LPARAM>(FKept.GetObject(i)));
     }
     FKept.Clear();
 }
@@ -133,20 +138,20 @@ void TControlItems::WindowDestroying()
 // ---- TCustomListBox -----------------------------------------------------------------
 
 namespace {
-const TControlItems::Messages kListBoxMessages{LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
-                                               LB_GETCOUNT,  LB_GETTEXT,      LB_GETTEXTLEN,   LB_GETITEMDATA,
-                                               LB_SETITEMDATA, LB_FINDSTRINGEXACT};
-const TControlItems::Messages kComboBoxMessages{CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
-                                                CB_GETCOUNT,  CB_GETLBTEXT,    CB_GETLBTEXTLEN, CB_GETITEMDATA,
-                                                CB_SETITEMDATA, CB_FINDSTRINGEXACT};
+const TControlItems::Messages kListBoxMessages{LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING,
+    LB_RESETCONTENT, LB_GETCOUNT, LB_GETTEXT, LB_GETTEXTLEN, LB_GETITEMDATA, LB_SETITEMDATA,
+    LB_FINDSTRINGEXACT};
+const TControlItems::Messages kComboBoxMessages{CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING,
+    CB_RESETCONTENT, CB_GETCOUNT, CB_GETLBTEXT, CB_GETLBTEXTLEN, CB_GETITEMDATA, CB_SETITEMDATA,
+    CB_FINDSTRINGEXACT};
 } // namespace
 
 KV_CLASS_IMPL(TCustomListBox)
 {
     return {ObjectProp<TCustomListBox>(L"Items", &TCustomListBox::Items),
-            IntProp<TCustomListBox>(L"ItemHeight", &TCustomListBox::SetItemHeight),
-            IntProp<TCustomListBox>(L"ItemIndex", &TCustomListBox::SetItemIndex),
-            BoolProp<TCustomListBox>(L"Sorted", &TCustomListBox::SetSorted)};
+        IntProp<TCustomListBox>(L"ItemHeight", &TCustomListBox::SetItemHeight),
+        IntProp<TCustomListBox>(L"ItemIndex", &TCustomListBox::SetItemIndex),
+        BoolProp<TCustomListBox>(L"Sorted", &TCustomListBox::SetSorted)};
 }
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
@@ -237,11 +242,11 @@ const TEnumInfo ComboBoxStyleInfo{{L"csDropDown", L"csSimple", L"csDropDownList"
 KV_CLASS_IMPL(TCustomComboBox)
 {
     return {ObjectProp<TCustomComboBox>(L"Items", &TCustomComboBox::Items),
-            IntProp<TCustomComboBox>(L"ItemHeight", &TCustomComboBox::SetItemHeight),
-            IntProp<TCustomComboBox>(L"ItemIndex", &TCustomComboBox::SetItemIndex),
-            IntProp<TCustomComboBox>(L"DropDownCount", &TCustomComboBox::SetDropDownCount),
-            EnumProp<TCustomComboBox, TComboBoxStyle>(L"Style", ComboBoxStyleInfo, &TCustomComboBox::SetStyle),
-            EventProp<TCustomComboBox>(L"OnChange", &TCustomComboBox::OnChange)};
+        IntProp<TCustomComboBox>(L"ItemHeight", &TCustomComboBox::SetItemHeight),
+        IntProp<TCustomComboBox>(L"ItemIndex", &TCustomComboBox::SetItemIndex),
+        IntProp<TCustomComboBox>(L"DropDownCount", &TCustomComboBox::SetDropDownCount),
+        EnumProp<TCustomComboBox, TComboBoxStyle>(L"Style", ComboBoxStyleInfo, &TCustomComboBox::SetStyle),
+        EventProp<TCustomComboBox>(L"OnChange", &TCustomComboBox::OnChange)};
 }
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
@@ -262,7 +267,9 @@ void TCustomComboBox::CreateParams(TCreateParams& Params)
     TWinControl::CreateParams(Params);
     Params.SubClassOf = L"COMBOBOX";
     Params.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL;
-    Params.Style |= FStyle == csDropDownList ? CBS_DROPDOWNLIST : FStyle == csSimple ? CBS_SIMPLE : CBS_DROPDOWN;
+    Params.Style |= FStyle == csDropDownList ? CBS_DROPDOWNLIST
+        : FStyle == csSimple                 ? CBS_SIMPLE
+                                             : CBS_DROPDOWN;
     // The window's height includes the drop-down list.
     Params.Height = Height() + FItemHeight * FDropDownCount + 2;
 }
@@ -322,16 +329,16 @@ void TCustomComboBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == CN_COMMAND) {
         switch (HIWORD(Message.WParam)) {
-        case CBN_SELCHANGE:
-            if (OnSelect)
-                OnSelect(this);
-            if (OnChange)
-                OnChange(this);
-            break;
-        case CBN_EDITCHANGE:
-            if (OnChange)
-                OnChange(this);
-            break;
+            case CBN_SELCHANGE:
+                if (OnSelect)
+                    OnSelect(this);
+                if (OnChange)
+                    OnChange(this);
+                break;
+            case CBN_EDITCHANGE:
+                if (OnChange)
+                    OnChange(this);
+                break;
         }
         return;
     }

@@ -7,13 +7,14 @@
 KV_CLASS_IMPL(TMenuItem)
 {
     return {StrProp<TMenuItem>(L"Caption", &TMenuItem::Caption),
-            BoolProp<TMenuItem>(L"Enabled", &TMenuItem::Enabled),
-            BoolProp<TMenuItem>(L"Checked", &TMenuItem::Checked),
-            StrProp<TMenuItem>(L"Hint", &TMenuItem::Hint),
-            EventProp<TMenuItem>(L"OnClick", &TMenuItem::OnClick)};
+        BoolProp<TMenuItem>(L"Enabled", &TMenuItem::Enabled),
+        BoolProp<TMenuItem>(L"Checked", &TMenuItem::Checked), StrProp<TMenuItem>(L"Hint", &TMenuItem::Hint),
+        EventProp<TMenuItem>(L"OnClick", &TMenuItem::OnClick)};
 }
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner)
+{
+}
 
 TMenuItem::~TMenuItem()
 {
@@ -59,9 +60,11 @@ HMENU TMenuItem::BuildMenu(std::vector<TMenuItem*>& byId) const
             AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        UINT flags = MF_STRING | (i->Enabled ? MF_ENABLED : MF_GRAYED) | (i->Checked ? MF_CHECKED : MF_UNCHECKED);
+        UINT flags
+            = MF_STRING | (i->Enabled ? MF_ENABLED : MF_GRAYED) | (i->Checked ? MF_CHECKED : MF_UNCHECKED);
         if (i->Count() > 0) {
-            AppendMenuW(m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(i->BuildMenu(byId)), i->Caption.c_str());
+            AppendMenuW(
+                m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(i->BuildMenu(byId)), i->Caption.c_str());
         } else {
             byId.push_back(i);
             AppendMenuW(m, flags, byId.size(), i->Caption.c_str());
@@ -75,7 +78,9 @@ KV_CLASS_IMPL(TPopupMenu)
     return {EventProp<TPopupMenu>(L"OnPopup", &TPopupMenu::OnPopup)};
 }
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(this)) {}
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(this))
+{
+}
 
 void TPopupMenu::Popup(int X, int Y, HWND OwnerWindow)
 {

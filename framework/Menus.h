@@ -13,10 +13,10 @@ public:
     explicit TMenuItem(TComponent* AOwner);
     ~TMenuItem() override;
 
-    String Caption;             // "-" makes a separator
+    String Caption; // "-" makes a separator
     bool Enabled = true;
     bool Checked = false;
-    String Hint;                // free text for the program, e.g. a code the click handler reads
+    String Hint; // free text for the program, e.g. a code the click handler reads
     TNotifyEvent OnClick;
     virtual void Click();
 

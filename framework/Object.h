@@ -45,9 +45,17 @@ struct TEnumInfo {
 };
 
 enum TPropKind {
-    pkInteger, pkBool, pkReal, pkString, pkEnum, pkSet, pkColor, pkReference, pkEvent,
-    pkObject,   // a nested persistent object: its own properties follow a dot, or a list/collection value
-    pkMethod    // not a property: a published method of a form, named by event properties
+    pkInteger,
+    pkBool,
+    pkReal,
+    pkString,
+    pkEnum,
+    pkSet,
+    pkColor,
+    pkReference,
+    pkEvent,
+    pkObject, // a nested persistent object: its own properties follow a dot, or a list/collection value
+    pkMethod  // not a property: a published method of a form, named by event properties
 };
 
 // A value converted from a form resource, handed to a property's setter.
@@ -66,16 +74,16 @@ struct TPropInfo {
     }
     String Name;
     TPropKind Kind = pkInteger;
-    const TEnumInfo* Enum = nullptr;                              // pkEnum, pkSet
-    TClass RefClass = nullptr;                                    // pkReference: required class
-    std::function<void(TPersistent*, const TPropArg&)> Set;       // every kind but pkObject, pkMethod
-    std::function<TPersistent*(TPersistent*)> Get;                // pkObject
-    std::function<TNotifyEvent(TPersistent*)> Bind;               // pkMethod: the method bound to a root
+    const TEnumInfo* Enum = nullptr;                        // pkEnum, pkSet
+    TClass RefClass = nullptr;                              // pkReference: required class
+    std::function<void(TPersistent*, const TPropArg&)> Set; // every kind but pkObject, pkMethod
+    std::function<TPersistent*(TPersistent*)> Get;          // pkObject
+    std::function<TNotifyEvent(TPersistent*)> Bind;         // pkMethod: the method bound to a root
 };
 
 struct TClassInfo {
     TClassInfo(const wchar_t* AName, TClass AParent, TComponent* (*ACreate)(TComponent*),
-               std::vector<TPropInfo> (*ADeclare)())
+        std::vector<TPropInfo> (*ADeclare)())
         : Name(AName), Parent(AParent), Create(ACreate), DeclareProperties(ADeclare)
     {
     }
@@ -101,7 +109,7 @@ private:
 void RegisterClass(TClass cls);
 void RegisterClasses(std::initializer_list<TClass> classes);
 void UnRegisterClass(TClass cls);
-TClass GetClass(const String& name); // null when not registered
+TClass GetClass(const String& name);  // null when not registered
 TClass FindClass(const String& name); // raises EClassNotFound when not registered
 
 namespace kv_detail {
@@ -122,30 +130,36 @@ template <class T> constexpr auto CreatorFor()
 } // namespace kv_detail
 
 // In a class declaration. Leaves the access at private.
-#define KV_CLASS(Name, Parent)                                                                     \
-public:                                                                                            \
-    using inherited = Parent;                                                                      \
-    static TClass StaticClass();                                                                   \
-    TClass ClassType() const override { return StaticClass(); }                                    \
-    static std::vector<TPropInfo> PublishedProperties();                                           \
-    static void* operator new(std::size_t size)                                                    \
-    {                                                                                              \
-        if constexpr (Name::kvIsComponent)                                                         \
-            kv_detail::NoteNewComponentClass(StaticClass());                                       \
-        return ::operator new(size);                                                               \
-    }                                                                                              \
-    static void operator delete(void* p) { ::operator delete(p); }                                 \
-                                                                                                   \
+#define KV_CLASS(Name, Parent)                                                                               \
+public:                                                                                                      \
+    using inherited = Parent;                                                                                \
+    static TClass StaticClass();                                                                             \
+    TClass ClassType() const override                                                                        \
+    {                                                                                                        \
+        return StaticClass();                                                                                \
+    }                                                                                                        \
+    static std::vector<TPropInfo> PublishedProperties();                                                     \
+    static void* operator new(std::size_t size)                                                              \
+    {                                                                                                        \
+        if constexpr (Name::kvIsComponent)                                                                   \
+            kv_detail::NoteNewComponentClass(StaticClass());                                                 \
+        return ::operator new(size);                                                                         \
+    }                                                                                                        \
+    static void operator delete(void* p)                                                                     \
+    {                                                                                                        \
+        ::operator delete(p);                                                                                \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 // In the class's source, followed by the body of its property table.
-#define KV_CLASS_IMPL(Name)                                                                        \
-    TClass Name::StaticClass()                                                                     \
-    {                                                                                              \
-        static const TClassInfo info{L"" #Name, Name::inherited::StaticClass(),                    \
-                                     kv_detail::CreatorFor<Name>(), &Name::PublishedProperties};   \
-        return &info;                                                                              \
-    }                                                                                              \
+#define KV_CLASS_IMPL(Name)                                                                                  \
+    TClass Name::StaticClass()                                                                               \
+    {                                                                                                        \
+        static const TClassInfo info{L"" #Name, Name::inherited::StaticClass(),                              \
+            kv_detail::CreatorFor<Name>(), &Name::PublishedProperties};                                      \
+        return &info;                                                                                        \
+    }                                                                                                        \
     std::vector<TPropInfo> Name::PublishedProperties()
 
 class TObject {
@@ -282,9 +296,8 @@ template <class T, class F> TPropInfo ObjectProp(const wchar_t* name, F getter)
 template <class T, class M> TPropInfo MethodDecl(const wchar_t* name, void (M::*method)(TObject*))
 {
     TPropInfo p{name, pkMethod};
-    p.Bind = [method](TPersistent* root) {
-        return TNotifyEvent(static_cast<M*>(static_cast<T*>(root)), method);
-    };
+    p.Bind = [method](
+                 TPersistent* root) { return TNotifyEvent(static_cast<M*>(static_cast<T*>(root)), method); };
     return p;
 }
 

@@ -9,8 +9,9 @@
 
 KV_CLASS_IMPL(TLabel)
 {
-    return {BoolProp<TLabel>(L"AutoSize", &TLabel::SetAutoSize), BoolProp<TLabel>(L"WordWrap", &TLabel::SetWordWrap),
-            EnumProp<TLabel, TAlignment>(L"Alignment", AlignmentInfo, &TLabel::SetAlignment)};
+    return {BoolProp<TLabel>(L"AutoSize", &TLabel::SetAutoSize),
+        BoolProp<TLabel>(L"WordWrap", &TLabel::SetWordWrap),
+        EnumProp<TLabel, TAlignment>(L"Alignment", AlignmentInfo, &TLabel::SetAlignment)};
 }
 
 TLabel::TLabel(TComponent* AOwner) : TWinControl(AOwner)
@@ -25,15 +26,15 @@ void TLabel::CreateParams(TCreateParams& Params)
     Params.SubClassOf = L"STATIC";
     Params.Style |= SS_NOTIFY;
     switch (FAlignment) {
-    case taLeftJustify:
-        Params.Style |= FWordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
-        break;
-    case taRightJustify:
-        Params.Style |= SS_RIGHT;
-        break;
-    case taCenter:
-        Params.Style |= SS_CENTER;
-        break;
+        case taLeftJustify:
+            Params.Style |= FWordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+            break;
+        case taRightJustify:
+            Params.Style |= SS_RIGHT;
+            break;
+        case taCenter:
+            Params.Style |= SS_CENTER;
+            break;
     }
 }
 
@@ -121,12 +122,12 @@ void TButtonControl::WndProc(TMessage& Message)
     }
     if (Message.Msg == CN_COMMAND) {
         switch (HIWORD(Message.WParam)) {
-        case BN_CLICKED:
-            Click();
-            return;
-        case BN_DOUBLECLICKED:
-            DblClick();
-            return;
+            case BN_CLICKED:
+                Click();
+                return;
+            case BN_DOUBLECLICKED:
+                DblClick();
+                return;
         }
     }
     TWinControl::WndProc(Message);
@@ -134,9 +135,10 @@ void TButtonControl::WndProc(TMessage& Message)
 
 KV_CLASS_IMPL(TButton)
 {
-    return {BoolProp<TButton>(L"Default", &TButton::SetDefault), BoolProp<TButton>(L"Cancel", &TButton::SetCancel),
-            EnumProp<TButton, TModalResultValue>(L"ModalResult", ModalResultInfo,
-                                                 [](TButton& b, TModalResultValue v) { b.SetModalResult(v); })};
+    return {BoolProp<TButton>(L"Default", &TButton::SetDefault),
+        BoolProp<TButton>(L"Cancel", &TButton::SetCancel),
+        EnumProp<TButton, TModalResultValue>(
+            L"ModalResult", ModalResultInfo, [](TButton& b, TModalResultValue v) { b.SetModalResult(v); })};
 }
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner)
@@ -174,7 +176,7 @@ void TButton::WndProc(TMessage& Message)
 KV_CLASS_IMPL(TCustomCheckBox)
 {
     return {BoolProp<TCustomCheckBox>(L"Checked", &TCustomCheckBox::SetChecked),
-            EnumProp<TCustomCheckBox, TAlignment>(L"Alignment", AlignmentInfo, &TCustomCheckBox::SetAlignment)};
+        EnumProp<TCustomCheckBox, TAlignment>(L"Alignment", AlignmentInfo, &TCustomCheckBox::SetAlignment)};
 }
 
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner)
@@ -194,7 +196,11 @@ void TCustomCheckBox::CreateParams(TCreateParams& Params)
 
 void TCustomCheckBox::InitializeWindow()
 {
-    SendMessageW(Handle(), BM_SETCHECK, FState == cbChecked ? BST_CHECKED : FState == cbGrayed ? BST_INDETERMINATE : BST_UNCHECKED, 0);
+    SendMessageW(Handle(), BM_SETCHECK,
+        FState == cbChecked      ? BST_CHECKED
+            : FState == cbGrayed ? BST_INDETERMINATE
+                                 : BST_UNCHECKED,
+        0);
 }
 
 void TCustomCheckBox::SetChecked(bool Value)
@@ -277,7 +283,7 @@ const TEnumInfo PanelBevelInfo{{L"bvNone", L"bvLowered", L"bvRaised"}};
 KV_CLASS_IMPL(TPanel)
 {
     return {EnumProp<TPanel, TPanelBevel>(L"BevelOuter", PanelBevelInfo, &TPanel::SetBevelOuter),
-            EnumProp<TPanel, TPanelBevel>(L"BevelInner", PanelBevelInfo, &TPanel::SetBevelInner)};
+        EnumProp<TPanel, TPanelBevel>(L"BevelInner", PanelBevelInfo, &TPanel::SetBevelInner)};
 }
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner)
@@ -305,7 +311,8 @@ void TPanel::Paint()
     Canvas()->FillRect(r);
     for (TPanelBevel b : {FBevelOuter, FBevelInner})
         if (b != bvNone) {
-            DrawEdge(Canvas()->Handle(), &r, b == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+            DrawEdge(Canvas()->Handle(), &r, b == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER,
+                BF_RECT | BF_ADJUST);
         }
     String text = Text();
     if (!text.empty()) {
@@ -322,8 +329,8 @@ void TPanel::Paint()
 KV_CLASS_IMPL(TCustomEdit)
 {
     return {BoolProp<TCustomEdit>(L"ReadOnly", &TCustomEdit::SetReadOnly),
-            IntProp<TCustomEdit>(L"MaxLength", &TCustomEdit::SetMaxLength),
-            EventProp<TCustomEdit>(L"OnChange", &TCustomEdit::OnChange)};
+        IntProp<TCustomEdit>(L"MaxLength", &TCustomEdit::SetMaxLength),
+        EventProp<TCustomEdit>(L"OnChange", &TCustomEdit::OnChange)};
 }
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner)

@@ -20,7 +20,9 @@ TObject* TStrings::GetObject(int) const
     return nullptr;
 }
 
-void TStrings::PutObject(int, TObject*) {}
+void TStrings::PutObject(int, TObject*)
+{
+}
 
 int TStrings::Add(const String& S)
 {
@@ -173,7 +175,9 @@ void TStrings::EndUpdate()
         SetUpdateState(false);
 }
 
-void TStrings::SetUpdateState(bool) {}
+void TStrings::SetUpdateState(bool)
+{
+}
 
 KV_CLASS_IMPL(TStringList)
 {

@@ -13,7 +13,8 @@ std::string ToUtf8(const String& S)
 {
     if (S.empty())
         return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, S.data(), static_cast<int>(S.size()), nullptr, 0, nullptr, nullptr);
+    int n
+        = WideCharToMultiByte(CP_UTF8, 0, S.data(), static_cast<int>(S.size()), nullptr, 0, nullptr, nullptr);
     std::string r(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, S.data(), static_cast<int>(S.size()), r.data(), n, nullptr, nullptr);
     return r;
@@ -29,7 +30,9 @@ String FromUtf8(const std::string& S)
     return r;
 }
 
-Exception::Exception(String Msg) : FMessage(std::move(Msg)), FNarrow(ToUtf8(FMessage)) {}
+Exception::Exception(String Msg) : FMessage(std::move(Msg)), FNarrow(ToUtf8(FMessage))
+{
+}
 
 void Exception::SetMessage(const String& Msg)
 {
@@ -39,7 +42,9 @@ void Exception::SetMessage(const String& Msg)
 
 EReadError::EReadError(const String& Res, int Ln, const String& Prop, const String& Detail)
     : Exception(Res + L"(" + IntToStr(Ln) + L"): " + (Prop.empty() ? String() : Prop + L": ") + Detail),
-      Resource(Res), Line(Ln), Property(Prop)
+      Resource(Res),
+      Line(Ln),
+      Property(Prop)
 {
 }
 
@@ -223,9 +228,9 @@ String FloatToStr(double Value)
 String SysErrorMessage(unsigned long ErrorCode)
 {
     wchar_t* buf = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, ErrorCode, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        ErrorCode, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
     String r = n && buf ? String(buf, n) : String();
     if (buf)
         LocalFree(buf);

@@ -5,8 +5,8 @@
 KV_CLASS_IMPL(TTimer)
 {
     return {BoolProp<TTimer>(L"Enabled", &TTimer::SetEnabled),
-            IntProp<TTimer>(L"Interval", [](TTimer& t, int v) { t.SetInterval(static_cast<unsigned>(v)); }),
-            EventProp<TTimer>(L"OnTimer", &TTimer::SetOnTimer)};
+        IntProp<TTimer>(L"Interval", [](TTimer& t, int v) { t.SetInterval(static_cast<unsigned>(v)); }),
+        EventProp<TTimer>(L"OnTimer", &TTimer::SetOnTimer)};
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)

@@ -36,9 +36,9 @@ bool RegisterOwnClass(const TCreateParams& p)
 KV_CLASS_IMPL(TWinControl)
 {
     return {BoolProp<TWinControl>(L"TabStop", &TWinControl::SetTabStop),
-            IntProp<TWinControl>(L"TabOrder", &TWinControl::SetTabOrder),
-            IntProp<TWinControl>(L"ClientWidth", &TWinControl::SetClientWidth),
-            IntProp<TWinControl>(L"ClientHeight", &TWinControl::SetClientHeight)};
+        IntProp<TWinControl>(L"TabOrder", &TWinControl::SetTabOrder),
+        IntProp<TWinControl>(L"ClientWidth", &TWinControl::SetClientWidth),
+        IntProp<TWinControl>(L"ClientHeight", &TWinControl::SetClientHeight)};
 }
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner)
@@ -140,7 +140,8 @@ void TWinControl::CreateWnd()
     if (p.SubClassOf.empty() && !RegisterOwnClass(p))
         RaiseLastOSError(L"RegisterClassEx");
     if (FWantClientWidth >= 0 || FWantClientHeight >= 0) {
-        RECT r{0, 0, FWantClientWidth >= 0 ? FWantClientWidth : 0, FWantClientHeight >= 0 ? FWantClientHeight : 0};
+        RECT r{0, 0, FWantClientWidth >= 0 ? FWantClientWidth : 0,
+            FWantClientHeight >= 0 ? FWantClientHeight : 0};
         AdjustWindowRectEx(&r, p.Style, FALSE, p.ExStyle);
         if (FWantClientWidth >= 0)
             p.Width = r.right - r.left;
@@ -165,8 +166,8 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p)
     HMENU id = IsChildStyle(p.Style) ? reinterpret_cast<HMENU>(gNextControlId++) : nullptr;
     HINSTANCE inst = GetModuleHandleW(nullptr);
     if (!p.SubClassOf.empty()) {
-        HWND w = CreateWindowExW(p.ExStyle, p.SubClassOf.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
-                                 p.Height, p.WndParent, id, inst, p.Param);
+        HWND w = CreateWindowExW(p.ExStyle, p.SubClassOf.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y,
+            p.Width, p.Height, p.WndParent, id, inst, p.Param);
         if (!w)
             return;
         AttachWindow(w);
@@ -178,7 +179,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p)
     TWinControl* saved = gCreationControl;
     gCreationControl = this;
     HWND w = CreateWindowExW(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
-                             p.Height, p.WndParent, id, inst, p.Param);
+        p.Height, p.WndParent, id, inst, p.Param);
     gCreationControl = saved;
     if (!w && FHandle) // creation failed after the first messages attached us
         FHandle = nullptr;
@@ -236,7 +237,8 @@ void TWinControl::InsertControl(TControl* AControl)
     AControl->ParentFontChanged();
     if (AControl->FParentColor)
         AControl->FColor = Color();
-    if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle && !ComponentState().Contains(csDestroying))
+    if (auto* w = dynamic_cast<TWinControl*>(AControl);
+        w && FHandle && !ComponentState().Contains(csDestroying))
         w->CreateHandle();
     if (AControl->Align() != alNone)
         Realign();
@@ -268,7 +270,8 @@ void TWinControl::SetTabStop(bool Value)
     FTabStop = Value;
     if (FHandle) {
         LONG_PTR s = GetWindowLongPtrW(FHandle, GWL_STYLE);
-        SetWindowLongPtrW(FHandle, GWL_STYLE, Value ? (s | WS_TABSTOP) : (s & ~static_cast<LONG_PTR>(WS_TABSTOP)));
+        SetWindowLongPtrW(
+            FHandle, GWL_STYLE, Value ? (s | WS_TABSTOP) : (s & ~static_cast<LONG_PTR>(WS_TABSTOP)));
     }
     Perform(CM_TABSTOPCHANGED);
 }
@@ -485,27 +488,28 @@ void TWinControl::Realign()
             if (c->Align() != which || !c->Visible())
                 continue;
             switch (which) {
-            case alTop:
-                c->SetBounds(r.left, r.top, r.right - r.left, c->Height());
-                r.top += c->Height();
-                break;
-            case alBottom:
-                c->SetBounds(r.left, r.bottom - c->Height(), r.right - r.left, c->Height());
-                r.bottom -= c->Height();
-                break;
-            case alLeft:
-                c->SetBounds(r.left, r.top, c->Width(), r.bottom - r.top);
-                r.left += c->Width();
-                break;
-            case alRight:
-                c->SetBounds(r.right - c->Width(), r.top, c->Width(), r.bottom - r.top);
-                r.right -= c->Width();
-                break;
-            case alClient:
-                c->SetBounds(r.left, r.top, std::max<int>(r.right - r.left, 0), std::max<int>(r.bottom - r.top, 0));
-                break;
-            default:
-                break;
+                case alTop:
+                    c->SetBounds(r.left, r.top, r.right - r.left, c->Height());
+                    r.top += c->Height();
+                    break;
+                case alBottom:
+                    c->SetBounds(r.left, r.bottom - c->Height(), r.right - r.left, c->Height());
+                    r.bottom -= c->Height();
+                    break;
+                case alLeft:
+                    c->SetBounds(r.left, r.top, c->Width(), r.bottom - r.top);
+                    r.left += c->Width();
+                    break;
+                case alRight:
+                    c->SetBounds(r.right - c->Width(), r.top, c->Width(), r.bottom - r.top);
+                    r.right -= c->Width();
+                    break;
+                case alClient:
+                    c->SetBounds(r.left, r.top, std::max<int>(r.right - r.left, 0),
+                        std::max<int>(r.bottom - r.top, 0));
+                    break;
+                default:
+                    break;
             }
         }
     };
@@ -543,38 +547,39 @@ bool TWinControl::ReflectNotification(TMessage& Message)
 {
     HWND from = nullptr;
     switch (Message.Msg) {
-    case WM_COMMAND:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-        from = reinterpret_cast<HWND>(Message.LParam);
-        break;
-    case WM_NOTIFY:
-        from = reinterpret_cast<NMHDR*>(Message.LParam)->hwndFrom;
-        break;
-    case WM_DRAWITEM:
-        from = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam)->hwndItem;
-        break;
-    case WM_DELETEITEM:
-        from = reinterpret_cast<DELETEITEMSTRUCT*>(Message.LParam)->hwndItem;
-        break;
-    case WM_COMPAREITEM:
-        from = reinterpret_cast<COMPAREITEMSTRUCT*>(Message.LParam)->hwndItem;
-        break;
-    case WM_MEASUREITEM:
-        if (FHandle)
-            from = GetDlgItem(FHandle, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam)->CtlID));
-        break;
-    default:
-        return false;
+        case WM_COMMAND:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
+            from = reinterpret_cast<HWND>(Message.LParam);
+            break;
+        case WM_NOTIFY:
+            from = reinterpret_cast<NMHDR*>(Message.LParam)->hwndFrom;
+            break;
+        case WM_DRAWITEM:
+            from = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam)->hwndItem;
+            break;
+        case WM_DELETEITEM:
+            from = reinterpret_cast<DELETEITEMSTRUCT*>(Message.LParam)->hwndItem;
+            break;
+        case WM_COMPAREITEM:
+            from = reinterpret_cast<COMPAREITEMSTRUCT*>(Message.LParam)->hwndItem;
+            break;
+        case WM_MEASUREITEM:
+            if (FHandle)
+                from = GetDlgItem(
+                    FHandle, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam)->CtlID));
+            break;
+        default:
+            return false;
     }
     TWinControl* c = FromHandle(from);
     if (!c || c == this)
@@ -586,66 +591,66 @@ bool TWinControl::ReflectNotification(TMessage& Message)
 void TWinControl::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_SETFOCUS:
-        if (auto* form = GetParentForm(this); form && form != this)
-            form->FocusChanged(this);
-        break;
-    case WM_ERASEBKGND:
-        if (FDefWndProc == DefWindowProcW) {
+        case WM_SETFOCUS:
+            if (auto* form = GetParentForm(this); form && form != this)
+                form->FocusChanged(this);
+            break;
+        case WM_ERASEBKGND:
+            if (FDefWndProc == DefWindowProcW) {
+                RECT r;
+                GetClientRect(FHandle, &r);
+                FillRect(reinterpret_cast<HDC>(Message.WParam), &r, BackgroundBrush());
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case WM_PAINT:
+            if (FDefWndProc == DefWindowProcW) {
+                PAINTSTRUCT ps;
+                HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : BeginPaint(FHandle, &ps);
+                PaintControls(dc);
+                if (!Message.WParam)
+                    EndPaint(FHandle, &ps);
+                return;
+            }
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(Message.LParam) == HTCLIENT && Cursor() != crDefault
+                && reinterpret_cast<HWND>(Message.WParam) == FHandle) {
+                ::SetCursor(CursorHandle(Cursor()));
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case WM_WINDOWPOSCHANGED: {
+            auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam);
             RECT r;
-            GetClientRect(FHandle, &r);
-            FillRect(reinterpret_cast<HDC>(Message.WParam), &r, BackgroundBrush());
-            Message.Result = 1;
-            return;
+            GetWindowRect(FHandle, &r);
+            HWND parent = GetParent(FHandle);
+            if (parent && (GetWindowLongPtrW(FHandle, GWL_STYLE) & WS_CHILD))
+                MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+            bool resized = (r.right - r.left) != Width() || (r.bottom - r.top) != Height();
+            (void)wp;
+            TControl::SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (resized)
+                Realign();
+            break;
         }
-        break;
-    case WM_PAINT:
-        if (FDefWndProc == DefWindowProcW) {
-            PAINTSTRUCT ps;
-            HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : BeginPaint(FHandle, &ps);
-            PaintControls(dc);
-            if (!Message.WParam)
-                EndPaint(FHandle, &ps);
-            return;
-        }
-        break;
-    case WM_SETCURSOR:
-        if (LOWORD(Message.LParam) == HTCLIENT && Cursor() != crDefault &&
-            reinterpret_cast<HWND>(Message.WParam) == FHandle) {
-            ::SetCursor(CursorHandle(Cursor()));
-            Message.Result = 1;
-            return;
-        }
-        break;
-    case WM_WINDOWPOSCHANGED: {
-        auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam);
-        RECT r;
-        GetWindowRect(FHandle, &r);
-        HWND parent = GetParent(FHandle);
-        if (parent && (GetWindowLongPtrW(FHandle, GWL_STYLE) & WS_CHILD))
-            MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-        bool resized = (r.right - r.left) != Width() || (r.bottom - r.top) != Height();
-        (void)wp;
-        TControl::SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (resized)
-            Realign();
-        break;
-    }
-    case CN_CTLCOLORSTATIC:
-    case CN_CTLCOLOREDIT:
-    case CN_CTLCOLORLISTBOX:
-    case CN_CTLCOLORBTN:
-        if (UsesOwnColors()) {
-            HDC dc = reinterpret_cast<HDC>(Message.WParam);
-            SetTextColor(dc, ColorToRGB(Font()->Color()));
-            SetBkColor(dc, ColorToRGB(Color()));
-            Message.Result = reinterpret_cast<LRESULT>(BackgroundBrush());
-            return;
-        }
-        break;
-    default:
-        if (ReflectNotification(Message))
-            return;
+        case CN_CTLCOLORSTATIC:
+        case CN_CTLCOLOREDIT:
+        case CN_CTLCOLORLISTBOX:
+        case CN_CTLCOLORBTN:
+            if (UsesOwnColors()) {
+                HDC dc = reinterpret_cast<HDC>(Message.WParam);
+                SetTextColor(dc, ColorToRGB(Font()->Color()));
+                SetBkColor(dc, ColorToRGB(Color()));
+                Message.Result = reinterpret_cast<LRESULT>(BackgroundBrush());
+                return;
+            }
+            break;
+        default:
+            if (ReflectNotification(Message))
+                return;
     }
     TControl::WndProc(Message);
 }
@@ -661,8 +666,8 @@ void TWinControl::DefaultHandler(TMessage& Message)
         Message.Result = 0;
         return;
     }
-    Message.Result = CallWindowProcW(FDefWndProc ? FDefWndProc : DefWindowProcW, FHandle, Message.Msg,
-                                     Message.WParam, Message.LParam);
+    Message.Result = CallWindowProcW(
+        FDefWndProc ? FDefWndProc : DefWindowProcW, FHandle, Message.Msg, Message.WParam, Message.LParam);
 }
 
 LRESULT CALLBACK KvStdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)

@@ -5,21 +5,26 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  body::TBody fig;
-  char err[body::kErrLen];
-  if (fig.LoadFromText(text.c_str(), err)) {
-    // A loaded figure keeps the invariants pose and drawing index with.
-    for (const auto& l : fig.limbs) {
-      if (l.root < 0 || l.root >= fig.nlimbs) __builtin_trap();
-      // Sources 0..2 pick one of six bands.
-      if (l.freqSource >= 0 && l.freqSource <= 2 && (l.freqIndex < 0 || l.freqIndex > 5)) __builtin_trap();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    body::TBody fig;
+    char err[body::kErrLen];
+    if (fig.LoadFromText(text.c_str(), err)) {
+        // A loaded figure keeps the invariants pose and drawing index with.
+        for (const auto& l : fig.limbs) {
+            if (l.root < 0 || l.root >= fig.nlimbs)
+                __builtin_trap();
+            // Sources 0..2 pick one of six bands.
+            if (l.freqSource >= 0 && l.freqSource <= 2 && (l.freqIndex < 0 || l.freqIndex > 5))
+                __builtin_trap();
+        }
+        for (const auto& s : fig.shapes)
+            for (const auto& p : s.points)
+                if (p.limb < 0 || p.limb >= fig.nlimbs)
+                    __builtin_trap();
+        if (fig.childIndex.size() != 2 * static_cast<size_t>(fig.nlimbs))
+            __builtin_trap();
     }
-    for (const auto& s : fig.shapes)
-      for (const auto& p : s.points)
-        if (p.limb < 0 || p.limb >= fig.nlimbs) __builtin_trap();
-    if (fig.childIndex.size() != 2 * static_cast<size_t>(fig.nlimbs)) __builtin_trap();
-  }
-  return 0;
+    return 0;
 }

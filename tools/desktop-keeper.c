@@ -5,9 +5,11 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prev, LPSTR cmd, int show)
 {
-    (void)prev; (void)cmd; (void)show;
-    HWND window = CreateWindowExA(0, "STATIC", "Kelvarin desktop keeper", WS_POPUP, 0, 0, 1, 1,
-                                  NULL, NULL, instance, NULL);
+    (void)prev;
+    (void)cmd;
+    (void)show;
+    HWND window = CreateWindowExA(
+        0, "STATIC", "Kelvarin desktop keeper", WS_POPUP, 0, 0, 1, 1, NULL, NULL, instance, NULL);
     if (!window)
         return 1;
     MSG msg;

@@ -47,9 +47,22 @@ constexpr const char* kIconArt[32] = {
 };
 
 constexpr std::uint8_t kPalette[16][3] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 0, 0},
+    {0, 128, 0},
+    {128, 128, 0},
+    {0, 0, 128},
+    {128, 0, 128},
+    {0, 128, 128},
+    {192, 192, 192},
+    {128, 128, 128},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {0, 0, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 };
 
 std::array<std::uint8_t, kScrAboutIconBytes> BuildIconImage()
@@ -106,13 +119,17 @@ public:
     void Dword(DWORD d) { Bytes(&d, sizeof d); }
     void Text(const wchar_t* text)
     {
-        do Word(static_cast<WORD>(*text)); while (*text++);
+        do
+            Word(static_cast<WORD>(*text));
+        while (*text++);
     }
     void Align()
     {
-        while (FData.size() % 4) FData.push_back(0);
+        while (FData.size() % 4)
+            FData.push_back(0);
     }
-    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classAtom, const wchar_t* title)
+    void Item(
+        DWORD style, short x, short y, short cx, short cy, WORD id, WORD classAtom, const wchar_t* title)
     {
         Align();
         Dword(style | WS_CHILD | WS_VISIBLE);
@@ -143,7 +160,8 @@ constexpr int kIconControl = 3, kFirstLine = 10;
 
 void BuildAboutTemplate(TemplateWriter& w)
 {
-    w.Dword(DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | DS_CENTER | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+    w.Dword(
+        DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | DS_CENTER | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
     w.Dword(0);
     w.Word(2 + 9); // items
     w.Word(0);
@@ -158,50 +176,54 @@ void BuildAboutTemplate(TemplateWriter& w)
     w.Item(BS_OWNERDRAW, 4, 4, 20, 20, kIconControl, kButtonAtom, L"");
     w.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 32, 90, 41, 14, IDOK, kButtonAtom, L"OK");
     for (int i = 0; i < 9; ++i)
-        w.Item(SS_LEFTNOWORDWRAP, 32, static_cast<short>(4 + 9 * i), 102, 8, static_cast<WORD>(kFirstLine + i),
-               kStaticAtom, L"");
+        w.Item(SS_LEFTNOWORDWRAP, 32, static_cast<short>(4 + 9 * i), 102, 8,
+            static_cast<WORD>(kFirstLine + i), kStaticAtom, L"");
 }
 
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: {
-        SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
-        SetDlgItemTextA(dialog, IDOK, "OK");
-        for (int i = 0; i < 9; ++i) SetDlgItemTextA(dialog, kFirstLine + i, kAboutLines[i]);
-        if (HWND parent = GetParent(dialog)) {
-            RECT p, d;
-            GetWindowRect(parent, &p);
-            GetWindowRect(dialog, &d);
-            const int width = d.right - d.left, height = d.bottom - d.top;
-            MoveWindow(dialog, (p.left + p.right) / 2 - width / 2, (p.top + p.bottom) / 2 - height / 2, width,
-                       height, FALSE);
-        }
-        return TRUE;
-    }
-    case WM_MEASUREITEM: {
-        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (item->CtlID != kIconControl) return FALSE;
-        item->itemWidth = 32;
-        item->itemHeight = 32;
-        return TRUE;
-    }
-    case WM_DRAWITEM: {
-        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        if (item->CtlID != kIconControl) return FALSE;
-        const auto icon = reinterpret_cast<HICON>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
-        const RECT& r = item->rcItem;
-        if (icon) DrawIcon(item->hDC, (r.left + r.right) / 2 - 16, (r.top + r.bottom) / 2 - 16, icon);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, LOWORD(wParam));
+        case WM_INITDIALOG: {
+            SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+            SetDlgItemTextA(dialog, IDOK, "OK");
+            for (int i = 0; i < 9; ++i)
+                SetDlgItemTextA(dialog, kFirstLine + i, kAboutLines[i]);
+            if (HWND parent = GetParent(dialog)) {
+                RECT p, d;
+                GetWindowRect(parent, &p);
+                GetWindowRect(dialog, &d);
+                const int width = d.right - d.left, height = d.bottom - d.top;
+                MoveWindow(dialog, (p.left + p.right) / 2 - width / 2, (p.top + p.bottom) / 2 - height / 2,
+                    width, height, FALSE);
+            }
             return TRUE;
         }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_MEASUREITEM: {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (item->CtlID != kIconControl)
+                return FALSE;
+            item->itemWidth = 32;
+            item->itemHeight = 32;
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            if (item->CtlID != kIconControl)
+                return FALSE;
+            const auto icon = reinterpret_cast<HICON>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+            const RECT& r = item->rcItem;
+            if (icon)
+                DrawIcon(item->hDC, (r.left + r.right) / 2 - 16, (r.top + r.bottom) / 2 - 16, icon);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, LOWORD(wParam));
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -216,10 +238,11 @@ const std::uint8_t* ScrAboutIconImage()
 void DefaultAboutDialog(HWND parent)
 {
     HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(ScrAboutIconImage()), kScrAboutIconBytes, TRUE,
-                                          0x00030000, 32, 32, LR_DEFAULTCOLOR);
+        0x00030000, 32, 32, LR_DEFAULTCOLOR);
     TemplateWriter writer;
     BuildAboutTemplate(writer);
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), writer.Template(), parent, AboutProc,
-                            reinterpret_cast<LPARAM>(icon));
-    if (icon) DestroyIcon(icon);
+    DialogBoxIndirectParamW(
+        GetModuleHandleW(nullptr), writer.Template(), parent, AboutProc, reinterpret_cast<LPARAM>(icon));
+    if (icon)
+        DestroyIcon(icon);
 }

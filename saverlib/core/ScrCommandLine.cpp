@@ -21,13 +21,14 @@ HWND AsWindow(long long number)
 
 bool IsPreviewUtilityName(const char* text)
 {
-    return std::strcmp(text, "Glimmet") == 0 || std::strcmp(text, "glimmet") == 0 ||
-           std::strcmp(text, "GLIMMET") == 0;
+    return std::strcmp(text, "Glimmet") == 0 || std::strcmp(text, "glimmet") == 0
+        || std::strcmp(text, "GLIMMET") == 0;
 }
 
 const char* SkipSpacesAndColons(const char* p)
 {
-    while (*p == ' ' || *p == ':') ++p;
+    while (*p == ' ' || *p == ':')
+        ++p;
     return p;
 }
 
@@ -36,10 +37,12 @@ const char* SkipSpacesAndColons(const char* p)
 HWND ParentWindow(const char* rest, const TScrCommandLineEnv& env, bool testNullForeground)
 {
     long long number = 0;
-    if (*rest && ReadInteger(rest, number) && env.IsWindow(AsWindow(number))) return AsWindow(number);
+    if (*rest && ReadInteger(rest, number) && env.IsWindow(AsWindow(number)))
+        return AsWindow(number);
     HWND foreground = env.ForegroundWindow();
     if (foreground || testNullForeground) {
-        if (env.ModuleName(foreground) == kScrDevEnvModuleName) return nullptr;
+        if (env.ModuleName(foreground) == kScrDevEnvModuleName)
+            return nullptr;
     }
     return foreground;
 }
@@ -54,58 +57,65 @@ TScrCommandLine ParseScrCommandLine(const std::string& text, const TScrCommandLi
     // The program name: quoted up to the closing quote, or up to the first space.
     if (*p == '"') {
         const char* close = std::strchr(p + 1, '"');
-        if (!close) return result;
+        if (!close)
+            return result;
         p = close + 1;
     } else {
-        while (*p && *p != ' ') ++p;
+        while (*p && *p != ' ')
+            ++p;
     }
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
 
     if (!*p) {
         result.Mode = smCRegular;
         return result;
     }
-    if (*p == '-') ++p;
-    if (*p == '/') ++p;
+    if (*p == '-')
+        ++p;
+    if (*p == '/')
+        ++p;
 
     switch (*p) {
-    case 's':
-    case 'S':
-        result.Mode = smSFull;
-        return result;
-    case 'p':
-    case 'P':
-    case 'l':
-    case 'L': {
-        const char* rest = SkipSpacesAndColons(p + 1);
-        if (!*rest) return result;
-        if (IsPreviewUtilityName(rest)) {
-            HWND child = env.FindPreviewUtility();
-            if (!child) {
-                env.PreviewUtilityNotFound();
+        case 's':
+        case 'S':
+            result.Mode = smSFull;
+            return result;
+        case 'p':
+        case 'P':
+        case 'l':
+        case 'L': {
+            const char* rest = SkipSpacesAndColons(p + 1);
+            if (!*rest)
+                return result;
+            if (IsPreviewUtilityName(rest)) {
+                HWND child = env.FindPreviewUtility();
+                if (!child) {
+                    env.PreviewUtilityNotFound();
+                    return result;
+                }
+                result.Mode = smSPMain;
+                result.Window = child;
                 return result;
             }
+            long long number = 0;
+            if (!ReadInteger(rest, number) || !env.IsWindow(AsWindow(number)))
+                return result;
             result.Mode = smSPMain;
-            result.Window = child;
+            result.Window = AsWindow(number);
             return result;
         }
-        long long number = 0;
-        if (!ReadInteger(rest, number) || !env.IsWindow(AsWindow(number))) return result;
-        result.Mode = smSPMain;
-        result.Window = AsWindow(number);
-        return result;
-    }
-    case 'c':
-    case 'C':
-        result.Mode = smCRegular;
-        result.Window = ParentWindow(SkipSpacesAndColons(p + 1), env, true);
-        return result;
-    case 'a':
-    case 'A':
-        result.Mode = smPasswordChange;
-        result.Window = ParentWindow(SkipSpacesAndColons(p + 1), env, false);
-        return result;
-    default:
-        return result;
+        case 'c':
+        case 'C':
+            result.Mode = smCRegular;
+            result.Window = ParentWindow(SkipSpacesAndColons(p + 1), env, true);
+            return result;
+        case 'a':
+        case 'A':
+            result.Mode = smPasswordChange;
+            result.Window = ParentWindow(SkipSpacesAndColons(p + 1), env, false);
+            return result;
+        default:
+            return result;
     }
 }

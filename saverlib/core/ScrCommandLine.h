@@ -12,9 +12,9 @@
 struct TScrCommandLineEnv {
     std::function<bool(HWND)> IsWindow;
     std::function<HWND()> ForegroundWindow;
-    std::function<std::string(HWND)> ModuleName;     // as ModuleNameFromHWnd
-    std::function<HWND()> FindPreviewUtility;        // as CheckForGlimmet
-    std::function<void()> PreviewUtilityNotFound;    // tells the user
+    std::function<std::string(HWND)> ModuleName;  // as ModuleNameFromHWnd
+    std::function<HWND()> FindPreviewUtility;     // as CheckForGlimmet
+    std::function<void()> PreviewUtilityNotFound; // tells the user
 };
 
 struct TScrCommandLine {

@@ -11,8 +11,8 @@ TCustomForm* gScrConfig = nullptr;
 
 const TEnumInfo ScrDebugLevelInfo{{L"dlCompact", L"dlFull", L"dlFullTopmost", L"dlRelease"}};
 const TEnumInfo ScrTraceLevelInfo{{L"tlAll", L"tlMsg", L"tlUsr", L"tlErr", L"tlNone"}};
-const TEnumInfo ScrControlOptionInfo{
-    {L"scoHandleInput", L"scoHandlePanelsAlso", L"scoAboutMenuItem", L"scoCheckActivePassword", L"scoActiveDragging"}};
+const TEnumInfo ScrControlOptionInfo{{L"scoHandleInput", L"scoHandlePanelsAlso", L"scoAboutMenuItem",
+    L"scoCheckActivePassword", L"scoActiveDragging"}};
 
 KV_CLASS_IMPL(TScrFormClass)
 {
@@ -30,7 +30,8 @@ KV_CLASS_IMPL(TScrControl)
         ObjectProp<TScrControl>(L"FormPwordVerify", &TScrControl::FormPwordVerify),
         ObjectProp<TScrControl>(L"FormAbout", &TScrControl::FormAbout),
         EnumProp<TScrControl, TScrDebugLevel>(L"DebugLevel", ScrDebugLevelInfo, &TScrControl::SetDebugLevel),
-        EnumProp<TScrControl, TScrTraceLevel>(L"DebugLogLevel", ScrTraceLevelInfo, &TScrControl::SetDebugLogLevel),
+        EnumProp<TScrControl, TScrTraceLevel>(
+            L"DebugLogLevel", ScrTraceLevelInfo, &TScrControl::SetDebugLogLevel),
         StrProp<TScrControl>(L"DebugLog", &TScrControl::SetDebugLog),
         SetOfProp<TScrControl, TScrControlOption>(L"Options", ScrControlOptionInfo, &TScrControl::SetOptions),
     };
@@ -68,12 +69,14 @@ std::string NameOf(const TScrFormClass* formClass)
 
 void TScrFormClass::SetFormClassName(const String& Value)
 {
-    if (Value != FFormClassName) FFormClassName = Value;
+    if (Value != FFormClassName)
+        FFormClassName = Value;
 }
 
 TClass TScrFormClass::GetMetaClass() const
 {
-    if (FFormClassName.empty()) return nullptr;
+    if (FFormClassName.empty())
+        return nullptr;
     return GetClass(FFormClassName);
 }
 
@@ -89,12 +92,17 @@ void TScrFormClass::Assign(TPersistent* Source)
 // ---- TScrControl: construction ---------------------------------------------
 
 TScrControl::TScrControl(TComponent* AOwner)
-    : TComponent(AOwner), FFormFullScreen(std::make_unique<TScrFormClass>()),
-      FFormPreview(std::make_unique<TScrFormClass>()), FFormConfig(std::make_unique<TScrFormClass>()),
-      FFormActiveConfig(std::make_unique<TScrFormClass>()), FFormPwordChange(std::make_unique<TScrFormClass>()),
-      FFormPwordVerify(std::make_unique<TScrFormClass>()), FFormAbout(std::make_unique<TScrFormClass>())
+    : TComponent(AOwner),
+      FFormFullScreen(std::make_unique<TScrFormClass>()),
+      FFormPreview(std::make_unique<TScrFormClass>()),
+      FFormConfig(std::make_unique<TScrFormClass>()),
+      FFormActiveConfig(std::make_unique<TScrFormClass>()),
+      FFormPwordChange(std::make_unique<TScrFormClass>()),
+      FFormPwordVerify(std::make_unique<TScrFormClass>()),
+      FFormAbout(std::make_unique<TScrFormClass>())
 {
-    if (Designing()) return;
+    if (Designing())
+        return;
 
     if (gScrControl) {
         ScrDebugErr("You can only have one ScrControl object!");
@@ -109,11 +117,13 @@ TScrControl::TScrControl(TComponent* AOwner)
     if (!Application->MainForm()) {
         TForm* hidden = nullptr;
         Application->CreateForm(TForm::StaticClass(), hidden);
-        if (hidden) hidden->SetVisible(false);
+        if (hidden)
+            hidden->SetVisible(false);
     }
 
     ParseCommandLine(&gScrMode, &gScrHWnd);
-    if (gScrMode == smNone) Application->Terminate();
+    if (gScrMode == smNone)
+        Application->Terminate();
 
     // Posted, so Execute runs once the whole data module exists.
     FWindow = AllocateHWnd(TWndMethod(this, &TScrControl::ControlWindowProc));
@@ -122,7 +132,8 @@ TScrControl::TScrControl(TComponent* AOwner)
 
 TScrControl::~TScrControl()
 {
-    if (FWindow) DeallocateHWnd(FWindow);
+    if (FWindow)
+        DeallocateHWnd(FWindow);
     FFormFullScreen.reset();
     FFormPreview.reset();
     FFormConfig.reset();
@@ -130,7 +141,8 @@ TScrControl::~TScrControl()
     FFormPwordChange.reset();
     FFormPwordVerify.reset();
     FFormAbout.reset();
-    if (gScrControl == this) gScrControl = nullptr;
+    if (gScrControl == this)
+        gScrControl = nullptr;
 }
 
 bool TScrControl::Designing() const
@@ -151,7 +163,8 @@ void TScrControl::ControlWindowProc(TMessage& Message)
 
 void TScrControl::TraceSettingsChanged()
 {
-    if (!Designing()) ScrDebugSettings(FDebugLogLevel, ScrToAnsi(FDebugLog), gScrMode);
+    if (!Designing())
+        ScrDebugSettings(FDebugLogLevel, ScrToAnsi(FDebugLog), gScrMode);
 }
 
 void TScrControl::SetDebugLevel(TScrDebugLevel Value)
@@ -180,8 +193,8 @@ void TScrControl::Execute()
     ScrDebugMsg(GetCommandLineA());
     SYSTEMTIME now;
     GetSystemTime(&now);
-    ScrDebugMsg("time= " + std::to_string(now.wHour) + ":" + std::to_string(now.wMinute) + "." +
-                std::to_string(now.wSecond));
+    ScrDebugMsg("time= " + std::to_string(now.wHour) + ":" + std::to_string(now.wMinute) + "."
+        + std::to_string(now.wSecond));
     InitialiseRegistry();
 
     // Every mode ends the run. An exception out of one (a form that cannot be read or
@@ -189,22 +202,22 @@ void TScrControl::Execute()
     // the run ends here as well.
     try {
         switch (gScrMode) {
-        case smSFull:
-            PerformFull();
-            break;
-        case smSPMain:
-            PerformPreview(gScrHWnd, true);
-            break;
-        case smCRegular:
-            PerformConfig(gScrHWnd, false, 0, 0, false);
-            break;
-        case smPasswordChange:
-            PerformChangePassword(gScrHWnd);
-            break;
-        default:
-            ScrDebugErr("Command line gave odd result");
-            Application->Terminate();
-            break;
+            case smSFull:
+                PerformFull();
+                break;
+            case smSPMain:
+                PerformPreview(gScrHWnd, true);
+                break;
+            case smCRegular:
+                PerformConfig(gScrHWnd, false, 0, 0, false);
+                break;
+            case smPasswordChange:
+                PerformChangePassword(gScrHWnd);
+                break;
+            default:
+                ScrDebugErr("Command line gave odd result");
+                Application->Terminate();
+                break;
         }
     } catch (...) {
         Application->Terminate();
@@ -300,8 +313,8 @@ void TScrControl::PerformFull()
         throw;
     }
     if (!form) {
-        ScrDebugErr("No saver form found. Did you include ScrSysDefs in the main project? FormFullScreen='" +
-                    NameOf(FFormFullScreen.get()) + "'");
+        ScrDebugErr("No saver form found. Did you include ScrSysDefs in the main project? FormFullScreen='"
+            + NameOf(FFormFullScreen.get()) + "'");
         Application->UnhookMainWindow(hook);
         Application->Terminate();
         return;
@@ -309,15 +322,18 @@ void TScrControl::PerformFull()
 
     gScrSaver = form;
     BOOL previous = FALSE;
-    if (FDebugLevel == dlRelease) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
+    if (FDebugLevel == dlRelease)
+        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
     ScrDebugMsg("ScrControl::PerfomFull... showing saver form");
     try {
         form->Show();
-        while (!Application->Terminated()) Application->HandleMessage();
+        while (!Application->Terminated())
+            Application->HandleMessage();
     } catch (...) {
         // A form that cannot be shown: the system must not go on believing a saver runs.
         Application->UnhookMainWindow(hook);
-        if (FDebugLevel == dlRelease) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
+        if (FDebugLevel == dlRelease)
+            SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
         form->Free();
         gScrSaver = nullptr;
         throw;
@@ -325,7 +341,8 @@ void TScrControl::PerformFull()
 
     Application->UnhookMainWindow(hook);
     ScrDebugMsg("ScrControl::PerformFull... saver form has done a terminate");
-    if (FDebugLevel == dlRelease) SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
+    if (FDebugLevel == dlRelease)
+        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
     form->Free();
     gScrSaver = nullptr;
 }
@@ -347,7 +364,8 @@ void TScrControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
     if (!cls) {
         // Owned by the control panel's window, not by a form of ours.
         MessageBoxW(Parent, L"This screen saver has no settings to configure", L"Screen saver", MB_OK);
-        if (!Active) Application->Terminate();
+        if (!Active)
+            Application->Terminate();
         return;
     }
     if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
@@ -366,7 +384,8 @@ void TScrControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
         FSuggestions.StyleAnd = kKeepAll;
         FSuggestions.StyleOr = WS_POPUP;
         FSuggestions.Use << fcsMode << fcsParentWindow << fcsLeftTop << fcsPosition << fcsStyleMasks;
-        if (Centre) FSuggestions.Use << fcsCentreOnPoint;
+        if (Centre)
+            FSuggestions.Use << fcsCentreOnPoint;
     } else {
         SuggestDialog(smCRegular, Parent, false, ~DWORD(WS_POPUP | WS_CHILD), 0);
     }
@@ -376,24 +395,27 @@ void TScrControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
     if (!gScrConfig) {
         if (Active)
             ScrDebugErr("No active config form found. Did you include ScrSysDefs in the main project? "
-                        "FormActiveConfig='" + NameOf(formClass) + "'");
+                        "FormActiveConfig='"
+                + NameOf(formClass) + "'");
         else
-            ScrDebugErr("No config form found. Did you include ScrSysDefs in the main project? FormConfig='" +
-                        NameOf(formClass) + "'");
+            ScrDebugErr("No config form found. Did you include ScrSysDefs in the main project? FormConfig='"
+                + NameOf(formClass) + "'");
         Application->Terminate();
         return;
     }
     static_cast<TScrDialog*>(gScrConfig)->ShowModalEx();
     gScrConfig->Free();
     gScrConfig = nullptr;
-    if (!Active) Application->Terminate();
+    if (!Active)
+        Application->Terminate();
 }
 
 bool TScrControl::PerformVerifyPassword(HWND Parent)
 {
     ScrDebugMsg("Perform Verify Password");
     const TClass cls = FFormPwordVerify->GetMetaClass();
-    if (!cls) return DefaultVerifyPasswordDialog(Parent);
+    if (!cls)
+        return DefaultVerifyPasswordDialog(Parent);
     if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
         ScrDebugErr("VerifyPassword class doesn't descend from TScrDialog");
         Application->Terminate();
@@ -403,7 +425,8 @@ bool TScrControl::PerformVerifyPassword(HWND Parent)
     TCustomForm* form = CreateSuggestedForm(cls);
     if (!form) {
         ScrDebugErr("No such verify-password found. Did you include ScrSysDefs in the main project? "
-                    "FormPwordVerify='" + NameOf(FFormPwordVerify.get()) + "'");
+                    "FormPwordVerify='"
+            + NameOf(FFormPwordVerify.get()) + "'");
         Application->Terminate();
         return true;
     }
@@ -428,8 +451,8 @@ void TScrControl::PerformAboutDialog(HWND Parent)
     SuggestDialog(smAbout, Parent, true, ~DWORD(WS_CHILD), WS_POPUP);
     TCustomForm* form = CreateSuggestedForm(cls);
     if (!form) {
-        ScrDebugErr("No such about-dialog found. Did you include ScrSysDefs in the main project? FormAbout='" +
-                    NameOf(FFormAbout.get()) + "'");
+        ScrDebugErr("No such about-dialog found. Did you include ScrSysDefs in the main project? FormAbout='"
+            + NameOf(FFormAbout.get()) + "'");
         Application->Terminate();
         return;
     }
@@ -460,7 +483,8 @@ void TScrControl::PerformChangePassword(HWND Parent)
             form->Free();
         } else {
             ScrDebugErr("No change-password form found. Did you include ScrSysDefs in the main project? "
-                        "FormPwordChange='" + NameOf(FFormPwordChange.get()) + "'");
+                        "FormPwordChange='"
+                + NameOf(FFormPwordChange.get()) + "'");
         }
     }
     Application->Terminate();
@@ -477,8 +501,10 @@ HWND TScrControl::PerformPreview(HWND Host, bool Main)
             Application->Terminate();
             return nullptr;
         }
-        if (!Main) return window;
-        while (!Application->Terminated()) Application->HandleMessage();
+        if (!Main)
+            return window;
+        while (!Application->Terminated())
+            Application->HandleMessage();
         return nullptr;
     }
     // Hosting a preview form inside another program's window is not built yet.

@@ -112,7 +112,10 @@ public:
     HWND CreatePreview(HWND Host) { return PerformPreview(Host, false); }
 
     // The suggestions while a mode operation creates its form; null at any other time.
-    TScrFormCreateSuggestions* GetFormCreateSuggestions() { return FSuggestionsValid ? &FSuggestions : nullptr; }
+    TScrFormCreateSuggestions* GetFormCreateSuggestions()
+    {
+        return FSuggestionsValid ? &FSuggestions : nullptr;
+    }
 
     void SaveValuesToRegistry();
     void ReloadValuesFromRegistry();
@@ -144,8 +147,8 @@ private:
     TScrDebugLevel FDebugLevel = dlFull;
     TScrTraceLevel FDebugLogLevel = tlErr;
     String FDebugLog = L"OutputDebugString";
-    TScrControlOptions FOptions{scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem, scoCheckActivePassword,
-                                scoActiveDragging};
+    TScrControlOptions FOptions{
+        scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem, scoCheckActivePassword, scoActiveDragging};
     HWND FWindow = nullptr;
     TScrFormCreateSuggestions FSuggestions;
     bool FSuggestionsValid = false;

@@ -25,16 +25,20 @@ TraceSettings& Settings()
     return settings;
 }
 
-bool ToDebugger(const TraceSettings& s) { return std::strcmp(s.destination, kScrDebugOutput) == 0; }
+bool ToDebugger(const TraceSettings& s)
+{
+    return std::strcmp(s.destination, kScrDebugOutput) == 0;
+}
 
 void WriteMarker(const char* destination)
 {
     TScrRegKey key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kScrDebugMarkerKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+            KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr)
+        != ERROR_SUCCESS)
         return;
     RegSetValueExA(key.Get(), "HadErrors", 0, REG_SZ, reinterpret_cast<const BYTE*>(destination),
-                   static_cast<DWORD>(std::strlen(destination) + 1));
+        static_cast<DWORD>(std::strlen(destination) + 1));
 }
 
 } // namespace
@@ -57,11 +61,13 @@ void ScrDebugSettings(TScrTraceLevel threshold, const std::string& destination, 
 void ScrDebug(TScrTraceLevel level, const std::string& text)
 {
     TraceSettings& s = Settings();
-    if (s.threshold == tlNone || level < s.threshold) return;
+    if (s.threshold == tlNone || level < s.threshold)
+        return;
 
     if (!s.started) {
         if (!ToDebugger(s)) {
-            if (FILE* f = std::fopen(s.destination, "w")) std::fclose(f);
+            if (FILE* f = std::fopen(s.destination, "w"))
+                std::fclose(f);
         }
         s.started = true;
         WriteMarker(s.destination);
@@ -79,8 +85,14 @@ void ScrDebug(TScrTraceLevel level, const std::string& text)
     }
 }
 
-std::string ScrDebugDestination() { return Settings().destination; }
-TScrTraceLevel ScrDebugThreshold() { return Settings().threshold; }
+std::string ScrDebugDestination()
+{
+    return Settings().destination;
+}
+TScrTraceLevel ScrDebugThreshold()
+{
+    return Settings().threshold;
+}
 
 void ScrDebugResetState()
 {

@@ -17,10 +17,22 @@ inline constexpr std::size_t kScrDebugDestinationMax = 259;
 inline constexpr const char* kScrDebugMarkerKey = "Software\\Quorl\\Veltrix";
 
 void ScrDebug(TScrTraceLevel level, const std::string& text);
-inline void ScrDebugAll(const std::string& text) { ScrDebug(tlAll, text); }
-inline void ScrDebugMsg(const std::string& text) { ScrDebug(tlMsg, text); }
-inline void ScrDebugUsr(const std::string& text) { ScrDebug(tlUsr, text); }
-inline void ScrDebugErr(const std::string& text) { ScrDebug(tlErr, text); }
+inline void ScrDebugAll(const std::string& text)
+{
+    ScrDebug(tlAll, text);
+}
+inline void ScrDebugMsg(const std::string& text)
+{
+    ScrDebug(tlMsg, text);
+}
+inline void ScrDebugUsr(const std::string& text)
+{
+    ScrDebug(tlUsr, text);
+}
+inline void ScrDebugErr(const std::string& text)
+{
+    ScrDebug(tlErr, text);
+}
 
 // Called by the control component whenever its trace properties change.
 void ScrDebugSettings(TScrTraceLevel threshold, const std::string& destination, TScrMode mode);

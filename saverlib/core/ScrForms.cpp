@@ -43,22 +43,28 @@ void TScrBase::CommonConstruction()
     FStyleOr = FExStyleOr = 0;
     UseScrControlSuggestions();
     if (!gScrControl) {
-        ScrDebugErr(ScrToAnsi(Name()) +
-                    " form being created--but the ScrControl doesn't exist yet! You need a ScrControl on your "
-                    "single main form; no other form may be auto-created.");
+        ScrDebugErr(ScrToAnsi(Name())
+            + " form being created--but the ScrControl doesn't exist yet! You need a ScrControl on your "
+              "single main form; no other form may be auto-created.");
         Application->Terminate();
     }
 }
 
 void TScrBase::UseScrControlSuggestions()
 {
-    if (!gScrControl) return;
+    if (!gScrControl)
+        return;
     const TScrFormCreateSuggestions* s = gScrControl->GetFormCreateSuggestions();
-    if (!s) return;
-    if (s->Use.Contains(fcsParentWindow)) SetParentWindow(s->ParentWindow);
-    if (s->Use.Contains(fcsBorderStyle)) SetBorderStyle(s->BorderStyle);
-    if (s->Use.Contains(fcsPosition)) SetPosition(s->Position);
-    if (s->Use.Contains(fcsMode)) FMode = s->Mode;
+    if (!s)
+        return;
+    if (s->Use.Contains(fcsParentWindow))
+        SetParentWindow(s->ParentWindow);
+    if (s->Use.Contains(fcsBorderStyle))
+        SetBorderStyle(s->BorderStyle);
+    if (s->Use.Contains(fcsPosition))
+        SetPosition(s->Position);
+    if (s->Use.Contains(fcsMode))
+        FMode = s->Mode;
     if (s->Use.Contains(fcsSize)) {
         SetWidth(s->Width);
         SetHeight(s->Height);
@@ -71,12 +77,16 @@ void TScrBase::UseScrControlSuggestions()
         }
         // Keep dialogs on the screen; the full-screen saver places itself.
         if (FMode != smSFull) {
-            if (x < 0) x = 0;
-            if (y < 0) y = 0;
+            if (x < 0)
+                x = 0;
+            if (y < 0)
+                y = 0;
             const int right = GetSystemMetrics(SM_CXFULLSCREEN) - 16;
             const int bottom = GetSystemMetrics(SM_CYFULLSCREEN) - 16;
-            if (x + Width() > right) x = right - Width();
-            if (y + Height() > bottom) y = bottom - Height();
+            if (x + Width() > right)
+                x = right - Width();
+            if (y + Height() > bottom)
+                y = bottom - Height();
         }
         SetLeft(x);
         SetTop(y);
@@ -96,8 +106,10 @@ void TScrBase::CreateParams(TCreateParams& Params)
     inherited::CreateParams(Params);
     const TScrFormCreateSuggestions* s = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr;
     if (s) {
-        if (s->Use.Contains(fcsStyleMasks)) Params.Style = (Params.Style & s->StyleAnd) | s->StyleOr;
-        if (s->Use.Contains(fcsExStyleMasks)) Params.ExStyle = (Params.ExStyle & s->ExStyleAnd) | s->ExStyleOr;
+        if (s->Use.Contains(fcsStyleMasks))
+            Params.Style = (Params.Style & s->StyleAnd) | s->StyleOr;
+        if (s->Use.Contains(fcsExStyleMasks))
+            Params.ExStyle = (Params.ExStyle & s->ExStyleAnd) | s->ExStyleOr;
     } else {
         // A window made again later keeps the styles it was created with.
         Params.Style = (Params.Style & FStyleAnd) | FStyleOr;
@@ -140,29 +152,38 @@ TScrForm::~TScrForm()
         ScrDebugMsg("~TScrForm destructor: telling app to terminate.");
         Application->Terminate();
     }
-    if (gScrSaver == this) gScrSaver = nullptr;
+    if (gScrSaver == this)
+        gScrSaver = nullptr;
 }
 
-TScrDialog::TScrDialog(TComponent* AOwner) : TScrBase(AOwner) {}
+TScrDialog::TScrDialog(TComponent* AOwner) : TScrBase(AOwner)
+{
+}
 
-TScrDialog::TScrDialog(TComponent* AOwner, int Dummy) : TScrBase(AOwner, Dummy) {}
+TScrDialog::TScrDialog(TComponent* AOwner, int Dummy) : TScrBase(AOwner, Dummy)
+{
+}
 
 int TScrDialog::ShowModalEx()
 {
     // The owner is the top-level window above the parent window, unless it is disabled.
     HWND owner = ParentWindow();
-    while (owner && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);
-    if (owner && !IsWindowEnabled(owner)) owner = nullptr;
+    while (owner && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD))
+        owner = GetParent(owner);
+    if (owner && !IsWindowEnabled(owner))
+        owner = nullptr;
 
     ShowWindow(Application->Handle(), SW_HIDE);
-    if (owner) EnableWindow(owner, FALSE);
+    if (owner)
+        EnableWindow(owner, FALSE);
     FInShowModalEx = true;
     int result = mrNone;
     try {
         result = ShowModal();
     } catch (...) {
         FInShowModalEx = false;
-        if (owner) EnableWindow(owner, TRUE);
+        if (owner)
+            EnableWindow(owner, TRUE);
         throw;
     }
     FInShowModalEx = false;

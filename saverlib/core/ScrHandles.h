@@ -7,17 +7,22 @@
 class TScrRegKey {
 public:
     TScrRegKey() = default;
-    explicit TScrRegKey(HKEY key) : FKey(key) {}
+    explicit TScrRegKey(HKEY key) : FKey(key) { }
     ~TScrRegKey() { Reset(); }
     TScrRegKey(const TScrRegKey&) = delete;
     TScrRegKey& operator=(const TScrRegKey&) = delete;
 
     HKEY Get() const { return FKey; }
-    HKEY* Receive() { Reset(); return &FKey; }
+    HKEY* Receive()
+    {
+        Reset();
+        return &FKey;
+    }
     explicit operator bool() const { return FKey != nullptr; }
     void Reset()
     {
-        if (FKey) RegCloseKey(FKey);
+        if (FKey)
+            RegCloseKey(FKey);
         FKey = nullptr;
     }
 
@@ -28,7 +33,7 @@ private:
 class TScrLibrary {
 public:
     TScrLibrary() = default;
-    explicit TScrLibrary(HMODULE module) : FModule(module) {}
+    explicit TScrLibrary(HMODULE module) : FModule(module) { }
     ~TScrLibrary() { Reset(); }
     TScrLibrary(TScrLibrary&& other) noexcept : FModule(other.FModule) { other.FModule = nullptr; }
     TScrLibrary& operator=(TScrLibrary&& other) noexcept
@@ -53,7 +58,8 @@ public:
     }
     void Reset()
     {
-        if (FModule) FreeLibrary(FModule);
+        if (FModule)
+            FreeLibrary(FModule);
         FModule = nullptr;
     }
 

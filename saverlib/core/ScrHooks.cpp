@@ -7,12 +7,14 @@ TNotifyEditIsDialogOkayProc NotifyEditIsDialogOkayProc = nullptr;
 
 void SaveValuesToRegistry(TComponent* owner)
 {
-    if (SaveValuesToRegistryProc) SaveValuesToRegistryProc(owner);
+    if (SaveValuesToRegistryProc)
+        SaveValuesToRegistryProc(owner);
 }
 
 void LoadValuesFromRegistry(TComponent* owner)
 {
-    if (LoadValuesFromRegistryProc) LoadValuesFromRegistryProc(owner);
+    if (LoadValuesFromRegistryProc)
+        LoadValuesFromRegistryProc(owner);
 }
 
 bool NotifyEditIsDialogOkay(TForm* form)

@@ -6,11 +6,14 @@ namespace {
 
 TScrLibrary LoadFrom(const std::wstring& folder, const wchar_t* name)
 {
-    if (folder.empty()) return {};
+    if (folder.empty())
+        return {};
     std::wstring path = folder;
-    if (path.back() != L'\\') path += L'\\';
+    if (path.back() != L'\\')
+        path += L'\\';
     path += name;
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return {};
     // The altered search path makes the library's own imports resolve from its folder.
     return TScrLibrary(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
@@ -21,7 +24,8 @@ std::wstring ScrSystemFolder()
 {
     wchar_t buffer[MAX_PATH];
     const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return {};
+    if (length == 0 || length >= MAX_PATH)
+        return {};
     return std::wstring(buffer, length);
 }
 
@@ -30,7 +34,8 @@ std::wstring ScrProgramFolder()
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
+        if (length == 0)
+            return {};
         if (length < buffer.size()) {
             std::wstring path(buffer.data(), length);
             const auto slash = path.find_last_of(L"\\/");
@@ -47,6 +52,7 @@ TScrLibrary ScrLoadSystemLibrary(const wchar_t* name)
 
 TScrLibrary ScrLoadServiceLibrary(const wchar_t* name)
 {
-    if (TScrLibrary library = LoadFrom(ScrProgramFolder(), name)) return library;
+    if (TScrLibrary library = LoadFrom(ScrProgramFolder(), name))
+        return library;
     return LoadFrom(ScrSystemFolder(), name);
 }

@@ -7,12 +7,12 @@
 
 enum TScrMode : std::uint8_t {
     smNone,
-    smSaver,          // group name, never assigned
+    smSaver, // group name, never assigned
     smSFull,
-    smSPreview,       // group name, never assigned
+    smSPreview, // group name, never assigned
     smSPConfig,
     smSPMain,
-    smConfig,         // group name, never assigned
+    smConfig, // group name, never assigned
     smCRegular,
     smCActive,
     smAbout,

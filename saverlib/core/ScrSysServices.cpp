@@ -50,7 +50,8 @@ void WriteDword(HKEY key, const char* name, DWORD value)
 void EnsureDword(HKEY key, const char* name, DWORD fallback, DWORD limit)
 {
     DWORD value = 0;
-    if (!ReadRaw(key, name, &value, sizeof value) || value > limit) WriteDword(key, name, fallback);
+    if (!ReadRaw(key, name, &value, sizeof value) || value > limit)
+        WriteDword(key, name, fallback);
 }
 
 constexpr DWORD kNoLimit = 0xFFFFFFFF;
@@ -60,8 +61,9 @@ constexpr DWORD kNoLimit = 0xFFFFFFFF;
 void InitialiseRegistry()
 {
     TScrRegKey key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kScrSaversKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kScrSaversKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+            nullptr, key.Receive(), nullptr)
+        != ERROR_SUCCESS)
         return;
     EnsureDword(key.Get(), "Password Delay", 30, kNoLimit);
     EnsureDword(key.Get(), "Password Delay Index", 0, 1);
@@ -71,7 +73,7 @@ void InitialiseRegistry()
     if (!ReadRaw(key.Get(), "Mouse Corners", corners, sizeof corners)) {
         static const char kNoCorners[] = "----";
         RegSetValueExA(key.Get(), "Mouse Corners", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNoCorners),
-                       sizeof kNoCorners);
+            sizeof kNoCorners);
     }
     EnsureDword(key.Get(), "Mute Sound", 0, kNoLimit);
     EnsureDword(key.Get(), "Active Config", 0, kNoLimit);
@@ -80,12 +82,15 @@ void InitialiseRegistry()
 int GetSysValue(TScrSysValue kind, TComponent* owner)
 {
     const unsigned index = static_cast<unsigned>(kind);
-    if (index < kSysValueKinds && Cache().known[index]) return Cache().value[index];
+    if (index < kSysValueKinds && Cache().known[index])
+        return Cache().value[index];
 
     int answer = 0;
-    if (GetSysValueProc && GetSysValueProc(kind, owner, &answer)) return answer;
+    if (GetSysValueProc && GetSysValueProc(kind, owner, &answer))
+        return answer;
 
-    if (index >= kSysValueKinds) return -1;
+    if (index >= kSysValueKinds)
+        return -1;
     const SysValuePlace& place = kSysValuePlaces[index];
 
     TScrRegKey key;
@@ -133,10 +138,12 @@ bool DefaultVerifyPasswordDialog(HWND parent)
 void DefaultChangePasswordDialog(HWND parent)
 {
     TScrLibrary library = ScrLoadSystemLibrary(L"MPR.DLL");
-    if (!library) return;
+    if (!library)
+        return;
     using ChangeProc = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
     auto change = library.ProcAs<ChangeProc>("PwdChangePasswordA");
-    if (!change) return;
+    if (!change)
+        return;
     change("SCRSAVE", parent, 0, nullptr);
 }
 
@@ -151,10 +158,12 @@ bool CheckForHots()
     bool running = false;
     for (const wchar_t* name : kHotLibraries) {
         TScrLibrary library = ScrLoadServiceLibrary(name);
-        if (!library) continue;
+        if (!library)
+            continue;
         using DetectProc = BOOL(WINAPI*)();
         auto detect = library.ProcAs<DetectProc>("System_Agent_Detect");
-        if (detect && detect()) running = true;
+        if (detect && detect())
+            running = true;
     }
     return running;
 }
@@ -163,8 +172,10 @@ void NotifyHots()
 {
     for (const wchar_t* name : kHotLibraries) {
         TScrLibrary library = ScrLoadServiceLibrary(name);
-        if (!library) continue;
+        if (!library)
+            continue;
         using ChangedProc = void(WINAPI*)();
-        if (auto changed = library.ProcAs<ChangedProc>("Screen_Saver_Changed")) changed();
+        if (auto changed = library.ProcAs<ChangedProc>("Screen_Saver_Changed"))
+            changed();
     }
 }

@@ -39,8 +39,8 @@ std::string ModuleNameByPerformanceData(DWORD processId);
 long FindPerfCounterIndex(const char* counters, std::size_t size, const char* name);
 // Wide instance name of the process whose "ID Process" counter is the identifier, from
 // the first object of a performance-data block; empty when none matches.
-std::wstring FindPerfProcessName(const std::uint8_t* data, std::size_t size, long idCounterIndex,
-                                 DWORD processId);
+std::wstring FindPerfProcessName(
+    const std::uint8_t* data, std::size_t size, long idCounterIndex, DWORD processId);
 // Upper case in the ANSI code page, without directory and extension.
 std::string ScrBareModuleName(const std::string& fileName);
 

@@ -38,8 +38,8 @@ static int RawInflate(const std::vector<unsigned char>& in, std::string& out)
 TEST_CASE("raw inflate of a known deflate stream")
 {
     // "hello hello hello hello\n" compressed with a raw deflate stream (fixed Huffman, a back reference).
-    const std::vector<unsigned char> stream = {0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x57, 0xc8, 0x40,
-                                               0x27, 0xb9, 0x00};
+    const std::vector<unsigned char> stream
+        = {0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x57, 0xc8, 0x40, 0x27, 0xb9, 0x00};
     std::string out;
     CHECK(RawInflate(stream, out) == Z_STREAM_END);
     CHECK(out == "hello hello hello hello\n");

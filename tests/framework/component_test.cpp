@@ -186,7 +186,7 @@ TEST_CASE("method closures compare equal by object and method; lambdas only by c
     struct TTarget {
         int hits = 0;
         void Hit(TObject*) { ++hits; }
-        void Other(TObject*) {}
+        void Other(TObject*) { }
     } t1, t2;
     TNotifyEvent a(&t1, &TTarget::Hit), same(&t1, &TTarget::Hit);
     CHECK(a == same);
@@ -266,11 +266,20 @@ TEST_CASE("integer parsing")
         bool ok;
         int value;
     } cases[] = {
-        {L"0", true, 0},           {L" 42 ", true, 42},         {L"-17", true, -17},
-        {L"+5", true, 5},          {L"$1F", true, 31},          {L"0x10", true, 16},
-        {L"2147483647", true, 2147483647}, {L"-2147483648", true, -2147483647 - 1},
-        {L"2147483648", false, 0}, {L"", false, 0},             {L"12a", false, 0},
-        {L"1 2", false, 0},        {L"-", false, 0},            {L"0x", false, 0},
+        {L"0", true, 0},
+        {L" 42 ", true, 42},
+        {L"-17", true, -17},
+        {L"+5", true, 5},
+        {L"$1F", true, 31},
+        {L"0x10", true, 16},
+        {L"2147483647", true, 2147483647},
+        {L"-2147483648", true, -2147483647 - 1},
+        {L"2147483648", false, 0},
+        {L"", false, 0},
+        {L"12a", false, 0},
+        {L"1 2", false, 0},
+        {L"-", false, 0},
+        {L"0x", false, 0},
     };
     for (const auto& c : cases) {
         CAPTURE(ToUtf8(c.text));

@@ -68,7 +68,8 @@ TEST_CASE_FIXTURE(TShownDialog, "notifications are reflected to the control that
     CHECK(moved == 2);
 }
 
-TEST_CASE_FIXTURE(TShownDialog, "Items.BeginUpdate and EndUpdate switch redrawing off and on around the change")
+TEST_CASE_FIXTURE(
+    TShownDialog, "Items.BeginUpdate and EndUpdate switch redrawing off and on around the change")
 {
     TProbeListBox* list = form->List1;
     list->Log.clear();
@@ -207,7 +208,8 @@ TEST_CASE("a bitmap's canvas draws with pen, brush and font, and the picture cop
     CHECK(ColorToString(clNone) == L"clNone");
 }
 
-TEST_CASE_FIXTURE(TShownDialog, "Alt and a caption's accelerator reach the control; a pop-up menu reports the chosen item")
+TEST_CASE_FIXTURE(
+    TShownDialog, "Alt and a caption's accelerator reach the control; a pop-up menu reports the chosen item")
 {
     auto* check = new TCheckBox(form.get());
     check->SetCaption(L"&Tick me");
@@ -245,7 +247,9 @@ TEST_CASE_FIXTURE(TShownDialog, "Alt and a caption's accelerator reach the contr
     CHECK(menu.Items()->Count() == 2);
 }
 
-TEST_CASE_FIXTURE(TShownDialog, "controls paint: graphic controls through their parent, custom controls themselves, colours by reflection")
+TEST_CASE_FIXTURE(TShownDialog,
+    "controls paint: graphic controls through their parent, custom controls themselves, colours by "
+    "reflection")
 {
     struct TDot : TGraphicControl {
         using TGraphicControl::TGraphicControl;
@@ -296,8 +300,8 @@ TEST_CASE_FIXTURE(TShownDialog, "controls paint: graphic controls through their 
     // An edit's colours come back from its parent's WM_CTLCOLOREDIT.
     form->Edit1->SetColor(clRed);
     form->Edit1->Font()->SetColor(clYellow);
-    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
-                                                       reinterpret_cast<LPARAM>(form->Edit1->Handle())));
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form->Handle(), WM_CTLCOLOREDIT,
+        reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(form->Edit1->Handle())));
     REQUIRE(brush);
     LOGBRUSH lb{};
     GetObjectW(brush, sizeof lb, &lb);

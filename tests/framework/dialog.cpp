@@ -28,5 +28,5 @@ KV_CLASS_IMPL(TDialogForm)
 void RegisterDialogClasses()
 {
     RegisterClasses({TProbeEdit::StaticClass(), TProbeListBox::StaticClass(), TProbeComboBox::StaticClass(),
-                     TProbeTrackBar::StaticClass(), TDialogForm::StaticClass()});
+        TProbeTrackBar::StaticClass(), TDialogForm::StaticClass()});
 }

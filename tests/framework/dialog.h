@@ -56,7 +56,7 @@ public:
 class TDialogForm : public TRecording<TForm> {
     KV_CLASS(TDialogForm, TForm)
 public:
-    explicit TDialogForm(TComponent* AOwner) : TRecording(AOwner) {}
+    explicit TDialogForm(TComponent* AOwner) : TRecording(AOwner) { }
     TFormField<TProbeEdit> Edit1{this, L"Edit1"};
     TFormField<TProbeListBox> List1{this, L"List1"};
     TFormField<TProbeComboBox> Combo{this, L"Combo"};

@@ -39,9 +39,12 @@ TEST_CASE_FIXTURE(TFresh, "a modal form returns mrOk or mrCancel from its button
         Action action;
         int expected;
     } cases[] = {
-        {"OK button", ClickOk, mrOk},       {"Cancel button", ClickCancel, mrCancel},
-        {"Enter key", KeyEnter, mrOk},      {"Escape key", KeyEscape, mrCancel},
-        {"Close()", CloseIt, mrCancel},     {"WM_CLOSE", WmClose, mrCancel},
+        {"OK button", ClickOk, mrOk},
+        {"Cancel button", ClickCancel, mrCancel},
+        {"Enter key", KeyEnter, mrOk},
+        {"Escape key", KeyEscape, mrCancel},
+        {"Close()", CloseIt, mrCancel},
+        {"WM_CLOSE", WmClose, mrCancel},
     };
     for (const auto& c : cases) {
         CAPTURE(c.what);
@@ -50,24 +53,24 @@ TEST_CASE_FIXTURE(TFresh, "a modal form returns mrOk or mrCancel from its button
         form->OnShow = [form, &c](TObject*) {
             HWND focus = form->Edit1->Handle();
             switch (c.action) {
-            case ClickOk:
-                PostMessageW(form->btnOk->Handle(), BM_CLICK, 0, 0);
-                break;
-            case ClickCancel:
-                PostMessageW(form->btnCancel->Handle(), BM_CLICK, 0, 0);
-                break;
-            case KeyEnter:
-                PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0x1C0001);
-                break;
-            case KeyEscape:
-                PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0x10001);
-                break;
-            case CloseIt:
-                form->Close();
-                break;
-            case WmClose:
-                PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
-                break;
+                case ClickOk:
+                    PostMessageW(form->btnOk->Handle(), BM_CLICK, 0, 0);
+                    break;
+                case ClickCancel:
+                    PostMessageW(form->btnCancel->Handle(), BM_CLICK, 0, 0);
+                    break;
+                case KeyEnter:
+                    PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0x1C0001);
+                    break;
+                case KeyEscape:
+                    PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0x10001);
+                    break;
+                case CloseIt:
+                    form->Close();
+                    break;
+                case WmClose:
+                    PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+                    break;
             }
         };
         CHECK(form->ShowModal() == c.expected);
@@ -279,11 +282,8 @@ TEST_CASE_FIXTURE(TFresh, "the application object: main form, hooks, title and m
             const wchar_t* path;
             const wchar_t* title;
         } cases[] = {{L"C:\\Windows\\System32\\Kelvarin.scr", L"Kelvarin"},
-                     {L"C:\\x\\KELVARIN.SCR", L"Kelvarin"},
-                     {L"kELVARIN.scr", L"kelvarin"},
-                     {L"C:\\a.b\\My.Saver.scr", L"My"},
-                     {L"Plain", L"Plain"},
-                     {L"", L""}};
+            {L"C:\\x\\KELVARIN.SCR", L"Kelvarin"}, {L"kELVARIN.scr", L"kelvarin"},
+            {L"C:\\a.b\\My.Saver.scr", L"My"}, {L"Plain", L"Plain"}, {L"", L""}};
         for (const auto& c : cases) {
             CAPTURE(ToUtf8(c.path));
             CHECK(ToUtf8(TApplication::TitleFromFileName(c.path)) == ToUtf8(c.title));

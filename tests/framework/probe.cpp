@@ -9,7 +9,8 @@ const TEnumInfo ProbeOptionInfo{{L"poFast", L"poLoud", L"poSafe"}};
 
 KV_CLASS_IMPL(TProbeSub)
 {
-    return {IntProp<TProbeSub>(L"Channels", &TProbeSub::Channels), StrProp<TProbeSub>(L"Caption", &TProbeSub::Caption)};
+    return {IntProp<TProbeSub>(L"Channels", &TProbeSub::Channels),
+        StrProp<TProbeSub>(L"Caption", &TProbeSub::Caption)};
 }
 
 KV_CLASS_IMPL(TProbeItem)
@@ -30,18 +31,13 @@ KV_CLASS_IMPL(TProbeRanges)
 
 KV_CLASS_IMPL(TProbe)
 {
-    return {IntProp<TProbe>(L"Count", &TProbe::SetCount),
-            RealProp<TProbe>(L"Ratio", &TProbe::Ratio),
-            StrProp<TProbe>(L"Label", &TProbe::Label),
-            BoolProp<TProbe>(L"Flag", &TProbe::Flag),
-            EnumProp<TProbe, TProbeMode>(L"Mode", ProbeModeInfo, &TProbe::Mode),
-            SetOfProp<TProbe, TProbeOption>(L"Options", ProbeOptionInfo, &TProbe::Options),
-            ColorProp<TProbe>(L"Colour", &TProbe::Colour),
-            RefProp<TProbe, TProbe>(L"Peer", &TProbe::SetPeer),
-            EventProp<TProbe>(L"OnPing", &TProbe::OnPing),
-            ObjectProp<TProbe>(L"Items", &TProbe::Items),
-            ObjectProp<TProbe>(L"Ranges", &TProbe::Ranges),
-            ObjectProp<TProbe>(L"Sub", &TProbe::Sub)};
+    return {IntProp<TProbe>(L"Count", &TProbe::SetCount), RealProp<TProbe>(L"Ratio", &TProbe::Ratio),
+        StrProp<TProbe>(L"Label", &TProbe::Label), BoolProp<TProbe>(L"Flag", &TProbe::Flag),
+        EnumProp<TProbe, TProbeMode>(L"Mode", ProbeModeInfo, &TProbe::Mode),
+        SetOfProp<TProbe, TProbeOption>(L"Options", ProbeOptionInfo, &TProbe::Options),
+        ColorProp<TProbe>(L"Colour", &TProbe::Colour), RefProp<TProbe, TProbe>(L"Peer", &TProbe::SetPeer),
+        EventProp<TProbe>(L"OnPing", &TProbe::OnPing), ObjectProp<TProbe>(L"Items", &TProbe::Items),
+        ObjectProp<TProbe>(L"Ranges", &TProbe::Ranges), ObjectProp<TProbe>(L"Sub", &TProbe::Sub)};
 }
 
 TProbe::TProbe(TComponent* AOwner) : TComponent(AOwner)
@@ -115,6 +111,6 @@ void TModuleB::Ping(TObject*)
 
 void RegisterProbeClasses()
 {
-    RegisterClasses({TProbe::StaticClass(), TProbeSub::StaticClass(), TProbeHost::StaticClass(), TModuleA::StaticClass(),
-                     TModuleB::StaticClass()});
+    RegisterClasses({TProbe::StaticClass(), TProbeSub::StaticClass(), TProbeHost::StaticClass(),
+        TModuleA::StaticClass(), TModuleB::StaticClass()});
 }

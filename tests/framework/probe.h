@@ -30,7 +30,7 @@ public:
 class TProbeRanges : public TOwnedCollection {
     KV_CLASS(TProbeRanges, TOwnedCollection)
 public:
-    explicit TProbeRanges(TPersistent* owner) : TOwnedCollection(owner, &CollectionItemOf<TProbeItem>) {}
+    explicit TProbeRanges(TPersistent* owner) : TOwnedCollection(owner, &CollectionItemOf<TProbeItem>) { }
     int Updates = 0;
 
 protected:
@@ -87,14 +87,14 @@ public:
 class TModuleA : public TDataModule {
     KV_CLASS(TModuleA, TDataModule)
 public:
-    explicit TModuleA(TComponent* AOwner) : TDataModule(AOwner) {}
+    explicit TModuleA(TComponent* AOwner) : TDataModule(AOwner) { }
     TFormField<TProbe> P1{this, L"P1"};
 };
 
 class TModuleB : public TDataModule {
     KV_CLASS(TModuleB, TDataModule)
 public:
-    explicit TModuleB(TComponent* AOwner) : TDataModule(AOwner) {}
+    explicit TModuleB(TComponent* AOwner) : TDataModule(AOwner) { }
     void Ping(TObject* Sender);
     int Pings = 0;
 };

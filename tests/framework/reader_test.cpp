@@ -8,8 +8,8 @@
 class TNoResource : public TDataModule {
     KV_CLASS(TNoResource, TDataModule)
 public:
-    explicit TNoResource(TComponent* o) : TDataModule(o) {}
-    TNoResource(TComponent* o, int d) : TDataModule(o, d) {}
+    explicit TNoResource(TComponent* o) : TDataModule(o) { }
+    TNoResource(TComponent* o, int d) : TDataModule(o, d) { }
 };
 
 KV_CLASS_IMPL(TNoResource)
@@ -112,22 +112,38 @@ TEST_CASE("resource errors name the resource, the line and the property")
     } cases[] = {
         {"unknown class", L"R : TDataModule {\n  X : TNoSuch {\n  }\n}", 2, L"", L"unknown class TNoSuch"},
         {"not a component", L"R : TDataModule {\n  X : TProbeSub {\n  }\n}", 2, L"", L"not a component"},
-        {"unknown property", L"R : TDataModule {\n X : TProbe {\n  Cuont = 1\n }\n}", 3, L"Cuont", L"unknown property"},
-        {"string for integer", L"R : TDataModule {\n X : TProbe {\n\n  Count = \"1\"\n }\n}", 4, L"Count", L"expected an integer"},
-        {"integer too large", L"R : TDataModule {\n X : TProbe {\n  Count = 99999999999\n }\n}", 3, L"Count", L"out of range"},
-        {"bad enumeration member", L"R : TDataModule {\n X : TProbe {\n  Mode = pmSleeping\n }\n}", 3, L"Mode", L"pmSleeping"},
-        {"bad set member", L"R : TDataModule {\n X : TProbe {\n  Options = [poFast, poSlow]\n }\n}", 3, L"Options", L"poSlow"},
-        {"bad colour", L"R : TDataModule {\n X : TProbe {\n  Colour = clPlaid\n }\n}", 3, L"Colour", L"clPlaid"},
-        {"bad boolean", L"R : TDataModule {\n X : TProbe {\n  Flag = yes\n }\n}", 3, L"Flag", L"true or false"},
-        {"unresolved reference", L"R : TDataModule {\n X : TProbe {\n  Peer = Nobody\n }\n}", 3, L"Peer", L"Nobody"},
-        {"reference of the wrong class", L"R : TDataModule {\n X : TProbe {\n  Peer = H\n }\n H : TProbeHost {\n }\n}", 3, L"Peer", L"not a TProbe"},
-        {"unknown method", L"R : TDataModule {\n X : TProbe {\n  OnPing = Pong\n }\n}", 3, L"OnPing", L"Pong"},
-        {"path through a value", L"R : TDataModule {\n X : TProbe {\n  Count.Size = 1\n }\n}", 3, L"Count.Size", L"not an object"},
-        {"object without a path", L"R : TDataModule {\n X : TProbe {\n  Sub = 1\n }\n}", 3, L"Sub", L"through its properties"},
-        {"list for a plain object", L"R : TDataModule {\n X : TProbe {\n  Sub = (\"a\")\n }\n}", 3, L"Sub", L"not a string list"},
-        {"duplicate name", L"R : TDataModule {\n X : TProbe {\n }\n x : TProbe {\n }\n}", 4, L"", L"already exists"},
+        {"unknown property", L"R : TDataModule {\n X : TProbe {\n  Cuont = 1\n }\n}", 3, L"Cuont",
+            L"unknown property"},
+        {"string for integer", L"R : TDataModule {\n X : TProbe {\n\n  Count = \"1\"\n }\n}", 4, L"Count",
+            L"expected an integer"},
+        {"integer too large", L"R : TDataModule {\n X : TProbe {\n  Count = 99999999999\n }\n}", 3, L"Count",
+            L"out of range"},
+        {"bad enumeration member", L"R : TDataModule {\n X : TProbe {\n  Mode = pmSleeping\n }\n}", 3,
+            L"Mode", L"pmSleeping"},
+        {"bad set member", L"R : TDataModule {\n X : TProbe {\n  Options = [poFast, poSlow]\n }\n}", 3,
+            L"Options", L"poSlow"},
+        {"bad colour", L"R : TDataModule {\n X : TProbe {\n  Colour = clPlaid\n }\n}", 3, L"Colour",
+            L"clPlaid"},
+        {"bad boolean", L"R : TDataModule {\n X : TProbe {\n  Flag = yes\n }\n}", 3, L"Flag",
+            L"true or false"},
+        {"unresolved reference", L"R : TDataModule {\n X : TProbe {\n  Peer = Nobody\n }\n}", 3, L"Peer",
+            L"Nobody"},
+        {"reference of the wrong class",
+            L"R : TDataModule {\n X : TProbe {\n  Peer = H\n }\n H : TProbeHost {\n }\n}", 3, L"Peer",
+            L"not a TProbe"},
+        {"unknown method", L"R : TDataModule {\n X : TProbe {\n  OnPing = Pong\n }\n}", 3, L"OnPing",
+            L"Pong"},
+        {"path through a value", L"R : TDataModule {\n X : TProbe {\n  Count.Size = 1\n }\n}", 3,
+            L"Count.Size", L"not an object"},
+        {"object without a path", L"R : TDataModule {\n X : TProbe {\n  Sub = 1\n }\n}", 3, L"Sub",
+            L"through its properties"},
+        {"list for a plain object", L"R : TDataModule {\n X : TProbe {\n  Sub = (\"a\")\n }\n}", 3, L"Sub",
+            L"not a string list"},
+        {"duplicate name", L"R : TDataModule {\n X : TProbe {\n }\n x : TProbe {\n }\n}", 4, L"",
+            L"already exists"},
         {"missing equals", L"R : TDataModule {\n X : TProbe {\n  Count 1\n }\n}", 3, L"", L"'='"},
-        {"unterminated string", L"R : TDataModule {\n X : TProbe {\n  Label = \"abc\n }\n}", 3, L"Label", L"unterminated"},
+        {"unterminated string", L"R : TDataModule {\n X : TProbe {\n  Label = \"abc\n }\n}", 3, L"Label",
+            L"unterminated"},
         {"missing brace", L"R : TDataModule {\n X : TProbe {\n  Count = 1\n", 4, L"", L"'}' missing"},
         {"wrong root class", L"R : TProbe {\n}", 1, L"", L"not TProbe"},
         {"text after the end", L"R : TDataModule {\n}\nS : TDataModule {\n}", 3, L"", L"after the end"},
@@ -153,7 +169,8 @@ TEST_CASE("comments, blank lines, hexadecimal numbers, nil and integers for real
 {
     RegisterProbeClasses();
     auto dm = Load(L"// header\r\nR : TDataModule {\r\n\r\n  X : TProbe { // trailing\r\n    Count = 0x1F\r\n"
-                   L"    Ratio = 2\r\n    Colour = 0x00FF00\r\n    Peer = nil\r\n    Items = ()\r\n    Options = []\r\n  }\r\n}\r\n");
+                   L"    Ratio = 2\r\n    Colour = 0x00FF00\r\n    Peer = nil\r\n    Items = ()\r\n    "
+                   L"Options = []\r\n  }\r\n}\r\n");
     auto* x = dynamic_cast<TProbe*>(dm->FindComponent(L"X"));
     REQUIRE(x);
     CHECK(dm->Name() == L"R");

@@ -10,9 +10,10 @@ class ScratchRegistry {
 public:
     ScratchRegistry()
     {
-        FPath = L"Software\\KelvarinTest\\Scratch" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                std::to_wstring(++Counter());
-        RegCreateKeyExW(HKEY_CURRENT_USER, FPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &FKey, nullptr);
+        FPath = L"Software\\KelvarinTest\\Scratch" + std::to_wstring(GetCurrentProcessId()) + L"_"
+            + std::to_wstring(++Counter());
+        RegCreateKeyExW(
+            HKEY_CURRENT_USER, FPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &FKey, nullptr);
         RegOverridePredefKey(HKEY_CURRENT_USER, FKey);
     }
     ~ScratchRegistry()
@@ -62,7 +63,8 @@ inline void SetString(const char* key, const char* name, const std::string& text
 inline bool ReadValue(const char* key, const char* name, std::string& bytes, DWORD& type)
 {
     HKEY k = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return false;
     DWORD size = 0;
     LONG status = RegQueryValueExA(k, name, nullptr, &type, nullptr, &size);
     if (status == ERROR_SUCCESS) {
@@ -77,7 +79,8 @@ inline bool ReadDword(const char* key, const char* name, DWORD& value)
 {
     std::string bytes;
     DWORD type = 0;
-    if (!ReadValue(key, name, bytes, type) || type != REG_DWORD || bytes.size() != 4) return false;
+    if (!ReadValue(key, name, bytes, type) || type != REG_DWORD || bytes.size() != 4)
+        return false;
     value = *reinterpret_cast<const DWORD*>(bytes.data());
     return true;
 }
@@ -85,7 +88,9 @@ inline bool ReadDword(const char* key, const char* name, DWORD& value)
 inline bool ReadString(const char* key, const char* name, std::string& text)
 {
     DWORD type = 0;
-    if (!ReadValue(key, name, text, type) || type != REG_SZ) return false;
-    if (!text.empty() && text.back() == '\0') text.pop_back();
+    if (!ReadValue(key, name, text, type) || type != REG_SZ)
+        return false;
+    if (!text.empty() && text.back() == '\0')
+        text.pop_back();
     return true;
 }

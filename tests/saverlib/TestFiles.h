@@ -10,8 +10,8 @@ inline std::string ScratchPath(const std::string& name)
     char folder[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, folder);
     static int counter = 0;
-    return std::string(folder) + "kvtest_" + std::to_string(GetCurrentProcessId()) + "_" +
-           std::to_string(++counter) + "_" + name;
+    return std::string(folder) + "kvtest_" + std::to_string(GetCurrentProcessId()) + "_"
+        + std::to_string(++counter) + "_" + name;
 }
 
 inline bool FileExists(const std::string& path)
@@ -24,7 +24,8 @@ inline std::string ReadFileBytes(const std::string& path)
     std::string bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.append(buffer, n);
         std::fclose(f);
     }
     return bytes;

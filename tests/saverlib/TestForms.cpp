@@ -36,7 +36,8 @@ const bool gRegistered = [] {
 void Record(TScrBase* form)
 {
     gSeen.Suggestions.reset();
-    if (const auto* s = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr) gSeen.Suggestions = *s;
+    if (const auto* s = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr)
+        gSeen.Suggestions = *s;
     gSeen.Mode = form->Mode();
     gSeen.Left = form->Left();
     gSeen.Top = form->Top();
@@ -53,7 +54,8 @@ void Record(TScrBase* form)
 TTestScrDialog::TTestScrDialog(TComponent* AOwner) : TScrDialog(AOwner)
 {
     Record(this);
-    if (gFailConstruction) throw Exception(L"test dialog cannot be made");
+    if (gFailConstruction)
+        throw Exception(L"test dialog cannot be made");
 }
 
 int TTestScrDialog::ShowModal()
@@ -63,9 +65,11 @@ int TTestScrDialog::ShowModal()
     gSeen.Style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
     gSeen.ExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
     gSeen.Shown = true;
-    if (gSeen.Watched) gSeen.WatchedEnabled = IsWindowEnabled(gSeen.Watched) != FALSE;
+    if (gSeen.Watched)
+        gSeen.WatchedEnabled = IsWindowEnabled(gSeen.Watched) != FALSE;
     gSeen.AppWindowVisible = IsWindowVisible(Application->Handle()) != FALSE;
-    if (!gRealModal) return gDialogResult;
+    if (!gRealModal)
+        return gDialogResult;
     // Closing a modal form cancels it.
     PostMessageW(window, WM_CLOSE, 0, 0);
     return inherited::ShowModal();
@@ -77,17 +81,22 @@ TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)
     HWND window = Handle();
     gSeen.Style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
     gSeen.ExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
-    if (gSendScreenSave) SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
-    if (gFailConstruction) throw Exception(L"test form cannot be made");
+    if (gSendScreenSave)
+        SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    if (gFailConstruction)
+        throw Exception(L"test form cannot be made");
     if (gFailShow)
         OnShow = [](TObject*) {
             BOOL running = FALSE;
-            gShownWithSaverRunning = SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) && running;
+            gShownWithSaverRunning
+                = SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) && running;
             throw Exception(L"test form cannot be shown");
         };
 }
 
-TTestModule::TTestModule(TComponent* AOwner) : TDataModule(AOwner) {}
+TTestModule::TTestModule(TComponent* AOwner) : TDataModule(AOwner)
+{
+}
 
 ControlFixture::ControlFixture()
 {
@@ -95,8 +104,7 @@ ControlFixture::ControlFixture()
     Log = ScratchPath("control.log");
     Module = new TTestModule(nullptr);
     MSG message;
-    while (PeekMessageW(&message, Control()->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&message, Control()->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
     Control()->SetDebugLog(ScrFromAnsi(Log));
 }
 
@@ -120,6 +128,8 @@ void ControlFixture::ClearLog() const
 void InstallRecordingHooks()
 {
     gHookCalls.clear();
-    SaveValuesToRegistryProc = [](TComponent* owner) { gHookCalls.push_back("save " + ScrToAnsi(owner->Name())); };
-    LoadValuesFromRegistryProc = [](TComponent* owner) { gHookCalls.push_back("load " + ScrToAnsi(owner->Name())); };
+    SaveValuesToRegistryProc
+        = [](TComponent* owner) { gHookCalls.push_back("save " + ScrToAnsi(owner->Name())); };
+    LoadValuesFromRegistryProc
+        = [](TComponent* owner) { gHookCalls.push_back("load " + ScrToAnsi(owner->Name())); };
 }

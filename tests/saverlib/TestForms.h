@@ -20,17 +20,17 @@ struct TFormSeen {
     TPosition Position = poDesigned;
     DWORD Style = 0, ExStyle = 0; // of the window made while the form was shown
     bool Shown = false;
-    HWND Watched = nullptr;        // a window whose state is noted while the dialog is up
+    HWND Watched = nullptr; // a window whose state is noted while the dialog is up
     bool WatchedEnabled = true;
     bool AppWindowVisible = true;
 };
 
 extern TFormSeen gSeen;
-extern int gDialogResult;       // what TTestScrDialog::ShowModal answers
-extern bool gRealModal;         // run the framework's modal loop instead, closed at once
-extern bool gSendScreenSave;    // TTestScrForm sends SC_SCREENSAVE to the application window
-extern bool gFailConstruction;  // the test forms' constructors raise, as an unreadable form would
-extern bool gFailShow;          // TTestScrForm raises while it is shown
+extern int gDialogResult;           // what TTestScrDialog::ShowModal answers
+extern bool gRealModal;             // run the framework's modal loop instead, closed at once
+extern bool gSendScreenSave;        // TTestScrForm sends SC_SCREENSAVE to the application window
+extern bool gFailConstruction;      // the test forms' constructors raise, as an unreadable form would
+extern bool gFailShow;              // TTestScrForm raises while it is shown
 extern bool gShownWithSaverRunning; // what the system said of a running saver while it was shown
 
 class TTestScrDialog : public TScrDialog {

@@ -8,7 +8,10 @@
 
 namespace {
 
-HWND W(intptr_t n) { return reinterpret_cast<HWND>(n); }
+HWND W(intptr_t n)
+{
+    return reinterpret_cast<HWND>(n);
+}
 
 struct FakeSystem {
     std::set<HWND> windows = {W(1234), W(0x1A2B), W(0123), W(555), W(777)};
@@ -55,63 +58,66 @@ void CheckRows(FakeSystem& system, std::initializer_list<Row> rows)
 TEST_CASE("every row of the command-line table")
 {
     FakeSystem system;
-    CheckRows(system, {
-        {"Kelvarin.scr", smCRegular, 0},
-        {"Kelvarin.scr    ", smCRegular, 0},
-        {"Kelvarin.scr /s", smSFull, 0},
-        {"Kelvarin.scr -s", smSFull, 0},
-        {"Kelvarin.scr s", smSFull, 0},
-        {"Kelvarin.scr -/s", smSFull, 0},
-        {"Kelvarin.scr /S 1234", smSFull, 0},
-        {"Kelvarin.scr /scr", smSFull, 0},
-        {"Kelvarin.scr /p 1234", smSPMain, 1234},
-        {"Kelvarin.scr /p:1234", smSPMain, 1234},
-        {"Kelvarin.scr /P1234", smSPMain, 1234},
-        {"Kelvarin.scr /l 1234", smSPMain, 1234},
-        {"Kelvarin.scr /p :: : 1234", smSPMain, 1234},
-        {"Kelvarin.scr /p 1234 and more", smSPMain, 1234},
-        {"Kelvarin.scr /p 0x1A2B", smSPMain, 0x1A2B},
-        {"Kelvarin.scr /p 0123", smSPMain, 83},
-        {"Kelvarin.scr /p 999", smNone, 0},
-        {"Kelvarin.scr /p window", smNone, 0},
-        {"Kelvarin.scr /p", smNone, 0},
-        {"Kelvarin.scr /p   ", smNone, 0},
-        {"Kelvarin.scr /p : :", smNone, 0},
-        {"Kelvarin.scr /c 1234", smCRegular, 1234},
-        {"Kelvarin.scr /c:1234", smCRegular, 1234},
-        {"Kelvarin.scr /c", smCRegular, 555},
-        {"Kelvarin.scr /c 999", smCRegular, 555},
-        {"Kelvarin.scr /a 1234", smPasswordChange, 1234},
-        {"Kelvarin.scr /a", smPasswordChange, 555},
-        {"Kelvarin.scr /x", smNone, 0},
-        {"Kelvarin.scr /-s", smNone, 0},
-        {"Kelvarin.scr /", smNone, 0},
-        {"\"C:\\Program Files\\Kelvarin.scr /s", smNone, 0},
-    });
+    CheckRows(system,
+        {
+            {"Kelvarin.scr", smCRegular, 0},
+            {"Kelvarin.scr    ", smCRegular, 0},
+            {"Kelvarin.scr /s", smSFull, 0},
+            {"Kelvarin.scr -s", smSFull, 0},
+            {"Kelvarin.scr s", smSFull, 0},
+            {"Kelvarin.scr -/s", smSFull, 0},
+            {"Kelvarin.scr /S 1234", smSFull, 0},
+            {"Kelvarin.scr /scr", smSFull, 0},
+            {"Kelvarin.scr /p 1234", smSPMain, 1234},
+            {"Kelvarin.scr /p:1234", smSPMain, 1234},
+            {"Kelvarin.scr /P1234", smSPMain, 1234},
+            {"Kelvarin.scr /l 1234", smSPMain, 1234},
+            {"Kelvarin.scr /p :: : 1234", smSPMain, 1234},
+            {"Kelvarin.scr /p 1234 and more", smSPMain, 1234},
+            {"Kelvarin.scr /p 0x1A2B", smSPMain, 0x1A2B},
+            {"Kelvarin.scr /p 0123", smSPMain, 83},
+            {"Kelvarin.scr /p 999", smNone, 0},
+            {"Kelvarin.scr /p window", smNone, 0},
+            {"Kelvarin.scr /p", smNone, 0},
+            {"Kelvarin.scr /p   ", smNone, 0},
+            {"Kelvarin.scr /p : :", smNone, 0},
+            {"Kelvarin.scr /c 1234", smCRegular, 1234},
+            {"Kelvarin.scr /c:1234", smCRegular, 1234},
+            {"Kelvarin.scr /c", smCRegular, 555},
+            {"Kelvarin.scr /c 999", smCRegular, 555},
+            {"Kelvarin.scr /a 1234", smPasswordChange, 1234},
+            {"Kelvarin.scr /a", smPasswordChange, 555},
+            {"Kelvarin.scr /x", smNone, 0},
+            {"Kelvarin.scr /-s", smNone, 0},
+            {"Kelvarin.scr /", smNone, 0},
+            {"\"C:\\Program Files\\Kelvarin.scr /s", smNone, 0},
+        });
 }
 
 TEST_CASE("program names: quotes end the name, only spaces separate the argument")
 {
     FakeSystem system;
-    CheckRows(system, {
-        {"\"C:\\Program Files\\Kelvarin.scr\"/s", smSFull, 0},
-        {"\"C:\\Program Files\\Kelvarin.scr\"   /p 1234", smSPMain, 1234},
-        {"\"C:\\Program Files\\Kelvarin.scr\"", smCRegular, 0},
-        {"\"C:\\Program Files\\Kelvarin.scr\"\t/s", smNone, 0},
-        {"Kelvarin.scr\t/s", smCRegular, 0},
-        {"", smCRegular, 0},
-    });
+    CheckRows(system,
+        {
+            {"\"C:\\Program Files\\Kelvarin.scr\"/s", smSFull, 0},
+            {"\"C:\\Program Files\\Kelvarin.scr\"   /p 1234", smSPMain, 1234},
+            {"\"C:\\Program Files\\Kelvarin.scr\"", smCRegular, 0},
+            {"\"C:\\Program Files\\Kelvarin.scr\"\t/s", smNone, 0},
+            {"Kelvarin.scr\t/s", smCRegular, 0},
+            {"", smCRegular, 0},
+        });
 }
 
 TEST_CASE("the parent of /c and /a: a named window wins, the development environment gives none")
 {
     FakeSystem system;
     system.foreground = W(777);
-    CheckRows(system, {
-        {"Kelvarin.scr /c", smCRegular, 0},
-        {"Kelvarin.scr /c 1234", smCRegular, 1234},
-        {"Kelvarin.scr /a", smPasswordChange, 0},
-    });
+    CheckRows(system,
+        {
+            {"Kelvarin.scr /c", smCRegular, 0},
+            {"Kelvarin.scr /c 1234", smCRegular, 1234},
+            {"Kelvarin.scr /a", smPasswordChange, 0},
+        });
 
     system.foreground = nullptr;
     system.moduleLookups = 0;
@@ -124,13 +130,14 @@ TEST_CASE("the parent of /c and /a: a named window wins, the development environ
 TEST_CASE("the preview utility named instead of a window")
 {
     FakeSystem system;
-    CheckRows(system, {
-        {"Kelvarin.scr /p Glimmet", smSPMain, 4242},
-        {"Kelvarin.scr /p glimmet", smSPMain, 4242},
-        {"Kelvarin.scr /p:GLIMMET", smSPMain, 4242},
-        {"Kelvarin.scr /p GlImMeT", smNone, 0},
-        {"Kelvarin.scr /p Glimmet2", smNone, 0},
-    });
+    CheckRows(system,
+        {
+            {"Kelvarin.scr /p Glimmet", smSPMain, 4242},
+            {"Kelvarin.scr /p glimmet", smSPMain, 4242},
+            {"Kelvarin.scr /p:GLIMMET", smSPMain, 4242},
+            {"Kelvarin.scr /p GlImMeT", smNone, 0},
+            {"Kelvarin.scr /p Glimmet2", smNone, 0},
+        });
     CHECK(system.utilityMessages == 0);
 
     system.utilityChild = nullptr;
@@ -140,7 +147,8 @@ TEST_CASE("the preview utility named instead of a window")
 
 TEST_CASE("a real window's number, decimal and hexadecimal")
 {
-    HWND window = CreateWindowExW(0, L"STATIC", L"host", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window
+        = CreateWindowExW(0, L"STATIC", L"host", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
     REQUIRE(window);
     FakeSystem system;
     TScrCommandLineEnv env = system.Env();

@@ -16,7 +16,7 @@ namespace {
 // A top-level window with the window rectangle (100, 100)-(600, 400).
 struct ParentWindow {
     HWND Handle = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 100, 500, 300, nullptr,
-                                  nullptr, nullptr, nullptr);
+        nullptr, nullptr, nullptr);
     ~ParentWindow() { DestroyWindow(Handle); }
 };
 
@@ -27,11 +27,12 @@ bool Contains(const std::string& text, const std::string& part)
 
 std::string Use(const TScrFormCreateSuggestions& s)
 {
-    static const char* const names[] = {"BorderStyle", "ParentWindow", "LeftTop",  "Size",          "StyleMasks",
-                                        "ExStyleMasks", "Position",    "Mode",     "CentreOnPoint"};
+    static const char* const names[] = {"BorderStyle", "ParentWindow", "LeftTop", "Size", "StyleMasks",
+        "ExStyleMasks", "Position", "Mode", "CentreOnPoint"};
     std::string text;
     for (int i = 0; i <= fcsCentreOnPoint; ++i)
-        if (s.Use.Contains(static_cast<TScrFormCreateSuggestion>(i))) text += std::string(text.empty() ? "" : " ") + names[i];
+        if (s.Use.Contains(static_cast<TScrFormCreateSuggestion>(i)))
+            text += std::string(text.empty() ? "" : " ") + names[i];
     return text;
 }
 
@@ -48,21 +49,21 @@ TEST_CASE("a control component made without a resource has its defaults")
     quiet.FindPreviewUtility = [] { return HWND(nullptr); };
     quiet.PreviewUtilityNotFound = [] {};
     REQUIRE_MESSAGE(ParseScrCommandLine(GetCommandLineA(), quiet).Mode == smCRegular,
-                    "run this test program without arguments");
+        "run this test program without arguments");
 
     TScrControl control(nullptr);
     MSG message;
-    while (PeekMessageW(&message, control.ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&message, control.ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
     CHECK(gScrControl == &control);
     CHECK(control.DebugLevel() == dlFull);
     CHECK(control.DebugLogLevel() == tlErr);
     CHECK(control.DebugLog() == L"OutputDebugString");
-    CHECK(control.Options() == TScrControlOptions{scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem,
-                                                  scoCheckActivePassword, scoActiveDragging});
-    for (TScrFormClass* formClass : {control.FormConfig(), control.FormFullScreen(), control.FormPreview(),
-                                     control.FormActiveConfig(), control.FormPwordChange(),
-                                     control.FormPwordVerify(), control.FormAbout()}) {
+    CHECK(control.Options()
+        == TScrControlOptions{scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem, scoCheckActivePassword,
+            scoActiveDragging});
+    for (TScrFormClass* formClass :
+        {control.FormConfig(), control.FormFullScreen(), control.FormPreview(), control.FormActiveConfig(),
+            control.FormPwordChange(), control.FormPwordVerify(), control.FormAbout()}) {
         CHECK(formClass->FormClassName().empty());
         CHECK(formClass->GetMetaClass() == nullptr);
     }
@@ -106,14 +107,17 @@ TEST_CASE_FIXTURE(ControlFixture, "active configuration: the point, centring and
         int x, y;
         bool centre;
     };
-    for (const Row& row : {Row{300, 300, true}, Row{300, 300, false}, Row{-50, -40, false}, Row{5000, 5000, true}}) {
+    for (const Row& row :
+        {Row{300, 300, true}, Row{300, 300, false}, Row{-50, -40, false}, Row{5000, 5000, true}}) {
         CAPTURE(row.x);
         CAPTURE(row.centre);
         gSeen = {};
         Control()->PerformConfig(parent.Handle, true, row.x, row.y, row.centre);
         REQUIRE(gSeen.Suggestions);
         const TScrFormCreateSuggestions& s = *gSeen.Suggestions;
-        CHECK(Use(s) == std::string("ParentWindow LeftTop StyleMasks Position Mode") + (row.centre ? " CentreOnPoint" : ""));
+        CHECK(Use(s)
+            == std::string("ParentWindow LeftTop StyleMasks Position Mode")
+                + (row.centre ? " CentreOnPoint" : ""));
         CHECK(s.StyleAnd == 0xFFFFFFFF);
         CHECK(s.StyleOr == WS_POPUP);
         CHECK(gSeen.Mode == smCActive);
@@ -153,7 +157,8 @@ void CALLBACK AnswerScreenSaverBox(HWND, UINT, UINT_PTR timer, DWORD)
     static int ticks = 0;
     HWND box = FindWindowW(L"#32770", L"Screen saver");
     if (!box) {
-        if (++ticks > 100) KillTimer(nullptr, timer); // the test then fails on gBoxFound
+        if (++ticks > 100)
+            KillTimer(nullptr, timer); // the test then fails on gBoxFound
         return;
     }
     KillTimer(nullptr, timer);
@@ -165,7 +170,8 @@ void CALLBACK AnswerScreenSaverBox(HWND, UINT, UINT_PTR timer, DWORD)
 
 } // namespace
 
-TEST_CASE_FIXTURE(ControlFixture, "no active-configuration class: the caller's window owns the message box, the run goes on")
+TEST_CASE_FIXTURE(ControlFixture,
+    "no active-configuration class: the caller's window owns the message box, the run goes on")
 {
     ParentWindow parent;
     Control()->FormActiveConfig()->SetFormClassName(L"");
@@ -226,7 +232,7 @@ TEST_CASE_FIXTURE(ControlFixture, "a modal dialog disables the top-level window 
     InstallRecordingHooks();
     ParentWindow parent;
     HWND child = CreateWindowExW(0, L"STATIC", L"child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent.Handle,
-                                 nullptr, nullptr, nullptr);
+        nullptr, nullptr, nullptr);
     REQUIRE(child);
     ShowWindow(Application->Handle(), SW_SHOWNOACTIVATE);
     gSeen = {};
@@ -250,7 +256,8 @@ TEST_CASE_FIXTURE(ControlFixture, "system settings through the hook, the owner, 
     static TComponent* expectedOwner = nullptr;
     expectedOwner = Module;
     GetSysValueProc = [](TScrSysValue kind, TComponent* owner, int* value) {
-        if (owner != expectedOwner || kind == svMouseThreshold) return false;
+        if (owner != expectedOwner || kind == svMouseThreshold)
+            return false;
         *value = kind == svPasswordDelay ? 42 : 1;
         return true;
     };
@@ -357,8 +364,9 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
             CHECK(gSeen.Height == cy / 4);
             CHECK(gSeen.Position == poDefaultPosOnly);
         } else {
-            CHECK(Use(s) == (level == dlRelease ? "BorderStyle ParentWindow LeftTop Size ExStyleMasks Position Mode"
-                                                : "BorderStyle ParentWindow LeftTop Size Position Mode"));
+            CHECK(Use(s)
+                == (level == dlRelease ? "BorderStyle ParentWindow LeftTop Size ExStyleMasks Position Mode"
+                                       : "BorderStyle ParentWindow LeftTop Size Position Mode"));
             CHECK(gSeen.BorderStyle == bsNone);
             CHECK(gSeen.Left == 0);
             CHECK(gSeen.Top == 0);
@@ -368,10 +376,11 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
         }
         CHECK(((gSeen.ExStyle & WS_EX_TOPMOST) != 0) == (level == dlRelease));
         CHECK(gScrSaver == nullptr);
-        CHECK(Traced() == "Perfom full\r\nSC_SCREENSAVE to app window: gobbling up!\r\n"
-                          "ScrControl::PerfomFull... showing saver form\r\n"
-                          "ScrControl::PerformFull... saver form has done a terminate\r\n"
-                          "~TScrForm destructor\r\n~TScrForm destructor: telling app to terminate.\r\n");
+        CHECK(Traced()
+            == "Perfom full\r\nSC_SCREENSAVE to app window: gobbling up!\r\n"
+               "ScrControl::PerfomFull... showing saver form\r\n"
+               "ScrControl::PerformFull... saver form has done a terminate\r\n"
+               "~TScrForm destructor\r\n~TScrForm destructor: telling app to terminate.\r\n");
     }
     gSendScreenSave = false;
     // The hook went with the loop.
@@ -385,20 +394,42 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
         const char* traced;
     };
     const Failure failures[] = {
-        {[](TScrControl* c) { c->FormFullScreen()->SetFormClassName(L"TNoSuchForm"); c->PerformFull(); },
-         "Perfom full\r\nNo full form found. FormFullScreen='TNoSuchForm'\r\n"},
-        {[](TScrControl* c) { c->FormFullScreen()->SetFormClassName(L"TTestScrDialog"); c->PerformFull(); },
-         "Perfom full\r\nSaver class doesn't descend from TScrForm\r\n"},
-        {[](TScrControl* c) { c->FormConfig()->SetFormClassName(L"TTestScrForm"); c->PerformConfig(nullptr, false, 0, 0, false); },
-         "Perform Config (regular)\r\nConfig class doesn't descend from TScrDialog\r\n"},
-        {[](TScrControl* c) { c->FormPwordVerify()->SetFormClassName(L"TTestScrForm"); CHECK(c->PerformVerifyPassword(nullptr)); },
-         "Perform Verify Password\r\nVerifyPassword class doesn't descend from TScrDialog\r\n"},
-        {[](TScrControl* c) { c->FormAbout()->SetFormClassName(L"TTestScrForm"); c->PerformAboutDialog(nullptr); },
-         "Perform About Dialog\r\nAbout class doesn't descend from TScrDialog\r\n"},
-        {[](TScrControl* c) { c->FormPwordChange()->SetFormClassName(L"TTestScrForm"); c->PerformChangePassword(nullptr); },
-         "Perform change password\r\nChange-password class doesn't descend from TScrDialog\r\n"},
-        {[](TScrControl* c) { c->FormPwordVerify()->SetFormClassName(L""); CHECK(c->PerformVerifyPassword(nullptr)); },
-         "Perform Verify Password\r\nDefaultVerifyPasswordDialog: unable to load pwd-provider library. Aborting\r\n"},
+        {[](TScrControl* c) {
+             c->FormFullScreen()->SetFormClassName(L"TNoSuchForm");
+             c->PerformFull();
+         },
+            "Perfom full\r\nNo full form found. FormFullScreen='TNoSuchForm'\r\n"},
+        {[](TScrControl* c) {
+             c->FormFullScreen()->SetFormClassName(L"TTestScrDialog");
+             c->PerformFull();
+         },
+            "Perfom full\r\nSaver class doesn't descend from TScrForm\r\n"},
+        {[](TScrControl* c) {
+             c->FormConfig()->SetFormClassName(L"TTestScrForm");
+             c->PerformConfig(nullptr, false, 0, 0, false);
+         },
+            "Perform Config (regular)\r\nConfig class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) {
+             c->FormPwordVerify()->SetFormClassName(L"TTestScrForm");
+             CHECK(c->PerformVerifyPassword(nullptr));
+         },
+            "Perform Verify Password\r\nVerifyPassword class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) {
+             c->FormAbout()->SetFormClassName(L"TTestScrForm");
+             c->PerformAboutDialog(nullptr);
+         },
+            "Perform About Dialog\r\nAbout class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) {
+             c->FormPwordChange()->SetFormClassName(L"TTestScrForm");
+             c->PerformChangePassword(nullptr);
+         },
+            "Perform change password\r\nChange-password class doesn't descend from TScrDialog\r\n"},
+        {[](TScrControl* c) {
+             c->FormPwordVerify()->SetFormClassName(L"");
+             CHECK(c->PerformVerifyPassword(nullptr));
+         },
+            "Perform Verify Password\r\nDefaultVerifyPasswordDialog: unable to load pwd-provider library. "
+            "Aborting\r\n"},
     };
     for (const Failure& failure : failures) {
         CAPTURE(failure.traced);

@@ -29,9 +29,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     info.lpszClassName = L"Glimmet";
     RegisterClassW(&info);
     HWND window = CreateWindowExW(0, L"Glimmet", L"Preview utility", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                  320, 240, nullptr, nullptr, instance, nullptr);
-    CreateWindowExW(0, L"STATIC", L"host", WS_CHILD | WS_VISIBLE, 10, 10, 152, 112, window, nullptr, instance,
-                    nullptr);
+        320, 240, nullptr, nullptr, instance, nullptr);
+    CreateWindowExW(
+        0, L"STATIC", L"host", WS_CHILD | WS_VISIBLE, 10, 10, 152, 112, window, nullptr, instance, nullptr);
     wchar_t seconds[16] = L"30";
     GetEnvironmentVariableW(L"KV_FAKE_GLIMMET_SECONDS", seconds, 16);
     SetTimer(window, 1, static_cast<UINT>(_wtoi(seconds)) * 1000, nullptr);

@@ -12,8 +12,7 @@ TEST_CASE("the main data module streams its control component with the program's
     TScrControl* control = MainForm->ScrControl;
     REQUIRE(control != nullptr);
     MSG message;
-    while (PeekMessageW(&message, control->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&message, control->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
 
     CHECK(MainForm->Components(0) == control);
     CHECK(gScrControl == control);
@@ -22,13 +21,14 @@ TEST_CASE("the main data module streams its control component with the program's
     CHECK(control->FormFullScreen()->FormClassName() == L"TSaverForm");
     CHECK(control->FormPreview()->FormClassName() == L"TSaverForm");
     for (TScrFormClass* unnamed : {control->FormActiveConfig(), control->FormPwordChange(),
-                                   control->FormPwordVerify(), control->FormAbout()})
+             control->FormPwordVerify(), control->FormAbout()})
         CHECK(unnamed->FormClassName().empty());
     CHECK(control->DebugLevel() == dlRelease);
     CHECK(control->DebugLogLevel() == tlErr);
     CHECK(control->DebugLog() == L"OutputDebugString");
-    CHECK(control->Options() == TScrControlOptions{scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem,
-                                                   scoCheckActivePassword, scoActiveDragging});
+    CHECK(control->Options()
+        == TScrControlOptions{scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem, scoCheckActivePassword,
+            scoActiveDragging});
     CHECK(ScrDebugThreshold() == tlErr);
     CHECK(ScrDebugDestination() == "OutputDebugString");
     // Registered before the entry function runs, so the control component can find it by name.

@@ -11,11 +11,12 @@
 namespace {
 
 struct Host {
-    HWND Handle = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 50, 60, 152, 112, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND Handle = CreateWindowExW(
+        0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 50, 60, 152, 112, nullptr, nullptr, nullptr, nullptr);
     ~Host()
     {
-        if (IsWindow(Handle)) DestroyWindow(Handle);
+        if (IsWindow(Handle))
+            DestroyWindow(Handle);
     }
 };
 
@@ -23,7 +24,8 @@ void Pump()
 {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
+        if (message.message == WM_QUIT)
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -44,7 +46,8 @@ struct UtilityCopy {
     ~UtilityCopy()
     {
         // The started copy may take a moment to end after its window is closed.
-        for (int i = 0; i < 50 && !DeleteFileW(Path.c_str()); ++i) Sleep(100);
+        for (int i = 0; i < 50 && !DeleteFileW(Path.c_str()); ++i)
+            Sleep(100);
     }
 };
 
@@ -84,7 +87,8 @@ TEST_CASE("the default preview fills the host and, for the configuration dialog,
     CHECK_FALSE(Application->Terminated());
 }
 
-TEST_CASE("the preview utility is found beside the program and started once, never from the current directory")
+TEST_CASE(
+    "the preview utility is found beside the program and started once, never from the current directory")
 {
     CloseUtility();
     std::vector<std::string> reports;

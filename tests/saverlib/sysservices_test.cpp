@@ -56,8 +56,12 @@ TEST_CASE("InitialiseRegistry keeps good settings and replaces bad ones")
         DWORD after;
     };
     const Row rows[] = {
-        {"Password Delay Index", 1, 1}, {"Password Delay Index", 2, 0}, {"Mouse Threshold Index", 3, 3},
-        {"Mouse Threshold Index", 4, 1}, {"Password Delay", 7, 7},      {"Mute Sound", 1, 1},
+        {"Password Delay Index", 1, 1},
+        {"Password Delay Index", 2, 0},
+        {"Mouse Threshold Index", 3, 3},
+        {"Mouse Threshold Index", 4, 1},
+        {"Password Delay", 7, 7},
+        {"Mute Sound", 1, 1},
     };
     for (const Row& row : rows) {
         CAPTURE(row.name);
@@ -127,7 +131,8 @@ TEST_CASE("GetSysValue asks the installed hook first")
     SetDword(kScrSaversKey, "Mouse Threshold", 80);
     static TComponent* const owner = reinterpret_cast<TComponent*>(0x1000);
     GetSysValueProc = [](TScrSysValue kind, TComponent* asked, int* value) {
-        if (kind != svMouseThreshold || asked != owner) return false;
+        if (kind != svMouseThreshold || asked != owner)
+            return false;
         *value = 3;
         return true;
     };
@@ -206,7 +211,8 @@ TEST_CASE("the program behind a window")
     CHECK(ModuleNameBySnapshot(0xFFFFFFF0) == "");
     CHECK(ModuleNameFromHWnd(nullptr) == "");
 
-    HWND window = CreateWindowExW(0, L"STATIC", L"probe", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window
+        = CreateWindowExW(0, L"STATIC", L"probe", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
     REQUIRE(window);
     const std::string byWindow = ModuleNameFromHWnd(window);
     const std::string byPerf = ModuleNameByPerformanceData(GetCurrentProcessId());
@@ -218,7 +224,11 @@ TEST_CASE("the program behind a window")
 
 TEST_CASE("performance-counter names")
 {
-    const char list[] = "1\0" "1847\0" "2\0System\0" "230\0Process\0" "784\0ID Process\0";
+    const char list[] = "1\0"
+                        "1847\0"
+                        "2\0System\0"
+                        "230\0Process\0"
+                        "784\0ID Process\0";
     CHECK(FindPerfCounterIndex(list, sizeof list, "Process") == 230);
     CHECK(FindPerfCounterIndex(list, sizeof list, "ID Process") == 784);
     CHECK(FindPerfCounterIndex(list, sizeof list, "Thread") == -1);
@@ -289,8 +299,8 @@ TEST_CASE("the process name in a performance-data block")
     const auto data = PerfBlock({{L"explorer", 10}, {L"kelvarin", 20}, {L"other", 30}});
     CHECK(FindPerfProcessName(data.data(), data.size(), 784, 1020) == L"kelvarin");
     CHECK(FindPerfProcessName(data.data(), data.size(), 784, 1030) == L"other");
-    CHECK(FindPerfProcessName(data.data(), data.size(), 784, 20) == L"");   // only the decoy matches
-    CHECK(FindPerfProcessName(data.data(), data.size(), 785, 1020) == L"");  // no such counter
+    CHECK(FindPerfProcessName(data.data(), data.size(), 784, 20) == L"");       // only the decoy matches
+    CHECK(FindPerfProcessName(data.data(), data.size(), 785, 1020) == L"");     // no such counter
     CHECK(FindPerfProcessName(data.data(), data.size() / 2, 784, 1030) == L""); // cut short
     CHECK(FindPerfProcessName(data.data(), 8, 784, 1010) == L"");
 }
@@ -322,7 +332,8 @@ void CALLBACK InspectAbout(HWND, UINT, UINT_PTR timer, DWORD)
     gAboutSeen.found = true;
     HWND icon = GetDlgItem(dialog, 3);
     gAboutSeen.ownerDrawnIcon = icon && (GetWindowLongW(icon, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
-    for (int id = 10; id <= 18; ++id) gAboutSeen.lines += GetDlgItem(dialog, id) != nullptr;
+    for (int id = 10; id <= 18; ++id)
+        gAboutSeen.lines += GetDlgItem(dialog, id) != nullptr;
     char text[128] = {};
     GetDlgItemTextA(dialog, IDOK, text, sizeof text);
     gAboutSeen.ok = text;
@@ -339,7 +350,7 @@ void CALLBACK InspectAbout(HWND, UINT, UINT_PTR timer, DWORD)
 TEST_CASE("the about dialog from its in-memory template")
 {
     HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(ScrAboutIconImage()), kScrAboutIconBytes, TRUE,
-                                          0x00030000, 32, 32, LR_DEFAULTCOLOR);
+        0x00030000, 32, 32, LR_DEFAULTCOLOR);
     REQUIRE(icon);
     ICONINFO info = {};
     REQUIRE(GetIconInfo(icon, &info));
@@ -352,7 +363,7 @@ TEST_CASE("the about dialog from its in-memory template")
     DestroyIcon(icon);
 
     HWND parent = CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 100, 120, 500, 300, nullptr,
-                                  nullptr, nullptr, nullptr);
+        nullptr, nullptr, nullptr);
     REQUIRE(parent);
     gAboutSeen = {};
     SetTimer(nullptr, 0, 50, InspectAbout);

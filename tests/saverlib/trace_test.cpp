@@ -63,7 +63,8 @@ TEST_CASE_FIXTURE(TraceFixture, "a log is emptied by the first line that passes,
     DeleteFileA(log.c_str());
 }
 
-TEST_CASE_FIXTURE(TraceFixture, "lines before the settings: a restart everywhere but in the command-line preview")
+TEST_CASE_FIXTURE(
+    TraceFixture, "lines before the settings: a restart everywhere but in the command-line preview")
 {
     const std::string log = ScratchPath("rearm.log");
     struct Row {
@@ -138,12 +139,24 @@ TEST_CASE("message names")
         const char* name;
     };
     const Row rows[] = {
-        {0x0000, "WM_NULL"},          {0x001A, "WM_SETTINGCHANGE"}, {0x0084, "WM_NCHITTEST"},
-        {0x0200, "WM_MOUSEMOVE"},     {0x038F, "WM_PENWINLAST"},    {0x0390, "WM_????"},
-        {0x0400, "WM_????"},          {0x0004, "WM_????"},          {0xB000, "CM_ACTIVATE"},
-        {0xB021, "CM_RELEASE"},       {0xB019, "CM_SHOWINGCHANGED"}, {0xB037, "CM_CHANGED"},
-        {0xB038, "WM_????"},          {0xBC2B, "CN_DRAWITEM"},      {0xBD00, "CN_KEYDOWN"},
-        {0xBD11, "CN_COMMAND"},       {0xBE10, "CN_PARENTNOTIFY"},  {0xBC00, "WM_????"},
+        {0x0000, "WM_NULL"},
+        {0x001A, "WM_SETTINGCHANGE"},
+        {0x0084, "WM_NCHITTEST"},
+        {0x0200, "WM_MOUSEMOVE"},
+        {0x038F, "WM_PENWINLAST"},
+        {0x0390, "WM_????"},
+        {0x0400, "WM_????"},
+        {0x0004, "WM_????"},
+        {0xB000, "CM_ACTIVATE"},
+        {0xB021, "CM_RELEASE"},
+        {0xB019, "CM_SHOWINGCHANGED"},
+        {0xB037, "CM_CHANGED"},
+        {0xB038, "WM_????"},
+        {0xBC2B, "CN_DRAWITEM"},
+        {0xBD00, "CN_KEYDOWN"},
+        {0xBD11, "CN_COMMAND"},
+        {0xBE10, "CN_PARENTNOTIFY"},
+        {0xBC00, "WM_????"},
         {0xFFFFFFFFu, "WM_????"},
     };
     for (const Row& row : rows) {
@@ -155,10 +168,14 @@ TEST_CASE("message names")
     int window = 0, component = 0, notification = 0;
     for (unsigned n = 0; n < 0x10000; ++n) {
         const std::string name = MessageName(n);
-        if (name == "WM_????") continue;
-        if (name.rfind("WM_", 0) == 0 && n <= 0x038F) ++window;
-        else if (name.rfind("CM_", 0) == 0 && n >= 0xB000 && n <= 0xB037) ++component;
-        else if (name.rfind("CN_", 0) == 0 && MessageName(n - 0xBC00) == "WM_" + name.substr(3)) ++notification;
+        if (name == "WM_????")
+            continue;
+        if (name.rfind("WM_", 0) == 0 && n <= 0x038F)
+            ++window;
+        else if (name.rfind("CM_", 0) == 0 && n >= 0xB000 && n <= 0xB037)
+            ++component;
+        else if (name.rfind("CN_", 0) == 0 && MessageName(n - 0xBC00) == "WM_" + name.substr(3))
+            ++notification;
     }
     CHECK(window == 186);
     CHECK(component == 56);
@@ -167,10 +184,10 @@ TEST_CASE("message names")
 
 TEST_CASE("mode names")
 {
-    const char* const names[] = {"smNone",     "smSaver",   "smSFull", "smSPreview",       "smSPConfig",
-                                 "smSPMain",   "smConfig",  "smCRegular", "smCActive", "smAbout",
-                                 "smPasswordChange", "smPasswordVerify"};
-    for (int i = 0; i < 12; ++i) CHECK(ScrModeName(static_cast<TScrMode>(i)) == names[i]);
+    const char* const names[] = {"smNone", "smSaver", "smSFull", "smSPreview", "smSPConfig", "smSPMain",
+        "smConfig", "smCRegular", "smCActive", "smAbout", "smPasswordChange", "smPasswordVerify"};
+    for (int i = 0; i < 12; ++i)
+        CHECK(ScrModeName(static_cast<TScrMode>(i)) == names[i]);
     CHECK(ScrModeName(static_cast<TScrMode>(12)) == "sm_????");
     CHECK(ScrModeName(static_cast<TScrMode>(255)) == "sm_????");
 }

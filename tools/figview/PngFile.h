@@ -7,26 +7,26 @@
 #include <string>
 
 class TDibCanvas {
- public:
-  TDibCanvas(int width, int height);
-  TDibCanvas(const TDibCanvas&) = delete;
-  TDibCanvas& operator=(const TDibCanvas&) = delete;
-  ~TDibCanvas();
+public:
+    TDibCanvas(int width, int height);
+    TDibCanvas(const TDibCanvas&) = delete;
+    TDibCanvas& operator=(const TDibCanvas&) = delete;
+    ~TDibCanvas();
 
-  bool Ok() const { return FBits != nullptr; }
-  HDC DC() const { return FDC; }
-  int Width() const { return FWidth; }
-  int Height() const { return FHeight; }
-  // Top-down rows of blue, green, red, unused bytes.
-  const unsigned char* Bits() const { return FBits; }
+    bool Ok() const { return FBits != nullptr; }
+    HDC DC() const { return FDC; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    // Top-down rows of blue, green, red, unused bytes.
+    const unsigned char* Bits() const { return FBits; }
 
-  // Writes the picture as a PNG file; on failure err says which step failed.
-  bool WritePng(const std::wstring& path, std::string& err) const;
+    // Writes the picture as a PNG file; on failure err says which step failed.
+    bool WritePng(const std::wstring& path, std::string& err) const;
 
- private:
-  int FWidth, FHeight;
-  HDC FDC = nullptr;
-  HBITMAP FBitmap = nullptr;
-  HGDIOBJ FOld = nullptr;
-  unsigned char* FBits = nullptr;
+private:
+    int FWidth, FHeight;
+    HDC FDC = nullptr;
+    HBITMAP FBitmap = nullptr;
+    HGDIOBJ FOld = nullptr;
+    unsigned char* FBits = nullptr;
 };
