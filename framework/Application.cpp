@@ -1,6 +1,6 @@
 #include "framework/Application.h"
 
-#include "framework/FormReader.h"
+#include "framework/StandardClasses.h"
 #include "framework/StdControls.h"
 
 #include <commctrl.h>
@@ -24,7 +24,6 @@ struct TApplicationHolder {
 };
 
 const wchar_t kAppClass[] = L"KvApplication";
-const wchar_t kUtilClass[] = L"KvUtilWindow";
 
 TWinControl* ControlForKey(HWND wnd)
 {
@@ -67,15 +66,12 @@ TApplication::~TApplication()
 {
     Destroying();
     DestroyComponents();
-    if (FHandle) {
-        SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
-        DestroyWindow(FHandle);
-        FHandle = nullptr;
-    }
+    FWindow.reset();
 }
 
 void TApplication::Initialize()
 {
+    // Once per process, however many loops a test runs.
     static bool done = false;
     if (!done) {
         INITCOMMONCONTROLSEX icc{sizeof icc,
@@ -110,48 +106,22 @@ HICON TApplication::Icon()
 void TApplication::SetTitle(const String& Value)
 {
     FTitle = Value;
-    if (FHandle)
-        SetWindowTextW(FHandle, Value.c_str());
+    if (FWindow)
+        SetWindowTextW(FWindow->Handle(), Value.c_str());
 }
 
 HWND TApplication::Handle()
 {
-    if (!FHandle) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        if (!GetClassInfoExW(Instance(), kAppClass, &wc)) {
-            wc = WNDCLASSEXW{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = &TApplication::AppWndProc;
-            wc.hInstance = Instance();
-            wc.hIcon = Icon();
-            wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-            wc.lpszClassName = kAppClass;
-            if (!RegisterClassExW(&wc))
-                RaiseLastOSError(L"RegisterClassEx");
-        }
-        FHandle = CreateWindowExW(0, kAppClass, FTitle.c_str(),
-            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr,
-            nullptr, Instance(), nullptr);
-        if (!FHandle)
-            RaiseLastOSError(L"CreateWindowEx");
-        SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (!FWindow) {
+        TMessageWindowParams p;
+        p.ClassName = kAppClass;
+        p.Caption = FTitle;
+        p.Style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX;
+        p.ExStyle = 0;
+        p.Icon = Icon();
+        FWindow = std::make_unique<TMessageWindow>(TWndMethod(this, &TApplication::WndProc), p);
     }
-    return FHandle;
-}
-
-LRESULT CALLBACK TApplication::AppWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    auto* app = reinterpret_cast<TApplication*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
-    if (!app)
-        return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    TMessage m{Msg, WParam, LParam, 0};
-    try {
-        app->WndProc(m);
-    } catch (const std::exception& e) {
-        app->HandleException(e);
-    }
-    return m.Result;
+    return FWindow->Handle();
 }
 
 void TApplication::WndProc(TMessage& Message)
@@ -173,7 +143,7 @@ void TApplication::WndProc(TMessage& Message)
                 Terminate();
             break;
     }
-    Message.Result = DefWindowProcW(FHandle, Message.Msg, Message.WParam, Message.LParam);
+    Message.Result = DefWindowProcW(FWindow->Handle(), Message.Msg, Message.WParam, Message.LParam);
 }
 
 void TApplication::HookMainWindow(TWindowHook Hook)
@@ -304,8 +274,8 @@ bool TApplication::ProcessMessage(MSG& Msg)
             TranslateMessage(&Msg);
             DispatchMessageW(&Msg);
         }
-    } catch (const std::exception& e) {
-        HandleException(e);
+    } catch (...) {
+        HandleCurrentException();
     }
     return true;
 }
@@ -370,53 +340,31 @@ void TApplication::HandleException(const std::exception& E)
         ShowException(wrapped);
 }
 
-// ---- hidden message windows -------------------------------------------------------
-
-namespace {
-LRESULT CALLBACK UtilWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+void TApplication::HandleCurrentException() noexcept
 {
-    auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
-    if (!method)
-        return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    TMessage m{Msg, WParam, LParam, 0};
     try {
-        (*method)(m);
-    } catch (const std::exception& e) {
-        Application->HandleException(e);
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            HandleException(e);
+        } catch (...) {
+            HandleException(Exception(L"Unknown exception"));
+        }
+    } catch (...) {
+        // A failing handler must not take the loop or the window procedure down with it.
     }
-    return m.Result;
 }
-} // namespace
+
+// ---- hidden message windows -------------------------------------------------------
 
 HWND AllocateHWnd(TWndMethod Method)
 {
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    if (!GetClassInfoExW(inst, kUtilClass, &wc)) {
-        wc = WNDCLASSEXW{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = UtilWndProc;
-        wc.hInstance = inst;
-        wc.lpszClassName = kUtilClass;
-        if (!RegisterClassExW(&wc))
-            RaiseLastOSError(L"RegisterClassEx");
-    }
-    HWND w = CreateWindowExW(
-        WS_EX_TOOLWINDOW, kUtilClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
-    if (!w)
-        RaiseLastOSError(L"CreateWindowEx");
-    if (Method)
-        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new TWndMethod(std::move(Method))));
-    return w;
+    TMessageWindowParams p;
+    p.FreeWithWindow = true;
+    return (new TMessageWindow(std::move(Method), p))->Handle();
 }
 
 void DeallocateHWnd(HWND Wnd)
 {
-    if (!Wnd)
-        return;
-    auto* method = reinterpret_cast<TWndMethod*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
-    SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
-    DestroyWindow(Wnd);
-    delete method;
+    delete TMessageWindow::FromHandle(Wnd);
 }

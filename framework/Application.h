@@ -2,10 +2,10 @@
 #pragma once
 
 #include "framework/Form.h"
+#include "framework/MessageWindow.h"
 #include "framework/SysUtils.h"
 
 using TWindowHook = TClosure<bool(TMessage& Message)>;
-using TWndMethod = TClosure<void(TMessage& Message)>;
 using TExceptionEvent = TClosure<void(TObject* Sender, const Exception& E)>;
 
 class TApplication : public TComponent {
@@ -50,6 +50,9 @@ public:
     // OnException when assigned, else ShowException. Used by the message loop
     // and the window procedure for exceptions that escape a handler.
     void HandleException(const std::exception& E);
+    // Inside a catch block: hands whatever was thrown to HandleException, and
+    // swallows what that raises in turn. For every window procedure and loop.
+    void HandleCurrentException() noexcept;
 
     bool ShowMainForm = true;
     TExceptionEvent OnException;
@@ -79,8 +82,7 @@ private:
     bool IsDialogKey(MSG& Msg);
     bool IsDialogChar(MSG& Msg);
     void WndProc(TMessage& Message);
-    static LRESULT CALLBACK AppWndProc(HWND, UINT, WPARAM, LPARAM);
-    HWND FHandle = nullptr;
+    std::unique_ptr<TMessageWindow> FWindow;
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;
     std::vector<TWindowHook> FHooks;
@@ -94,4 +96,5 @@ extern TApplication* Application;
 // window of their own: timers, recorders). Unhandled messages: set Result
 // with DefWindowProc yourself when needed; the result defaults to 0.
 HWND AllocateHWnd(TWndMethod Method);
+// Destroys a window of AllocateHWnd; Method sees none of its last messages.
 void DeallocateHWnd(HWND Wnd);

@@ -63,7 +63,6 @@ struct TCreateParams {
     DWORD ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     HWND WndParent = nullptr;
-    void* Param = nullptr;
     UINT ClassStyle = 0;
     // The window class: our own (registered once per name) unless SubClassOf
     // names a system class ("BUTTON", "EDIT"...), which is then subclassed.
@@ -242,7 +241,8 @@ private:
     friend class TControl;
     friend class TCustomForm;
     bool ReflectNotification(TMessage& Message);
-    void AttachWindow(HWND Wnd);
+    // Forgets the window: clears its link to this object and FHandle.
+    void DetachWindow(HWND Wnd);
     HWND FHandle = nullptr;
     WNDPROC FDefWndProc = nullptr;
     HWND FParentWindow = nullptr;

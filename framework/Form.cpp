@@ -14,7 +14,6 @@ const TEnumInfo PositionInfo{
 
 bool InitInheritedComponent(TComponent* Root, TClass cls)
 {
-    RegisterStandardClasses();
     for (TClass c = cls; c; c = c->Parent) {
         if (c == TForm::StaticClass() || c == TCustomForm::StaticClass() || c == TDataModule::StaticClass())
             break;

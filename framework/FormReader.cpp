@@ -1,15 +1,11 @@
 #include "framework/FormReader.h"
 
 #include "framework/Collection.h"
-#include "framework/ComControls.h"
 #include "framework/Control.h"
 #include "framework/Form.h"
 #include "framework/Graphics.h"
-#include "framework/Menus.h"
-#include "framework/StdControls.h"
 #include "framework/Strings.h"
 #include "framework/SysUtils.h"
-#include "framework/Timer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,7 +312,6 @@ private:
 
 void ReadComponent(TComponent* Root, TClass RootClass, const TResObject& Object, const String& Resource)
 {
-    RegisterStandardClasses();
     TLoader(Root, RootClass, Resource).Load(Object);
 }
 
@@ -362,18 +357,4 @@ TComponent* FindModule(const String& Name)
         if (SameText(c->Name(), Name))
             return c;
     return nullptr;
-}
-
-void RegisterStandardClasses()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterClasses(
-        {TComponent::StaticClass(), TTimer::StaticClass(), TForm::StaticClass(), TDataModule::StaticClass(),
-            TLabel::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
-            TPanel::StaticClass(), TEdit::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(),
-            TTrackBar::StaticClass(), TUpDown::StaticClass(), TPageControl::StaticClass(),
-            TTabSheet::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
 }

@@ -58,6 +58,3 @@ bool FindFormResource(const String& Name, String& Text, HINSTANCE Module = nullp
 void RegisterModule(TComponent* Root);
 void UnregisterModule(TComponent* Root);
 TComponent* FindModule(const String& Name);
-
-// Registers the framework's own classes (done by the first form load).
-void RegisterStandardClasses();

@@ -3,31 +3,20 @@
 #include "framework/Application.h"
 #include "framework/Form.h"
 #include "framework/SysUtils.h"
+#include "framework/WindowClass.h"
 
 #include <algorithm>
 
 namespace {
+// Only on subclassed system controls, whose window slots belong to their class.
 const wchar_t kControlProp[] = L"KvControl";
-// The control whose window CreateWindowEx is making: its first messages
-// arrive before the window property can be set.
-thread_local TWinControl* gCreationControl = nullptr;
 UINT_PTR gNextControlId = 1000;
 
-bool RegisterOwnClass(const TCreateParams& p)
+bool IsOwnClassWindow(HWND Wnd)
 {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    HINSTANCE inst = GetModuleHandleW(nullptr);
-    if (GetClassInfoExW(inst, p.WinClassName.c_str(), &wc))
-        return true;
-    wc = WNDCLASSEXW{};
-    wc.cbSize = sizeof wc;
-    wc.style = p.ClassStyle;
-    wc.lpfnWndProc = KvStdWndProc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = p.WinClassName.c_str();
-    return RegisterClassExW(&wc) != 0;
+    DWORD process = 0;
+    return GetWindowThreadProcessId(Wnd, &process) && process == GetCurrentProcessId()
+        && GetClassLongPtrW(Wnd, GCLP_WNDPROC) == reinterpret_cast<ULONG_PTR>(&KvStdWndProc);
 }
 } // namespace
 
@@ -61,7 +50,11 @@ TWinControl::~TWinControl()
 
 TWinControl* TWinControl::FromHandle(HWND Wnd)
 {
-    return Wnd ? static_cast<TWinControl*>(GetPropW(Wnd, kControlProp)) : nullptr;
+    if (!Wnd)
+        return nullptr;
+    if (IsOwnClassWindow(Wnd))
+        return reinterpret_cast<TWinControl*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+    return static_cast<TWinControl*>(GetPropW(Wnd, kControlProp));
 }
 
 TWinControl* FindControl(HWND Wnd)
@@ -137,8 +130,8 @@ void TWinControl::CreateWnd()
     CreateParams(p);
     if (IsChildStyle(p.Style) && !p.WndParent)
         throw EComponentError(L"Control '" + Name() + L"' has no parent window");
-    if (p.SubClassOf.empty() && !RegisterOwnClass(p))
-        RaiseLastOSError(L"RegisterClassEx");
+    if (p.SubClassOf.empty())
+        RegisterWindowClass({p.WinClassName, &KvStdWndProc, p.ClassStyle});
     if (FWantClientWidth >= 0 || FWantClientHeight >= 0) {
         RECT r{0, 0, FWantClientWidth >= 0 ? FWantClientWidth : 0,
             FWantClientHeight >= 0 ? FWantClientHeight : 0};
@@ -167,28 +160,30 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p)
     HINSTANCE inst = GetModuleHandleW(nullptr);
     if (!p.SubClassOf.empty()) {
         HWND w = CreateWindowExW(p.ExStyle, p.SubClassOf.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y,
-            p.Width, p.Height, p.WndParent, id, inst, p.Param);
+            p.Width, p.Height, p.WndParent, id, inst, nullptr);
         if (!w)
             return;
-        AttachWindow(w);
+        FHandle = w;
+        SetPropW(w, kControlProp, this);
         FDefWndProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KvStdWndProc)));
+            SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<ULONG_PTR>(&KvStdWndProc)));
         return;
     }
     FDefWndProc = DefWindowProcW;
-    TWinControl* saved = gCreationControl;
-    gCreationControl = this;
+    // The window finds this object through the creation parameters (WM_NCCREATE).
     HWND w = CreateWindowExW(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
-        p.Height, p.WndParent, id, inst, p.Param);
-    gCreationControl = saved;
-    if (!w && FHandle) // creation failed after the first messages attached us
+        p.Height, p.WndParent, id, inst, this);
+    if (!w && FHandle) // creation failed after WM_NCCREATE attached us
         FHandle = nullptr;
 }
 
-void TWinControl::AttachWindow(HWND Wnd)
+void TWinControl::DetachWindow(HWND Wnd)
 {
-    FHandle = Wnd;
-    SetPropW(Wnd, kControlProp, this);
+    if (FDefWndProc == DefWindowProcW)
+        SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
+    else
+        RemovePropW(Wnd, kControlProp);
+    FHandle = nullptr;
 }
 
 void TWinControl::DestroyHandle()
@@ -212,10 +207,8 @@ void TWinControl::DestroyWnd()
         DestroyWindow(w);
         FDestroyingHandle = false;
     }
-    if (FHandle) { // a window of another thread, or a failed destroy: forget it anyway
-        RemovePropW(FHandle, kControlProp);
-        FHandle = nullptr;
-    }
+    if (FHandle) // a window of another thread, or a failed destroy: forget it anyway
+        DetachWindow(FHandle);
 }
 
 void TWinControl::RecreateWnd()
@@ -672,26 +665,26 @@ void TWinControl::DefaultHandler(TMessage& Message)
 
 LRESULT CALLBACK KvStdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    TWinControl* c = TWinControl::FromHandle(Wnd);
-    if (!c) {
-        c = gCreationControl;
-        if (!c)
-            return DefWindowProcW(Wnd, Msg, WParam, LParam);
-        gCreationControl = nullptr;
-        c->AttachWindow(Wnd);
+    if (Msg == WM_NCCREATE && IsOwnClassWindow(Wnd)) {
+        auto* created = static_cast<TWinControl*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+        if (created) {
+            created->FHandle = Wnd;
+            SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+        }
     }
+    TWinControl* c = TWinControl::FromHandle(Wnd);
+    if (!c)
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
     TMessage m{Msg, WParam, LParam, 0};
     try {
         c->WndProc(m);
-    } catch (const std::exception& e) {
-        Application->HandleException(e);
+    } catch (...) {
+        Application->HandleCurrentException();
     }
     if (Msg == WM_NCDESTROY) {
-        // The object may be gone already if it deleted itself; the property tells.
-        if (TWinControl* still = TWinControl::FromHandle(Wnd)) {
-            RemovePropW(Wnd, kControlProp);
-            still->FHandle = nullptr;
-        }
+        // The object may be gone already if it deleted itself; the window tells.
+        if (TWinControl* still = TWinControl::FromHandle(Wnd))
+            still->DetachWindow(Wnd);
     }
     return m.Result;
 }

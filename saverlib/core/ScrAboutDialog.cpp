@@ -184,7 +184,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 {
     switch (message) {
         case WM_INITDIALOG: {
-            SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
+            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             SetDlgItemTextA(dialog, IDOK, "OK");
             for (int i = 0; i < 9; ++i)
                 SetDlgItemTextA(dialog, kFirstLine + i, kAboutLines[i]);
@@ -210,7 +210,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
             if (item->CtlID != kIconControl)
                 return FALSE;
-            const auto icon = reinterpret_cast<HICON>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+            const auto icon = reinterpret_cast<HICON>(GetWindowLongPtrW(dialog, DWLP_USER));
             const RECT& r = item->rcItem;
             if (icon)
                 DrawIcon(item->hDC, (r.left + r.right) / 2 - 16, (r.top + r.bottom) / 2 - 16, icon);

@@ -15,34 +15,41 @@ constexpr const wchar_t* kPreviewClass = L"ScrDefaultPreviewWindowClass";
 constexpr const wchar_t* kUtilityClass = L"Glimmet";
 constexpr const wchar_t* kUtilityFile = L"Glimmet.exe";
 
-LRESULT CALLBACK DefaultPreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-        case WM_CREATE: {
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-            break;
-        }
-        case WM_DESTROY:
-            if (GetWindowLongPtrW(window, GWLP_USERDATA) != 0)
-                Application->Terminate();
-            break;
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window, &paint);
-            RECT client;
-            GetClientRect(window, &client);
-            HICON icon = Application->Icon();
-            const int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
-            DrawIcon(dc, (client.right - width) / 2, (client.bottom - height) / 2, icon);
-            EndPaint(window, &paint);
-            break;
-        }
-        default:
-            break;
+// The program's icon in place of a live preview; deleted with its window, which
+// the host destroys. The main preview's end ends the run.
+class TDefaultPreview : public TMessageWindow {
+public:
+    TDefaultPreview(const TMessageWindowParams& Params, bool Main)
+        : TMessageWindow(TWndMethod(this, &TDefaultPreview::WndProc), Params), FMain(Main)
+    {
     }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
+
+private:
+    void WndProc(TMessage& Message)
+    {
+        switch (Message.Msg) {
+            case WM_DESTROY:
+                if (FMain)
+                    Application->Terminate();
+                break;
+            case WM_PAINT: {
+                PAINTSTRUCT paint;
+                HDC dc = BeginPaint(Handle(), &paint);
+                RECT client;
+                GetClientRect(Handle(), &client);
+                const int width = GetSystemMetrics(SM_CXICON), height = GetSystemMetrics(SM_CYICON);
+                DrawIcon(dc, (client.right - width) / 2, (client.bottom - height) / 2, Application->Icon());
+                EndPaint(Handle(), &paint);
+                break;
+            }
+            default:
+                break;
+        }
+        Message.Result = DefWindowProcW(Handle(), Message.Msg, Message.WParam, Message.LParam);
+    }
+
+    bool FMain;
+};
 
 bool IsAbsoluteFolder(const std::wstring& folder)
 {
@@ -55,31 +62,32 @@ bool IsAbsoluteFolder(const std::wstring& folder)
 
 HWND DefaultPreviewWindow(HWND Host, bool Main)
 {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW info = {};
-    info.cbSize = sizeof info;
-    if (!GetClassInfoExW(instance, kPreviewClass, &info)) {
-        info = {};
-        info.cbSize = sizeof info;
-        info.lpfnWndProc = DefaultPreviewProc;
-        info.hInstance = instance;
-        info.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        info.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BACKGROUND + 1);
-        info.lpszClassName = kPreviewClass;
-        if (!RegisterClassExW(&info)) {
-            ScrDebugErr("Failed to register class for default window");
-            Application->Terminate();
-            return nullptr;
-        }
+    TMessageWindowParams params;
+    params.ClassName = kPreviewClass;
+    params.Background = reinterpret_cast<HBRUSH>(COLOR_BACKGROUND + 1);
+    try {
+        TMessageWindow::RegisterClassOf(params);
+    } catch (const Exception&) {
+        ScrDebugErr("Failed to register class for default window");
+        Application->Terminate();
+        return nullptr;
     }
     RECT r = {};
     GetWindowRect(Host, &r);
-    HWND window = CreateWindowExW(0, kPreviewClass, L"Preview", WS_CHILD | WS_VISIBLE, 0, 0, r.right - r.left,
-        r.bottom - r.top, Host, nullptr, instance,
-        reinterpret_cast<void*>(static_cast<LONG_PTR>(Main ? 1 : 0)));
-    if (window)
+    params.Caption = L"Preview";
+    params.Style = WS_CHILD | WS_VISIBLE;
+    params.ExStyle = 0;
+    params.Width = r.right - r.left;
+    params.Height = r.bottom - r.top;
+    params.Parent = Host;
+    params.FreeWithWindow = true;
+    try {
+        HWND window = (new TDefaultPreview(params, Main))->Handle();
         ShowWindow(window, SW_SHOW);
-    return window;
+        return window;
+    } catch (const Exception&) {
+        return nullptr;
+    }
 }
 
 std::wstring FindPreviewUtilityProgram()

@@ -148,9 +148,9 @@ TEST_CASE("the class registry finds classes by name and builds components throug
     CHECK(GetClass(L"tprobe") == TProbe::StaticClass());
     CHECK(GetClass(L"TNoSuchThing") == nullptr);
     CHECK_THROWS_AS(FindClass(L"TNoSuchThing"), EClassNotFound);
-    CHECK(GetClass(L"TButton") == nullptr); // the standard ones come with the first form...
-    RegisterStandardClasses();
-    CHECK(GetClass(L"TButton") == TButton::StaticClass()); // ...or on request
+    CHECK(GetClass(L"TButton") == nullptr); // the standard ones come with the application's start
+    Application->Initialize();
+    CHECK(GetClass(L"TButton") == TButton::StaticClass());
 
     TClass cls = GetClass(L"TProbe");
     TComponent owner(nullptr);
