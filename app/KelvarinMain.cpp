@@ -6,6 +6,7 @@
 
 #include "app/Main.h"
 #include "framework/Application.h"
+#include "saverlib/core/ScrDebug.h"
 #include "saverlib/core/ScrText.h"
 
 namespace {
@@ -23,6 +24,27 @@ void ApplyTraceLevelFromEnvironment()
         MainForm->ScrControl->SetDebugLogLevel(static_cast<TScrTraceLevel>(index));
 }
 
+// Inside a catch block: whatever escaped start-up or the loop is traced, and shown
+// where a message box can be; nothing may reach std::terminate (no display, for
+// one, makes every window fail, the message box's owner too).
+void ReportEscapedException() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const Exception& E) {
+            ScrDebugErr("Unhandled exception: " + ScrToAnsi(E.Message()));
+            Application->ShowException(E);
+        } catch (const std::exception& E) {
+            ScrDebugErr(std::string("Unhandled exception: ") + E.what());
+        } catch (...) {
+            ScrDebugErr("Unhandled exception of an unknown kind");
+        }
+    } catch (...) {
+        // Showing it failed as well: the trace is all there is.
+    }
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -32,8 +54,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         Application->CreateForm(TMainForm::StaticClass(), MainForm);
         ApplyTraceLevelFromEnvironment();
         Application->Run();
-    } catch (const Exception& E) {
-        Application->ShowException(E);
+    } catch (...) {
+        ReportEscapedException();
     }
     if (gComInitialised) {
         CoUninitialize();

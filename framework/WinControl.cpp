@@ -166,7 +166,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p)
         FHandle = w;
         SetPropW(w, kControlProp, this);
         FDefWndProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<ULONG_PTR>(&KvStdWndProc)));
+            SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KvStdWndProc)));
         return;
     }
     FDefWndProc = DefWindowProcW;

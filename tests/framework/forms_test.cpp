@@ -5,6 +5,7 @@
 #include <doctest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 struct TFresh {
@@ -369,5 +370,29 @@ TEST_CASE_FIXTURE(TFresh, "an exception in a message handler goes to OnException
     CHECK(SendMessageW(form.Handle(), WM_APP + 1, 0, 0) == 0);
     CHECK(caught.size() == 3);
     DeallocateHWnd(w);
+
+    // Anything else thrown, a standard exception or not, arrives the same way.
+    HWND odd = AllocateHWnd([](TMessage& m) {
+        if (m.Msg == WM_APP)
+            throw std::runtime_error("standard");
+        if (m.Msg == WM_APP + 1)
+            throw 42;
+    });
+    CHECK(SendMessageW(odd, WM_APP, 0, 0) == 0);
+    CHECK(SendMessageW(odd, WM_APP + 1, 0, 0) == 0);
+    PostMessageW(odd, WM_APP + 1, 0, 0);
+    CHECK(PumpUntil([&] { return caught.size() == 6; }));
+    CHECK(std::vector<String>(caught.begin() + 3, caught.end())
+        == std::vector<String>{L"standard", L"Unknown exception", L"Unknown exception"});
+    // A handler that throws in its turn takes neither the window nor the loop down.
+    int calls = 0;
+    Application->OnException = [&](TObject*, const Exception&) {
+        ++calls;
+        throw 7;
+    };
+    CHECK(SendMessageW(odd, WM_APP + 1, 0, 0) == 0);
+    PostMessageW(odd, WM_APP, 0, 0);
+    CHECK(PumpUntil([&] { return calls == 2; }));
+    DeallocateHWnd(odd);
     Application->OnException = nullptr;
 }
