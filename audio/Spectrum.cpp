@@ -79,7 +79,14 @@ void TSpectrum::Analyse(const TSampleSource& Source)
     FRate = Source.SampleRate();
     if (!HasTables())
         Prepare(Source.BlockFrames());
-    Input(Source.HeldBlock());
+    Analyse(Source.HeldBlock());
+}
+
+void TSpectrum::Analyse(const TSampleBlock& Block)
+{
+    if (!HasTables())
+        return;
+    Input(Block);
     Transform();
 }
 

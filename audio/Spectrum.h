@@ -45,6 +45,9 @@ public:
     // Takes the sample rate and the held block of Source, slides the block into the
     // history and transforms it. Prepares first when there are no tables yet.
     void Analyse(const TSampleSource& Source);
+    // Slides Block into the history (a block longer than N is left out) and transforms
+    // the history. Does nothing without tables.
+    void Analyse(const TSampleBlock& Block);
     void SetSampleRate(int Rate) { FRate = Rate; }
     int SampleRate() const { return FRate; }
 

@@ -1,0 +1,96 @@
+#include "audio/FFT.h"
+
+namespace {
+
+const bool gRegistered = [] {
+    RegisterClasses({TFFT::StaticClass()});
+    return true;
+}();
+
+const TEnumInfo FFTChannelInfo{{L"chBoth", L"chLeft", L"chRight"}};
+
+} // namespace
+
+KV_CLASS_IMPL(TFFT)
+{
+    return {RefProp<TFFT, TCaptureSource>(L"Source", &TFFT::SetSource),
+        IntProp<TFFT>(L"BufSize", &TFFT::SetBufSize),
+        EnumProp<TFFT, TFFTChannel>(L"Channels", FFTChannelInfo, &TFFT::SetChannels)};
+}
+
+TFFT::TFFT(TComponent* AOwner) : TBarAnalysis(AOwner)
+{
+}
+
+TFFT::~TFFT()
+{
+    Leave();
+    FSpectrum.Release();
+}
+
+void TFFT::Leave()
+{
+    if (FSource && FRegistered)
+        FSource->RemoveListener(TSourceListener(this, &TFFT::SourceEvent));
+    FRegistered = false;
+}
+
+void TFFT::SetSource(TCaptureSource* Value)
+{
+    if (Value == FSource)
+        return;
+    Leave();
+    FSource = Value;
+    if (!FSource)
+        return;
+    FSource->AddListener(TSourceListener(this, &TFFT::SourceEvent));
+    FRegistered = true;
+    FSpectrum.RoundSize(FSource->BlockFrames());
+    FSource->FreeNotification(this);
+}
+
+void TFFT::SetBufSize(int Value)
+{
+    const bool hadTables = FSpectrum.HasTables();
+    FSpectrum.SetBufSize(Value);
+    if (hadTables)
+        Prepare(FSource);
+    else
+        FSpectrum.RoundSize(FSource ? FSource->BlockFrames() : 0);
+}
+
+void TFFT::Prepare(const TSampleSource* Source)
+{
+    if (!Source)
+        return;
+    FSpectrum.Prepare(Source->BlockFrames());
+    NotifyListeners(snFormat);
+}
+
+void TFFT::Analyse(const TSampleSource* Source)
+{
+    if (Source)
+        FSpectrum.SetSampleRate(Source->SampleRate());
+    if (!FSpectrum.HasTables())
+        Prepare(Source);
+    FSpectrum.Analyse(Source ? Source->HeldBlock() : TSampleBlock{});
+    NotifyListeners(snData);
+}
+
+void TFFT::SourceEvent(TObject*, TSourceNotify Kind)
+{
+    if (Kind == snData)
+        Analyse(FSource);
+    else if (Kind == snFormat)
+        Prepare(FSource);
+}
+
+void TFFT::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TBarAnalysis::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FSource) {
+        FSource = nullptr;
+        FRegistered = false;
+        FSpectrum.Release();
+    }
+}

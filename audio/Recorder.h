@@ -1,0 +1,97 @@
+#pragma once
+// Records PCM from a wave-in device through a ring of eight buffers: seven queued with
+// the driver, one held for readers. The driver reports each filled buffer to a hidden
+// window, so everything runs on the thread that made the recorder; the held buffer
+// stays untouched until the next one completes. Each completed buffer goes to the
+// listeners, then to OnSample.
+
+#include "audio/CaptureSource.h"
+#include "audio/RecorderSettings.h"
+#include "framework/Messages.h"
+#include "framework/SysUtils.h"
+
+#include <mmsystem.h>
+
+#include <cstdint>
+#include <memory>
+
+class TRecorder : public TCaptureSource {
+    KV_CLASS(TRecorder, TCaptureSource)
+public:
+    static constexpr int kBufferCount = 8;
+
+    explicit TRecorder(TComponent* AOwner);
+    // Stops and closes the device, then releases the hidden window.
+    ~TRecorder() override;
+
+    TWaveInDeviceID* Device() const { return FDevice.get(); }
+    // Takes ownership of Value and destroys the current object.
+    void SetDevice(TWaveInDeviceID* Value);
+    TAudioLineParameters* Quality() const { return FQuality.get(); }
+    void SetQuality(TAudioLineParameters* Value);
+    // Frames per buffer. Setting it closes the device.
+    int BufSize() const { return FBufSize; }
+    void SetBufSize(int Value);
+    bool AutoStart() const { return FAutoStart; }
+    void SetAutoStart(bool Value) { FAutoStart = Value; }
+    TNotifyEvent OnSample;
+
+    // Opens the device when it is closed, then records. A device that cannot open
+    // raises EInOutError and is not tried again until Stop, Reset or Close.
+    virtual void Start();
+    virtual void Stop();
+    virtual void Reset();
+    // Resets and closes the device and frees the buffers; the held buffer is gone.
+    void Close();
+    // Recycles the completed buffer and holds it for readers; returns Frames().
+    virtual int TakeBuffer();
+    // The device handle, opening the device when there is none; null when opening is
+    // blocked by an earlier failure.
+    HWAVEIN WaveInHandle();
+    void Open();
+    bool IsOpen() const { return FHandle != nullptr; }
+
+    virtual int DeviceCount() const;
+    virtual bool QualitySupported();
+    virtual bool FormatSupported(int Frequency, int Channels, int Bits);
+    // The recording position in samples (opens the device when it is closed).
+    unsigned SamplePos();
+
+    // The held buffer: null, 0 and 0 until the first buffer completes and after Close.
+    const std::uint8_t* Data() const { return FData; }
+    unsigned BytesRecorded() const { return FBytesRecorded; }
+    int Frames() const { return FFrames; }
+    // Frame i of the held buffer mixed to one value (see MixedSample).
+    int Sample(int i) const { return MixedSample(HeldBlock(), i); }
+
+    int SampleRate() const override;
+    int BlockFrames() const override { return FBufSize; }
+    TSampleBlock HeldBlock() const override;
+
+    // The system's text for a wave-in result code.
+    static String ErrorText(MMRESULT Result);
+
+private:
+    void WndProc(TMessage& Message);
+    void FreeBuffers();
+    void Arm(int Index);
+    TSampleFormat QualityFormat() const;
+
+    std::unique_ptr<TWaveInDeviceID> FDevice;
+    std::unique_ptr<TAudioLineParameters> FQuality;
+    int FBufSize = 256;
+    bool FAutoStart = true;
+
+    HWND FWindow = nullptr;
+    HWAVEIN FHandle = nullptr;
+    bool FOpening = false;
+    int FCurrent = 0;
+    unsigned FBufferBytes = 0;
+    std::unique_ptr<std::uint8_t[]> FBuffers;
+    WAVEHDR FHeaders[kBufferCount] = {};
+    TSampleFormat FOpenFormat;
+
+    const std::uint8_t* FData = nullptr;
+    unsigned FBytesRecorded = 0;
+    int FFrames = 0;
+};
