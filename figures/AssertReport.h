@@ -21,7 +21,3 @@ using TAssertSink = void (*)(const std::string& text);
 void SetAssertSink(TAssertSink sink);
 
 } // namespace body
-
-// Reports and evaluates to false when cond fails, so callers can skip the bad step:
-//   if (!KV_FIG_ASSERT(i < n, "bad index")) return;
-#define KV_FIG_ASSERT(cond, msg) ((cond) ? true : (::body::AssertReport((msg), #cond, __LINE__), false))

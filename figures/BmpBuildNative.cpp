@@ -15,8 +15,8 @@ bool TBmp::BuildBitmaps()
     TBmpLayout layout;
     if (!ParseBmpFile(bits.data(), bits.size(), &layout))
         return false;
-    width = layout.width;
-    height = layout.height < 0 ? -layout.height : layout.height;
+    width = layout.Width;
+    height = layout.Height < 0 ? -layout.Height : layout.Height;
     return true;
 }
 

@@ -57,12 +57,12 @@ bool TBmp::BuildBitmaps()
     TBmpLayout layout;
     if (!ParseBmpFile(bits.data(), bits.size(), &layout))
         return false;
-    const int w = layout.width;
-    const int h = layout.height < 0 ? -layout.height : layout.height;
+    const int w = layout.Width;
+    const int h = layout.Height < 0 ? -layout.Height : layout.Height;
 
     // The file's header and colour table, copied to aligned storage for GDI.
-    std::vector<DWORD> infoStore((layout.infoBytes + sizeof(DWORD) - 1) / sizeof(DWORD) + 1);
-    std::memcpy(infoStore.data(), bits.data() + layout.infoOffset, layout.infoBytes);
+    std::vector<DWORD> infoStore((layout.InfoBytes + sizeof(DWORD) - 1) / sizeof(DWORD) + 1);
+    std::memcpy(infoStore.data(), bits.data() + layout.InfoOffset, layout.InfoBytes);
     auto* fileInfo = reinterpret_cast<BITMAPINFO*>(infoStore.data());
 
     BITMAPINFO picInfo{};
@@ -81,7 +81,7 @@ bool TBmp::BuildBitmaps()
     if (!dc.h)
         return false;
     const int rows = SetDIBits(
-        dc.h, pic.h, 0, static_cast<UINT>(h), bits.data() + layout.pixelOffset, fileInfo, DIB_RGB_COLORS);
+        dc.h, pic.h, 0, static_cast<UINT>(h), bits.data() + layout.PixelOffset, fileInfo, DIB_RGB_COLORS);
     if (rows != h)
         return false;
     GdiFlush();

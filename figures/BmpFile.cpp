@@ -76,13 +76,13 @@ bool ParseBmpFile(const std::uint8_t* data, std::size_t n, TBmpLayout* out)
     if (pixelOffset > n || pixelBytes > n - pixelOffset)
         return false;
 
-    out->width = width;
-    out->height = height;
-    out->bitCount = bits;
-    out->infoOffset = kFileHeader;
-    out->infoBytes = static_cast<std::size_t>(infoBytes);
-    out->pixelOffset = static_cast<std::size_t>(pixelOffset);
-    out->pixelBytes = static_cast<std::size_t>(pixelBytes);
+    out->Width = width;
+    out->Height = height;
+    out->BitCount = bits;
+    out->InfoOffset = kFileHeader;
+    out->InfoBytes = static_cast<std::size_t>(infoBytes);
+    out->PixelOffset = static_cast<std::size_t>(pixelOffset);
+    out->PixelBytes = static_cast<std::size_t>(pixelBytes);
     return true;
 }
 

@@ -12,13 +12,13 @@ constexpr std::int32_t kBmpMaxSide = 8192;
 constexpr std::int64_t kBmpMaxPixels = 16 * 1024 * 1024;
 
 struct TBmpLayout {
-    std::int32_t width = 0;
-    std::int32_t height = 0; // negative for top-down files
-    std::uint16_t bitCount = 0;
-    std::size_t infoOffset = 14; // the information header
-    std::size_t infoBytes = 0;   // header, colour masks and colour table
-    std::size_t pixelOffset = 0;
-    std::size_t pixelBytes = 0; // rows of whole 32-bit words times the height
+    std::int32_t Width = 0;
+    std::int32_t Height = 0; // negative for top-down files
+    std::uint16_t BitCount = 0;
+    std::size_t InfoOffset = 14; // the information header
+    std::size_t InfoBytes = 0;   // header, colour masks and colour table
+    std::size_t PixelOffset = 0;
+    std::size_t PixelBytes = 0; // rows of whole 32-bit words times the height
 };
 
 // True when data[0..n) is a whole uncompressed Windows bitmap of accepted size:

@@ -14,7 +14,7 @@ namespace body {
 
 namespace {
 
-static_assert(sizeof(TPt) == sizeof(POINT) && offsetof(TPt, y) == offsetof(POINT, y),
+static_assert(sizeof(TPt) == sizeof(POINT) && offsetof(TPt, Y) == offsetof(POINT, y),
     "outline points are handed to GDI as POINTs");
 
 long gGdiAlive = 0;
@@ -208,11 +208,11 @@ private:
                     break;
                 case 1: {
                     const TArcDraw a = ArcLimbGeometry(l, x, y, FMap.s);
-                    if (a.straight) {
-                        MoveToEx(FDC, a.p1.x, a.p1.y, nullptr);
-                        LineTo(FDC, a.p2.x, a.p2.y);
-                    } else if (CurveBoxDrawable(a.left, a.top, a.right, a.bottom)) {
-                        Arc(FDC, a.left, a.top, a.right, a.bottom, a.p1.x, a.p1.y, a.p2.x, a.p2.y);
+                    if (a.Straight) {
+                        MoveToEx(FDC, a.P1.X, a.P1.Y, nullptr);
+                        LineTo(FDC, a.P2.X, a.P2.Y);
+                    } else if (CurveBoxDrawable(a.Left, a.Top, a.Right, a.Bottom)) {
+                        Arc(FDC, a.Left, a.Top, a.Right, a.Bottom, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y);
                     }
                     break;
                 }
@@ -254,7 +254,7 @@ private:
                 const TBmp& bmp = FBody.bmps[shape.bindex];
                 if (bmp.hbm) {
                     const TBox fit = FitBitmapBox(box, bmp.width, bmp.height);
-                    if (CurveBoxDrawable(fit.x1, fit.y1, fit.x2, fit.y2))
+                    if (CurveBoxDrawable(fit.X1, fit.Y1, fit.X2, fit.Y2))
                         DrawRotatedBitmap(bmp, fit, l.angle);
                     drewBitmap = true;
                 }
@@ -276,8 +276,8 @@ private:
         if (shape.brush && !drewBitmap)
             brush.Reset(CreateSolidBrush(ColorOf(shape.brushcol)));
         TSelect brushSel(FDC, brush.Get() ? static_cast<HGDIOBJ>(brush.Get()) : GetStockObject(HOLLOW_BRUSH));
-        if (CurveBoxDrawable(box.x1, box.y1, box.x2, box.y2))
-            Ellipse(FDC, box.x1, box.y1, box.x2, box.y2);
+        if (CurveBoxDrawable(box.X1, box.Y1, box.X2, box.Y2))
+            Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
     }
 
     void DrawRotatedBitmap(const TBmp& bmp, const TBox& b, double angle)
@@ -285,7 +285,7 @@ private:
         const bool rotate = angle != 0;
         if (rotate) {
             const double c = std::cos(angle), s = std::sin(angle);
-            const double cx = b.x1 + (b.x2 - b.x1) / 2, cy = b.y1 + (b.y2 - b.y1) / 2;
+            const double cx = b.X1 + (b.X2 - b.X1) / 2, cy = b.Y1 + (b.Y2 - b.Y1) / 2;
             const XFORM xf{static_cast<FLOAT>(c), static_cast<FLOAT>(s), static_cast<FLOAT>(-s),
                 static_cast<FLOAT>(c), static_cast<FLOAT>(cx - cx * c + cy * s),
                 static_cast<FLOAT>(cy - cx * s - cy * c)};
@@ -295,14 +295,14 @@ private:
         // pin them, since a caption drawn earlier leaves the text white.
         const COLORREF oldText = SetTextColor(FDC, RGB(0, 0, 0));
         const COLORREF oldBk = SetBkColor(FDC, RGB(255, 255, 255));
-        const int w = b.x2 - b.x1, h = b.y2 - b.y1;
+        const int w = b.X2 - b.X1, h = b.Y2 - b.Y1;
         if (bmp.hmask) {
             if (HDC mem = FMem.With(bmp.hmask))
-                StretchBlt(FDC, b.x1, b.y1, w, h, mem, 0, 0, bmp.width, bmp.height, SRCAND);
+                StretchBlt(FDC, b.X1, b.Y1, w, h, mem, 0, 0, bmp.width, bmp.height, SRCAND);
         }
         if (HDC mem = FMem.With(bmp.hbm)) {
             StretchBlt(
-                FDC, b.x1, b.y1, w, h, mem, 0, 0, bmp.width, bmp.height, bmp.hmask ? SRCPAINT : SRCCOPY);
+                FDC, b.X1, b.Y1, w, h, mem, 0, 0, bmp.width, bmp.height, bmp.hmask ? SRCPAINT : SRCCOPY);
         }
         SetTextColor(FDC, oldText);
         SetBkColor(FDC, oldBk);

@@ -24,7 +24,7 @@ void AddArcSamples(const TLimb& l, bool forward, const TMapping& map, TEffPt& ou
     for (int j = 0; j < count; ++j) {
         const double t = forward ? static_cast<double>(j) / count : 1 - static_cast<double>(j) / count;
         const TFigPoint p = JointPoint(l, true, t);
-        out.Add(map.MapX(p.x), map.MapY(p.y));
+        out.Add(map.MapX(p.X), map.MapY(p.Y));
     }
 }
 
@@ -133,12 +133,12 @@ void BuildOutline(const TBody& body, const TShape& shape, const TMapping& map, T
             AddArcSamples(l, pj.arc, map, out);
         } else {
             const TFigPoint p = JointPoint(l, pj.arc, 0);
-            out.Add(map.MapX(p.x), map.MapY(p.y));
+            out.Add(map.MapX(p.X), map.MapY(p.Y));
         }
     }
     if (n >= 3 && out.Count() > 0) {
         const TPt first = out[0];
-        out.Add(first.x, first.y);
+        out.Add(first.X, first.Y);
     }
 }
 
@@ -149,15 +149,15 @@ TArcDraw ArcLimbGeometry(const TLimb& l, int x, int y, double s)
     if (l.sweepAngle < 0)
         std::swap(a1, a2);
     TArcDraw d;
-    d.p1 = TPt{x + TruncToInt(std::cos(a1) * r), y + TruncToInt(std::sin(a1) * r)};
-    d.p2 = TPt{x + TruncToInt(std::cos(a2) * r), y + TruncToInt(std::sin(a2) * r)};
-    const double dx = static_cast<double>(d.p1.x) - d.p2.x;
-    const double dy = static_cast<double>(d.p1.y) - d.p2.y;
-    d.straight = dx * dx + dy * dy < 100 && a1 - a2 < kRenderPi;
-    d.left = TruncToInt(x - r);
-    d.top = TruncToInt(y - r);
-    d.right = TruncToInt(x + r);
-    d.bottom = TruncToInt(y + r);
+    d.P1 = TPt{x + TruncToInt(std::cos(a1) * r), y + TruncToInt(std::sin(a1) * r)};
+    d.P2 = TPt{x + TruncToInt(std::cos(a2) * r), y + TruncToInt(std::sin(a2) * r)};
+    const double dx = static_cast<double>(d.P1.X) - d.P2.X;
+    const double dy = static_cast<double>(d.P1.Y) - d.P2.Y;
+    d.Straight = dx * dx + dy * dy < 100 && a1 - a2 < kRenderPi;
+    d.Left = TruncToInt(x - r);
+    d.Top = TruncToInt(y - r);
+    d.Right = TruncToInt(x + r);
+    d.Bottom = TruncToInt(y + r);
     return d;
 }
 
@@ -165,15 +165,15 @@ TBox FitBitmapBox(TBox b, int width, int height)
 {
     const double q = static_cast<double>(width) / height;
     if (q > 1) {
-        const int m = (b.y1 + b.y2) / 2;
-        const int n = TruncToInt((b.y2 - b.y1) / q);
-        b.y1 = m - n / 2;
-        b.y2 = m + n / 2;
+        const int m = (b.Y1 + b.Y2) / 2;
+        const int n = TruncToInt((b.Y2 - b.Y1) / q);
+        b.Y1 = m - n / 2;
+        b.Y2 = m + n / 2;
     } else if (q < 1) {
-        const int m = (b.x1 + b.x2) / 2;
-        const int n = TruncToInt((b.x2 - b.x1) * q);
-        b.x1 = m - n / 2;
-        b.x2 = m + n / 2;
+        const int m = (b.X1 + b.X2) / 2;
+        const int n = TruncToInt((b.X2 - b.X1) * q);
+        b.X1 = m - n / 2;
+        b.X2 = m + n / 2;
     }
     return b;
 }

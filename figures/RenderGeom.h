@@ -46,7 +46,7 @@ TMapping MakeMapping(int left, int top, int right, int bottom, double offsetX, d
 
 // A point with the layout of a Win32 POINT (two 32-bit integers).
 struct TPt {
-    std::int32_t x = 0, y = 0;
+    std::int32_t X = 0, Y = 0;
 };
 
 // The outline of one shape: room for kLocal points inside the object, so common
@@ -76,7 +76,7 @@ private:
 };
 
 struct TFigPoint {
-    double x = 0, y = 0;
+    double X = 0, Y = 0;
 };
 
 // A point of an outline in figure units: a limb end, or a point along an arc or
@@ -97,16 +97,16 @@ void BuildOutline(const TBody& body, const TShape& shape, const TMapping& map, T
 // How an arc limb is drawn: a short straight line when its ends nearly meet and it
 // sweeps less than half a turn, otherwise GDI's Arc in the box through the two radials.
 struct TArcDraw {
-    bool straight = false;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    TPt p1, p2;
+    bool Straight = false;
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    TPt P1, P2;
 };
 TArcDraw ArcLimbGeometry(const TLimb& limb, int x, int y, double s);
 
 // The box of a circle shape's bitmap: the circle's box shrunk around its middle
 // in one direction so the bitmap keeps its aspect ratio.
 struct TBox {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 TBox FitBitmapBox(TBox box, int width, int height);
 

@@ -84,14 +84,14 @@ private:
 
 // A value copied into the reader's NUL-terminated working buffer.
 struct TValue {
-    char text[kValueMax + 1];
+    char Text[kValueMax + 1];
     bool Set(const char* b, const char* e)
     {
         const std::size_t n = static_cast<std::size_t>(e - b);
         if (n > kValueMax)
             return false;
-        std::memcpy(text, b, n);
-        text[n] = 0;
+        std::memcpy(Text, b, n);
+        Text[n] = 0;
         return true;
     }
 };
@@ -332,12 +332,12 @@ bool TBody::LoadFromText(const char* text, char* err)
     if (!lines.Find("nlimbs", &b, &e))
         return SetErr(err, "File is not a stick file. Has no nlimbs="), false;
     int nl = 0;
-    if (!val.Set(b, e) || std::sscanf(val.text, "%i", &nl) != 1 || nl < 1 || nl > kMaxLimbs)
+    if (!val.Set(b, e) || std::sscanf(val.Text, "%i", &nl) != 1 || nl < 1 || nl > kMaxLimbs)
         return SetErr(err, "File has an invalid nlimbs="), false;
 
     int ns = 0;
     if (lines.Find("nshapes", &b, &e)) {
-        if (!val.Set(b, e) || (std::sscanf(val.text, "%i", &ns) == 1 && ns < 0))
+        if (!val.Set(b, e) || (std::sscanf(val.Text, "%i", &ns) == 1 && ns < 0))
             return SetErr(err, "Unable to find shape(%i)", ns), false;
     }
 
@@ -346,14 +346,14 @@ bool TBody::LoadFromText(const char* text, char* err)
     std::string rootValue;
     if (lines.Find("root", &b, &e)) {
         rootValue.assign(b, e);
-        if (!val.Set(b, e) || !ReadList(val.text, [&](int) { ++nroots; }))
+        if (!val.Set(b, e) || !ReadList(val.Text, [&](int) { ++nroots; }))
             return SetErr(err, "shape has unrecognised roots:\r\n%s", rootValue.c_str()), false;
     }
 
     double ver = 3.4;
     if (lines.Find("version", &b, &e) && val.Set(b, e)) {
         double v = 0;
-        if (std::sscanf(val.text, "%lg", &v) == 1)
+        if (std::sscanf(val.Text, "%lg", &v) == 1)
             ver = v;
     }
     newerVersion = ver > kCurrentVersion;
@@ -373,7 +373,7 @@ bool TBody::LoadFromText(const char* text, char* err)
         if (!lines.Find(key, &b, &e) || !val.Set(b, e))
             return SetErr(err, "Unable to find limb(%i)", i), false;
         TLimb l;
-        if (!ReadLimb(val.text, nl, ver, l, err))
+        if (!ReadLimb(val.Text, nl, ver, l, err))
             return false;
         newLimbs.push_back(std::move(l));
     }
@@ -386,7 +386,7 @@ bool TBody::LoadFromText(const char* text, char* err)
         if (!lines.Find(key, &b, &e) || !val.Set(b, e))
             return SetErr(err, "Unable to find shape(%i)", j), false;
         TShape s;
-        if (!ReadShape(val.text, nl, ver, s, err))
+        if (!ReadShape(val.Text, nl, ver, s, err))
             return false;
         newShapes.push_back(std::move(s));
     }

@@ -34,11 +34,11 @@ std::uint32_t Get32(const std::uint8_t* p)
 }
 
 struct TCentralRecord {
-    std::uint16_t version = 0, flags = 0, method = 0;
-    std::uint32_t dosTime = 0, crc = 0;
-    std::uint32_t compSize = 0, uncSize = 0;
-    std::uint16_t nameLen = 0, extraLen = 0, commentLen = 0;
-    std::uint32_t localOffset = 0;
+    std::uint16_t Version = 0, Flags = 0, Method = 0;
+    std::uint32_t DosTime = 0, Crc = 0;
+    std::uint32_t CompSize = 0, UncSize = 0;
+    std::uint16_t NameLen = 0, ExtraLen = 0, CommentLen = 0;
+    std::uint32_t LocalOffset = 0;
 };
 
 } // namespace
@@ -128,18 +128,18 @@ unsigned TUnzip::ParseCentral()
     const std::uint8_t* c = FData + FCurrentPos;
     if (Get32(c) != kSigCentral)
         return zrCorrupt;
-    FRec.version = Get16(c + 4);
-    FRec.flags = Get16(c + 8);
-    FRec.method = Get16(c + 10);
-    FRec.dosTime = Get32(c + 12);
-    FRec.crc = Get32(c + 16);
-    FRec.compSize = Get32(c + 20);
-    FRec.uncSize = Get32(c + 24);
-    FRec.nameLen = Get16(c + 28);
-    FRec.extraLen = Get16(c + 30);
-    FRec.commentLen = Get16(c + 32);
-    FRec.localOffset = Get32(c + 42);
-    const std::uint64_t total = kCentralLen + FRec.nameLen + FRec.extraLen + FRec.commentLen;
+    FRec.Version = Get16(c + 4);
+    FRec.Flags = Get16(c + 8);
+    FRec.Method = Get16(c + 10);
+    FRec.DosTime = Get32(c + 12);
+    FRec.Crc = Get32(c + 16);
+    FRec.CompSize = Get32(c + 20);
+    FRec.UncSize = Get32(c + 24);
+    FRec.NameLen = Get16(c + 28);
+    FRec.ExtraLen = Get16(c + 30);
+    FRec.CommentLen = Get16(c + 32);
+    FRec.LocalOffset = Get32(c + 42);
+    const std::uint64_t total = kCentralLen + FRec.NameLen + FRec.ExtraLen + FRec.CommentLen;
     if (!Has(FCurrentPos, total, FCdEnd))
         return zrCorrupt;
     return zrOk;
@@ -155,7 +155,7 @@ unsigned TUnzip::GoTo(int n)
     }
     while (FCurrent < n) {
         const int next = FCurrent + 1;
-        FCurrentPos += kCentralLen + FRec.nameLen + FRec.extraLen + FRec.commentLen;
+        FCurrentPos += kCentralLen + FRec.NameLen + FRec.ExtraLen + FRec.CommentLen;
         if (unsigned r = ParseCentral(); r != zrOk)
             return r;
         FCurrent = next;
@@ -174,41 +174,41 @@ unsigned TUnzip::Describe(int n, ZipEntry* ze)
     FDescribed = -1;
     if (unsigned r = GoTo(n); r != zrOk)
         return r;
-    if (FRec.nameLen > kZipMaxName)
+    if (FRec.NameLen > kZipMaxName)
         return zrCorrupt;
 
     // The local header must agree with the central record, and the entry's data
     // must lie between it and the central directory.
-    const std::uint64_t lo = FBefore + FRec.localOffset;
+    const std::uint64_t lo = FBefore + FRec.LocalOffset;
     if (!Has(lo, kLocalLen, FCdStart))
         return zrCorrupt;
     const std::uint8_t* l = FData + lo;
     if (Get32(l) != kSigLocal)
         return zrCorrupt;
-    if (Get16(l + 8) != FRec.method)
+    if (Get16(l + 8) != FRec.Method)
         return zrCorrupt;
-    if (FRec.method != 0 && FRec.method != 8)
+    if (FRec.Method != 0 && FRec.Method != 8)
         return zrCorrupt;
-    if (!(FRec.flags & 8)
-        && (Get32(l + 14) != FRec.crc || Get32(l + 18) != FRec.compSize || Get32(l + 22) != FRec.uncSize))
+    if (!(FRec.Flags & 8)
+        && (Get32(l + 14) != FRec.Crc || Get32(l + 18) != FRec.CompSize || Get32(l + 22) != FRec.UncSize))
         return zrCorrupt;
-    if (Get16(l + 26) != FRec.nameLen)
+    if (Get16(l + 26) != FRec.NameLen)
         return zrCorrupt;
     const std::uint64_t data = lo + kLocalLen + Get16(l + 26) + Get16(l + 28);
-    if (!Has(data, FRec.compSize, FCdStart))
+    if (!Has(data, FRec.CompSize, FCdStart))
         return zrCorrupt;
     // Sizes the data cannot produce are refused before anyone allocates for them.
-    if (FRec.method == 0 && FRec.compSize != FRec.uncSize)
+    if (FRec.Method == 0 && FRec.CompSize != FRec.UncSize)
         return zrCorrupt;
-    if (FRec.method == 8 && FRec.uncSize > std::uint64_t{FRec.compSize} * kMaxDeflateRatio)
+    if (FRec.Method == 8 && FRec.UncSize > std::uint64_t{FRec.CompSize} * kMaxDeflateRatio)
         return zrCorrupt;
 
     FEntry.index = n;
-    FEntry.name.assign(reinterpret_cast<const char*>(FData + FCurrentPos + kCentralLen), FRec.nameLen);
-    FEntry.compSize = FRec.compSize;
-    FEntry.uncSize = FRec.uncSize;
-    FEntryCrc = FRec.crc;
-    FEntryMethod = FRec.method;
+    FEntry.name.assign(reinterpret_cast<const char*>(FData + FCurrentPos + kCentralLen), FRec.NameLen);
+    FEntry.compSize = FRec.CompSize;
+    FEntry.uncSize = FRec.UncSize;
+    FEntryCrc = FRec.Crc;
+    FEntryMethod = FRec.Method;
     FEntryData = data;
     FDescribed = n;
     *ze = FEntry;
@@ -314,10 +314,9 @@ unsigned ZipOpen(const void* data, std::size_t len, HZIP* out)
     if (!data)
         return zrArgs;
     auto h = std::make_unique<TZipHandle>();
-    h->unzip = std::make_unique<TUnzip>(static_cast<const std::uint8_t*>(data), len);
-    if (unsigned r = h->unzip->Open(); r != zrOk)
+    h->Unzip = std::make_unique<TUnzip>(static_cast<const std::uint8_t*>(data), len);
+    if (unsigned r = h->Unzip->Open(); r != zrOk)
         return r;
-    h->forReading = true;
     *out = h.release();
     return zrOk;
 }
@@ -325,11 +324,9 @@ unsigned ZipOpen(const void* data, std::size_t len, HZIP* out)
 namespace {
 unsigned CheckHandle(HZIP h, int n, bool allowCount)
 {
-    if (!h)
+    if (!h || !h->Unzip)
         return zrArgs;
-    if (!h->forReading || !h->unzip)
-        return zrNotReading;
-    if (n < (allowCount ? -1 : 0) || n >= h->unzip->Count())
+    if (n < (allowCount ? -1 : 0) || n >= h->Unzip->Count())
         return zrArgs;
     return zrOk;
 }
@@ -343,10 +340,10 @@ unsigned ZipEntryInfo(HZIP h, int n, ZipEntry* ze)
         return r;
     if (n == -1) {
         *ze = ZipEntry{};
-        ze->index = h->unzip->Count();
+        ze->index = h->Unzip->Count();
         return zrOk;
     }
-    return h->unzip->Describe(n, ze);
+    return h->Unzip->Describe(n, ze);
 }
 
 unsigned ZipReadEntry(HZIP h, int n, void* buf, std::size_t len, std::size_t* produced)
@@ -357,7 +354,7 @@ unsigned ZipReadEntry(HZIP h, int n, void* buf, std::size_t len, std::size_t* pr
         return zrArgs;
     if (unsigned r = CheckHandle(h, n, false); r != zrOk)
         return r;
-    return h->unzip->Read(n, static_cast<std::uint8_t*>(buf), len, produced);
+    return h->Unzip->Read(n, static_cast<std::uint8_t*>(buf), len, produced);
 }
 
 unsigned ZipClose(HZIP h)

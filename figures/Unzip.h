@@ -16,8 +16,7 @@ enum : unsigned {
     zrMore = 0x600,    // this call produced bytes; the entry stays open
     zrCorrupt = 0x700, // corrupt archive or entry (a CRC mismatch included)
     zrRead = 0x800,
-    zrArgs = 0x10000,       // no handle, or an entry number out of range
-    zrNotReading = 0x80000, // the handle was not opened for reading
+    zrArgs = 0x10000, // no handle, or an entry number out of range
     zrFlate = 0x5000000,
 };
 
@@ -33,10 +32,9 @@ struct ZipEntry {
 
 class TUnzip;
 
-// A handle given to callers: one archive, and how it was opened.
+// A handle given to callers: one archive opened for reading.
 struct TZipHandle {
-    bool forReading = false;
-    std::unique_ptr<TUnzip> unzip;
+    std::unique_ptr<TUnzip> Unzip;
     TZipHandle();
     ~TZipHandle();
 };

@@ -109,9 +109,9 @@ TEST_CASE("handles and entry numbers are checked")
     CHECK(ZipReadEntry(z.h, -1, buf, 4) == zrArgs);
     CHECK(ZipReadEntry(z.h, 1, buf, 4) == zrArgs);
     CHECK(ZipClose(nullptr) == zrArgs);
-    TZipHandle notReading;
-    CHECK(ZipEntryInfo(&notReading, 0, &ze) == zrNotReading);
-    CHECK(ZipReadEntry(&notReading, 0, buf, 4) == zrNotReading);
+    TZipHandle empty; // a handle without an archive
+    CHECK(ZipEntryInfo(&empty, 0, &ze) == zrArgs);
+    CHECK(ZipReadEntry(&empty, 0, buf, 4) == zrArgs);
     HZIP h = nullptr;
     CHECK(ZipOpen("PK\5\6", 4, &h) == zrCorrupt);
     CHECK(h == nullptr);

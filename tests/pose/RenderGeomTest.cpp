@@ -77,15 +77,15 @@ TEST_CASE("the outline list keeps its points when it moves to the heap")
     CHECK(pts.OnHeap());
     REQUIRE(pts.Count() == body::TEffPt::kLocal + 1);
     for (int i = 0; i < body::TEffPt::kLocal; ++i) {
-        if (pts[i].x != i || pts[i].y != -i)
+        if (pts[i].X != i || pts[i].Y != -i)
             FAIL("point ", i, " changed");
     }
-    CHECK(pts[body::TEffPt::kLocal].x == 12345);
+    CHECK(pts[body::TEffPt::kLocal].X == 12345);
     pts.Clear();
     CHECK(pts.Count() == 0);
     for (int i = 0; i < 5000; ++i)
         pts.Add(i, i);
-    CHECK(pts[4999].x == 4999);
+    CHECK(pts[4999].X == 4999);
 }
 
 namespace {
@@ -130,12 +130,12 @@ TEST_CASE("outline points follow arcs and close the polygon")
     {
         body::BuildOutline(b, Shape({{1, false}, {3, false}, {0, false}}), m, pts);
         REQUIRE(pts.Count() == 4);
-        CHECK(pts[0].x == m.MapX(4 * std::cos(1.5)));
-        CHECK(pts[1].x == 100);
-        CHECK(pts[1].y == 180);
-        CHECK(pts[2].x == 100);
-        CHECK(pts[3].x == pts[0].x);
-        CHECK(pts[3].y == pts[0].y);
+        CHECK(pts[0].X == m.MapX(4 * std::cos(1.5)));
+        CHECK(pts[1].X == 100);
+        CHECK(pts[1].Y == 180);
+        CHECK(pts[2].X == 100);
+        CHECK(pts[3].X == pts[0].X);
+        CHECK(pts[3].Y == pts[0].Y);
     }
     SUBCASE("two points with different arc flags on an arc limb trace it")
     {
@@ -145,15 +145,15 @@ TEST_CASE("outline points follow arcs and close the polygon")
         CHECK(count <= 100);
         REQUIRE(pts.Count() == count + 2 + 1); // samples, the second point, the centre, closing copy
         // Forward from angleBase: the first sample is the arc's start at angle 0.
-        CHECK(pts[0].x == 180);
-        CHECK(pts[0].y == 100);
+        CHECK(pts[0].X == 180);
+        CHECK(pts[0].Y == 100);
         for (int j = 0; j < count; ++j) {
-            const double r = std::hypot(pts[j].x - 100.0, pts[j].y - 100.0);
+            const double r = std::hypot(pts[j].X - 100.0, pts[j].Y - 100.0);
             CHECK(r == doctest::Approx(80).epsilon(0.02));
             if (j > 0)
-                CHECK(pts[j].y >= pts[j - 1].y); // sweeping from 0 toward 1.5 rad
+                CHECK(pts[j].Y >= pts[j - 1].Y); // sweeping from 0 toward 1.5 rad
         }
-        CHECK(pts[count].x == m.MapX(b.limbs[1].endX)); // the far end comes from the next point
+        CHECK(pts[count].X == m.MapX(b.limbs[1].endX)); // the far end comes from the next point
     }
     SUBCASE("a cleared first flag traces the arc backwards")
     {
@@ -161,10 +161,10 @@ TEST_CASE("outline points follow arcs and close the polygon")
         body::BuildOutline(b, Shape({{1, false}, {1, true}}), m, pts);
         const int count = body::ArcSampleCount(b.limbs[1], m);
         REQUIRE(pts.Count() == 2 * count); // two points: no closing copy
-        CHECK(pts[count].x == 180);
-        CHECK(pts[count].y == 100);
-        CHECK(pts[0].x == m.MapX(4 * std::cos(1.5)));
-        CHECK(pts[0].y == m.MapY(4 * std::sin(1.5)));
+        CHECK(pts[count].X == 180);
+        CHECK(pts[count].Y == 100);
+        CHECK(pts[0].X == m.MapX(4 * std::cos(1.5)));
+        CHECK(pts[0].Y == m.MapY(4 * std::sin(1.5)));
     }
     SUBCASE("a circle limb is traced almost all round, at most 100 samples")
     {
@@ -175,7 +175,7 @@ TEST_CASE("outline points follow arcs and close the polygon")
         body::BuildOutline(big, Shape({{2, true}, {2, false}, {0, false}}), wide, pts);
         CHECK(pts.Count() == 100 + 2 + 1);
         const body::TFigPoint start = body::JointPoint(big.limbs[2], true, 0);
-        CHECK(std::atan2(start.y, start.x) == doctest::Approx(0.04 * body::kRenderPi).epsilon(0.001));
+        CHECK(std::atan2(start.Y, start.X) == doctest::Approx(0.04 * body::kRenderPi).epsilon(0.001));
     }
     SUBCASE("points naming no limb are left out")
     {
@@ -206,9 +206,9 @@ TEST_CASE("arc limbs: short straight line for tiny sweeps, GDI arc otherwise")
         l.angle = 0.05;
         l.sweepAngle = 1;
         const body::TArcDraw a = body::ArcLimbGeometry(l, 100, 100, 20);
-        CHECK(a.straight);
-        CHECK(a.p2.x == 180); // a2 = angleBase for a positive sweep
-        CHECK(a.p2.y == 100);
+        CHECK(a.Straight);
+        CHECK(a.P2.X == 180); // a2 = angleBase for a positive sweep
+        CHECK(a.P2.Y == 100);
     }
     SUBCASE("ends that meet after more than half a turn draw the large arc")
     {
@@ -216,11 +216,11 @@ TEST_CASE("arc limbs: short straight line for tiny sweeps, GDI arc otherwise")
         l.angle = 2 * 3.141592653589793 - 0.05;
         l.sweepAngle = 7;
         const body::TArcDraw a = body::ArcLimbGeometry(l, 100, 100, 20);
-        CHECK_FALSE(a.straight);
-        CHECK(a.left == 20);
-        CHECK(a.top == 20);
-        CHECK(a.right == 180);
-        CHECK(a.bottom == 180);
+        CHECK_FALSE(a.Straight);
+        CHECK(a.Left == 20);
+        CHECK(a.Top == 20);
+        CHECK(a.Right == 180);
+        CHECK(a.Bottom == 180);
     }
     SUBCASE("a negative sweep swaps the radials")
     {
@@ -228,11 +228,11 @@ TEST_CASE("arc limbs: short straight line for tiny sweeps, GDI arc otherwise")
         l.angle = -1;
         l.sweepAngle = -1;
         const body::TArcDraw a = body::ArcLimbGeometry(l, 0, 0, 10);
-        CHECK_FALSE(a.straight);
-        CHECK(a.p1.x == 40);
-        CHECK(a.p1.y == 0);
-        CHECK(a.p2.x == static_cast<int>(std::cos(-1.0) * 40));
-        CHECK(a.p2.y == static_cast<int>(std::sin(-1.0) * 40));
+        CHECK_FALSE(a.Straight);
+        CHECK(a.P1.X == 40);
+        CHECK(a.P1.Y == 0);
+        CHECK(a.P2.X == static_cast<int>(std::cos(-1.0) * 40));
+        CHECK(a.P2.Y == static_cast<int>(std::sin(-1.0) * 40));
     }
 }
 
@@ -240,18 +240,18 @@ TEST_CASE("a bitmap keeps its aspect inside the circle's box")
 {
     const body::TBox box{100, 100, 300, 300};
     const body::TBox wide = body::FitBitmapBox(box, 40, 20);
-    CHECK(wide.x1 == 100);
-    CHECK(wide.x2 == 300);
-    CHECK(wide.y1 == 150);
-    CHECK(wide.y2 == 250);
+    CHECK(wide.X1 == 100);
+    CHECK(wide.X2 == 300);
+    CHECK(wide.Y1 == 150);
+    CHECK(wide.Y2 == 250);
     const body::TBox tall = body::FitBitmapBox(box, 10, 40);
-    CHECK(tall.x1 == 175);
-    CHECK(tall.x2 == 225);
-    CHECK(tall.y1 == 100);
-    CHECK(tall.y2 == 300);
+    CHECK(tall.X1 == 175);
+    CHECK(tall.X2 == 225);
+    CHECK(tall.Y1 == 100);
+    CHECK(tall.Y2 == 300);
     const body::TBox square = body::FitBitmapBox(box, 7, 7);
-    CHECK(square.x1 == 100);
-    CHECK(square.y2 == 300);
+    CHECK(square.X1 == 100);
+    CHECK(square.Y2 == 300);
     const body::TBox empty = body::FitBitmapBox(box, 0, 0); // no ratio: unchanged
-    CHECK(empty.x2 == 300);
+    CHECK(empty.X2 == 300);
 }

@@ -46,7 +46,7 @@ public:
         DeleteObject(FBmp);
         DeleteDC(FDC);
     }
-    HDC dc() const { return FDC; }
+    HDC DC() const { return FDC; }
     COLORREF At(int x, int y) const
     {
         GdiFlush();
@@ -175,16 +175,16 @@ TEST_CASE("the background fills the target rectangle only, and the context is le
     TBody b;
     Load(b, 1, "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(10,20,30)\n");
     Pose(b, 0.5);
-    const HGDIOBJ pen = GetCurrentObject(c.dc(), OBJ_PEN);
-    const HGDIOBJ brush = GetCurrentObject(c.dc(), OBJ_BRUSH);
+    const HGDIOBJ pen = GetCurrentObject(c.DC(), OBJ_PEN);
+    const HGDIOBJ brush = GetCurrentObject(c.DC(), OBJ_BRUSH);
     const RECT r{20, 10, 220, 160};
-    body::DrawBody(c.dc(), r, b);
+    body::DrawBody(c.DC(), r, b);
     CHECK(c.Count(RGB(10, 20, 30), r, true) == 200 * 150);
     CHECK(c.Count(kMagenta, r, false) == 300 * 200 - 200 * 150);
-    CHECK(GetCurrentObject(c.dc(), OBJ_PEN) == pen);
-    CHECK(GetCurrentObject(c.dc(), OBJ_BRUSH) == brush);
-    CHECK(GetGraphicsMode(c.dc()) == GM_ADVANCED);
-    CHECK(GetStretchBltMode(c.dc()) == COLORONCOLOR);
+    CHECK(GetCurrentObject(c.DC(), OBJ_PEN) == pen);
+    CHECK(GetCurrentObject(c.DC(), OBJ_BRUSH) == brush);
+    CHECK(GetGraphicsMode(c.DC()) == GM_ADVANCED);
+    CHECK(GetStretchBltMode(c.DC()) == COLORONCOLOR);
     CHECK(body::RenderGdiObjectsAlive() == 0);
 }
 
@@ -197,7 +197,7 @@ TEST_CASE("a line limb runs from its start to its end pixel in its colour")
             + "limb(1)= line root(0) angabs(0,0) length(4) freq(4,1) col(255,0,0) thickness(10)\n"
               "limb(2)= line root(0) angabs(1.5707963267948966,0) length(3) freq(4,1) col(-1,0,0)\n");
     Pose(b, 0.5);
-    body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b); // s = 20, origin at (100, 100)
+    body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b); // s = 20, origin at (100, 100)
     CHECK(c.At(102, 100) == kRed);
     CHECK(c.At(179, 100) == kRed);
     CHECK(c.At(140, 102) == kRed); // the pen is 6 pixels wide
@@ -229,7 +229,7 @@ TEST_CASE("filled polygons: inside, outside, and the fill mode")
             limbs + "nshapes=2\nshape(0)= points(1,3,5,2,4) brush(0,255,0) line(10,255,0,0)" + k.extra
                 + "\nshape(1)= limbs\n");
         Pose(b, 0.5);
-        body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+        body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
         CHECK(c.At(100, 100) == k.centre); // the star's middle: wound twice
         CHECK(c.At(100, 35) == kGreen);    // inside the top point
         CHECK(c.At(100, 20) == kRed);      // the outline at the top end
@@ -256,7 +256,7 @@ TEST_CASE("arcs follow their sweep, as limbs and as outlines")
         return c.At(p.x, p.y);
     };
     Pose(b, 1);
-    body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+    body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
     CHECK(at(0.785, 80) == kRed); // on the arc, radius 80 pixels
     CHECK(at(0.2, 80) == kRed);
     CHECK(at(1.4, 80) == kRed);
@@ -267,7 +267,7 @@ TEST_CASE("arcs follow their sweep, as limbs and as outlines")
     CHECK(at(-0.785, 40) == kBlue);
 
     Pose(b, 0.5); // now 0 to pi/4
-    body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+    body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
     CHECK(at(0.39, 80) == kRed);
     CHECK(at(1.18, 80) == kBlue);
     CHECK(at(0.39, 50) == kGreen);
@@ -294,15 +294,15 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
         b.bmps.push_back(MakeBmp(4, 4, px, clear));
         b.shapes[0].bindex = 0;
         Pose(b, 0.5);
-        SetTextColor(c.dc(), RGB(255, 255, 255));
-        SetBkColor(c.dc(), kBlack);
-        body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b); // box 20..180: 40 pixels per bitmap pixel
+        SetTextColor(c.DC(), RGB(255, 255, 255));
+        SetBkColor(c.DC(), kBlack);
+        body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b); // box 20..180: 40 pixels per bitmap pixel
         CHECK(c.At(60, 40) == kBlue);                    // transparent: the background shows through
         CHECK(c.At(140, 40) == kBlue);
         CHECK(c.At(60, 120) == kRed);
         CHECK(c.At(140, 120) == kGreen);
         CHECK(c.At(5, 5) == kBlue);
-        CHECK(GetTextColor(c.dc()) == RGB(255, 255, 255));
+        CHECK(GetTextColor(c.DC()) == RGB(255, 255, 255));
     }
     SUBCASE("turned half a turn")
     {
@@ -312,13 +312,13 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
         b.bmps.push_back(MakeBmp(4, 4, px, clear));
         b.shapes[0].bindex = 0;
         Pose(b, 0.5);
-        body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+        body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
         CHECK(c.At(100, 160) == kBlue);
         CHECK(c.At(140, 80) == kRed);
         CHECK(c.At(60, 80) == kGreen);
         // The transform is reset: the next figure is drawn upright.
         XFORM xf{};
-        GetWorldTransform(c.dc(), &xf);
+        GetWorldTransform(c.DC(), &xf);
         CHECK(xf.eM11 == 1.0f);
         CHECK(xf.eM12 == 0.0f);
     }
@@ -330,7 +330,7 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
         b.bmps.push_back(MakeBmp(4, 2, std::vector<COLORREF>(8, kRed), {}));
         b.shapes[0].bindex = 0;
         Pose(b, 0.5);
-        body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+        body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
         CHECK(c.At(22, 100) == kRed);
         CHECK(c.At(178, 100) == kRed);
         CHECK(c.At(100, 62) == kRed);
@@ -345,7 +345,7 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
         LoadCircleShape(b, 0);
         b.shapes[0].bindex = 3;
         Pose(b, 0.5);
-        body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+        body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
         REQUIRE(gReports.size() == 1);
         CHECK(
             gReports[0] == "Failed 'shape.bindex>=0 && shape.bindex<(int)body->bmps.size()'\r\nutils : 586");
@@ -357,7 +357,7 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
         TBody b;
         LoadCircleShape(b, 0);
         Pose(b, 0.5);
-        body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+        body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
         REQUIRE(gReports.size() == 1);
         CHECK(gReports[0] == "Failed '(shape.bindex==-1)==(shape.bitmap==\"\")'\r\nutils : 581");
         CHECK(c.At(100, 100) == RGB(1, 2, 3));
@@ -385,7 +385,7 @@ TEST_CASE("curves far larger than any screen are left out instead of reaching GD
     b.shapes[1].bindex = 0;
     Pose(b, 0.5);
     TTestCanvas c(200, 200, kMagenta);
-    body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+    body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
     CHECK(c.At(150, 100) == kRed);
     CHECK(c.At(50, 50) == kBlue);
     CHECK(body::RenderGdiObjectsAlive() == 0);
@@ -401,7 +401,7 @@ TEST_CASE("a limb far longer and thicker than any screen is drawn without stalli
             + "limb(1)= line root(0) angabs(0.7,0) length(1e9) freq(4,1) col(255,255,0) thickness(1e9)\n");
     Pose(b, 0.5);
     TTestCanvas c(200, 200, kMagenta);
-    body::DrawBody(c.dc(), RECT{0, 0, 200, 200}, b);
+    body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
     CHECK(c.At(5, 5) == RGB(255, 255, 0));
     CHECK(c.At(195, 195) == RGB(255, 255, 0));
     CHECK(body::RenderGdiObjectsAlive() == 0);
@@ -414,14 +414,14 @@ TEST_CASE("captions shrink until they fit, and are not drawn when they cannot")
     {
         TTestCanvas c(400, 200, kBlack);
         const RECT r{0, 0, 400, 200};
-        CHECK(body::DrawCaption(c.dc(), 20, r, title) == 20);
+        CHECK(body::DrawCaption(c.DC(), 20, r, title) == 20);
         CHECK(c.CountNot(kBlack) > 50);
     }
     SUBCASE("shrinks into a narrow rectangle, centred in it")
     {
         TTestCanvas c(400, 200, kBlack);
         const RECT r{150, 60, 250, 140};
-        const int h = body::DrawCaption(c.dc(), 60, r, title);
+        const int h = body::DrawCaption(c.DC(), 60, r, title);
         CHECK(h < 60);
         CHECK(h > 6);
         const int drawn = c.CountNot(kBlack);
@@ -433,7 +433,7 @@ TEST_CASE("captions shrink until they fit, and are not drawn when they cannot")
     SUBCASE("too small to draw at all")
     {
         TTestCanvas c(400, 200, kBlack);
-        CHECK(body::DrawCaption(c.dc(), 40, RECT{10, 10, 390, 15}, title) == 0);
+        CHECK(body::DrawCaption(c.DC(), 40, RECT{10, 10, 390, 15}, title) == 0);
         CHECK(c.CountNot(kBlack) == 0);
     }
     CHECK(body::RenderGdiObjectsAlive() == 0);
@@ -467,15 +467,15 @@ TEST_CASE("drawing many times leaves no GDI object behind")
     TTestCanvas c(192, 192, kBlack);
     body::TBandLevels levels{};
     std::uint32_t last = 0;
-    body::DrawCaption(c.dc(), 30, RECT{0, 150, 192, 192}, L"Lamp"); // font caches settle first
+    body::DrawCaption(c.DC(), 30, RECT{0, 150, 192, 192}, L"Lamp"); // font caches settle first
     const int headroom = GdiHeadroom();
     for (int i = 0; i < 2000; ++i) {
         body::RefillRandomBands(levels, last, last + 81);
         body::SetDrivingValues(b, levels);
         body::ComputePose(b);
-        body::DrawBody(c.dc(), RECT{0, 0, 192, 192}, b);
+        body::DrawBody(c.DC(), RECT{0, 0, 192, 192}, b);
         if (i % 10 == 0)
-            body::DrawCaption(c.dc(), 30, RECT{0, 150, 192, 192}, L"Lamp");
+            body::DrawCaption(c.DC(), 30, RECT{0, 150, 192, 192}, L"Lamp");
     }
     CHECK(body::RenderGdiObjectsAlive() == 0);
     // A leak of one object per call would lose 2000; allow the system a few of its own.
