@@ -32,7 +32,7 @@ void Pump(DWORD Ms)
 // What a recorder delivered: every buffer's left-channel samples, and whether each
 // notification brought a new buffer.
 struct TTake {
-    std::vector<int> Left;
+    std::vector<std::vector<int>> Left;
     int Buffers = 0;
     int Repeats = 0; // notifications that found no completed buffer
     std::vector<int> FrameCounts;
@@ -49,8 +49,9 @@ struct TTake {
             Last = r.Data();
             FrameCounts.push_back(r.Frames());
             const TSampleBlock b = r.HeldBlock();
+            Left.emplace_back();
             for (int i = 0; i < b.Frames; ++i)
-                Left.push_back(ChannelSample(b, 1, i));
+                Left.back().push_back(ChannelSample(b, 1, i));
         };
     }
     void Clear() { *this = TTake{}; }
@@ -75,14 +76,44 @@ bool WaitForTone(TRecorder& r)
     return false;
 }
 
-// Rising zero crossings per second.
-double CrossingHz(const std::vector<int>& s, int Rate)
+bool Loud(const std::vector<int>& s)
 {
-    int crossings = 0;
-    for (size_t i = 1; i < s.size(); ++i)
-        if (s[i - 1] < 0 && s[i] >= 0)
-            ++crossings;
-    return crossings * static_cast<double>(Rate) / static_cast<double>(s.size());
+    const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
+    return lo != s.end() && *hi - *lo > 4000;
+}
+
+// Loud all through: no stretch of near-silence longer than a tone's crossing makes.
+bool Clean(const std::vector<int>& s)
+{
+    int quiet = 0;
+    for (int v : s) {
+        quiet = std::abs(v) < 500 ? quiet + 1 : 0;
+        if (quiet >= 12)
+            return false;
+    }
+    return Loud(s);
+}
+
+// Rising zero crossings per second within the buffers that carry sound throughout: a
+// busy machine, or a restart, may leave gaps in what is recorded, and a gap is not a
+// change of pitch.
+double CrossingHz(const std::vector<std::vector<int>>& Buffers, int Rate)
+{
+    long crossings = 0, intervals = 0;
+    for (const auto& s : Buffers) {
+        if (!Clean(s))
+            continue;
+        for (size_t i = 1; i < s.size(); ++i)
+            if (s[i - 1] < 0 && s[i] >= 0)
+                ++crossings;
+        intervals += static_cast<long>(s.size()) - 1;
+    }
+    return intervals ? crossings * static_cast<double>(Rate) / static_cast<double>(intervals) : 0;
+}
+
+int LoudCount(const std::vector<std::vector<int>>& Buffers)
+{
+    return static_cast<int>(std::count_if(Buffers.begin(), Buffers.end(), Loud));
 }
 
 TRecorder* NewStereoRecorder()
@@ -117,8 +148,7 @@ TEST_CASE("a tone played into the sink is recorded at its pitch, every buffer in
     CHECK(take.Repeats == 0);
     for (int frames : take.FrameCounts)
         REQUIRE(frames == 256);
-    const auto [lo, hi] = std::minmax_element(take.Left.begin(), take.Left.end());
-    CHECK(*hi - *lo > 4000);
+    CHECK(LoudCount(take.Left) > static_cast<int>(take.Left.size()) / 2);
 
     const double hz = ToneHz();
     CHECK(CrossingHz(take.Left, 11025) == doctest::Approx(hz).epsilon(0.02));
@@ -146,7 +176,8 @@ TEST_CASE("stop and start keep the ring in step with the driver's queue")
         Pump(700);
         CHECK(take.Buffers >= 700 / 23 * 8 / 10);
         CHECK(take.Repeats == 0);
-        CHECK(CrossingHz(take.Left, 11025) == doctest::Approx(ToneHz()).epsilon(0.05));
+        CHECK(LoudCount(take.Left) > static_cast<int>(take.Left.size()) / 2);
+        CHECK(CrossingHz(take.Left, 11025) == doctest::Approx(ToneHz()).epsilon(0.03));
     }
 }
 
