@@ -144,11 +144,14 @@ void ListFigures(std::vector<TPre>& pres, const std::string& folder)
 
 std::string DefaultFigureFolder()
 {
-    std::string path;
-    TRegKey key;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-            L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", 0, KEY_READ, &key.h)
-        == ERROR_SUCCESS) {
+    // A 64-bit editor registers in the 64-bit view, a 32-bit one in the 32-bit view.
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        TRegKey key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", 0, KEY_READ | view,
+                &key.h)
+            != ERROR_SUCCESS)
+            continue;
         // The value gets 260 characters; one more keeps a terminator the value may lack.
         wchar_t buf[261] = {};
         DWORD size = 260 * sizeof(wchar_t);
@@ -156,9 +159,9 @@ std::string DefaultFigureFolder()
         if (RegQueryValueExW(key.h, L"Path", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size)
                 == ERROR_SUCCESS
             && (type == REG_SZ || type == REG_EXPAND_SZ))
-            path = NarrowUtf8(buf);
+            return NarrowUtf8(buf) + "\\sticks";
     }
-    return path + "\\sticks";
+    return "\\sticks";
 }
 
 std::string BuiltinFigureTitle(int n)

@@ -24,7 +24,8 @@ void ListFigures(std::vector<TPre>& pres, const std::string& folder);
 // (sub empty) sorts by title, ignoring case, and keeps one entry per title.
 void ScanFigureFolder(std::vector<TPre>& pres, const std::string& base, const std::string& sub);
 
-// The figure editor's "sticks" folder, or "\sticks" when the editor is not installed.
+// The figure editor's "sticks" folder (its "Path" from the 64-bit registry view,
+// else from the 32-bit view), or "\sticks" when the editor is not installed.
 std::string DefaultFigureFolder();
 
 // The number of built-in figures, and the title of built-in figure n (1-based; empty when none).

@@ -7,6 +7,7 @@
 #include <doctest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,23 +139,114 @@ TEST_CASE("every built-in figure loads with its limbs and the limbs marker")
     CHECK_FALSE(LoadFigureSource(fig, "", err));
 }
 
-TEST_CASE("the default figure folder is the editor's sticks folder")
+namespace {
+
+const wchar_t kEditorKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe";
+
+void ForgetEditor()
 {
-    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe";
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kEditorKey, KEY_WOW64_64KEY, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kEditorKey, KEY_WOW64_32KEY, 0);
+}
+
+// Wine (like current Windows) shares the App Paths key between the two registry
+// views through a registry link, while older systems keep one per view. For the
+// test's lifetime the 32-bit view gets a key of its own; the link comes back after.
+class TSeparateAppPathViews {
+public:
+    TSeparateAppPathViews()
+    {
+        ForgetEditor();
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(
+                HKEY_LOCAL_MACHINE, kLink, REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &h)
+            != ERROR_SUCCESS)
+            return;
+        DWORD type = 0;
+        if (RegQueryValueExW(h, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS
+            && type == REG_LINK) {
+            using TNtDeleteKey = LONG(WINAPI*)(HANDLE);
+            const auto deleteKey = reinterpret_cast<TNtDeleteKey>(
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+            FRelink = deleteKey && deleteKey(h) == 0;
+        }
+        RegCloseKey(h);
+    }
+    TSeparateAppPathViews(const TSeparateAppPathViews&) = delete;
+    TSeparateAppPathViews& operator=(const TSeparateAppPathViews&) = delete;
+    ~TSeparateAppPathViews()
+    {
+        ForgetEditor();
+        if (!FRelink)
+            return;
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kLink, KEY_WOW64_64KEY, 0);
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLink, 0, nullptr, REG_OPTION_CREATE_LINK,
+                KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &h, nullptr)
+            != ERROR_SUCCESS)
+            return;
+        RegSetValueExW(h, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(kTarget),
+            static_cast<DWORD>(std::wcslen(kTarget) * sizeof(wchar_t)));
+        RegCloseKey(h);
+    }
+
+private:
+    static constexpr const wchar_t* kLink
+        = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+    static constexpr const wchar_t* kTarget
+        = L"\\Registry\\Machine\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+    bool FRelink = false;
+};
+
+void RegisterEditor(REGSAM view, const std::wstring& path)
+{
+    HKEY h = nullptr;
+    REQUIRE(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, kEditorKey, 0, nullptr, 0, KEY_WRITE | view, nullptr, &h, nullptr)
+        == ERROR_SUCCESS);
+    RegSetValueExW(h, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+}
+
+bool EditorKeyIn(REGSAM view)
+{
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEditorKey, 0, KEY_READ | view, &h) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(h);
+    return true;
+}
+
+} // namespace
+
+TEST_CASE("the default figure folder is the editor's sticks folder, from either registry view")
+{
+    const TSeparateAppPathViews views;
     CHECK(DefaultFigureFolder() == "\\sticks");
+
     // The value takes up to 259 characters and its terminator (260 in all).
     const std::wstring longest = L"C:\\" + std::wstring(256, L'm');
-    for (const std::wstring& path : {std::wstring(L"C:\\Morvane"), longest}) {
-        CAPTURE(path.size());
-        HKEY h = nullptr;
-        REQUIRE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr)
-            == ERROR_SUCCESS);
-        RegSetValueExW(h, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-            static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(h);
-        CHECK(DefaultFigureFolder() == std::string(path.begin(), path.end()) + "\\sticks");
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    struct TCase {
+        const wchar_t* in64; // nullptr: nothing registered in that view
+        const wchar_t* in32;
+        std::string expected;
+    } cases[] = {
+        {L"C:\\Editor64", nullptr, "C:\\Editor64\\sticks"},
+        {nullptr, L"C:\\Editor32", "C:\\Editor32\\sticks"},
+        {L"C:\\Editor64", L"C:\\Editor32", "C:\\Editor64\\sticks"},
+        {nullptr, longest.c_str(), std::string(longest.begin(), longest.end()) + "\\sticks"},
+    };
+    for (const TCase& c : cases) {
+        CAPTURE(c.expected);
+        ForgetEditor();
+        if (c.in64)
+            RegisterEditor(KEY_WOW64_64KEY, c.in64);
+        if (c.in32)
+            RegisterEditor(KEY_WOW64_32KEY, c.in32);
+        // The two views must really be apart, or the case proves nothing.
+        REQUIRE(EditorKeyIn(KEY_WOW64_64KEY) == (c.in64 != nullptr));
+        CHECK(DefaultFigureFolder() == c.expected);
     }
 }
 
