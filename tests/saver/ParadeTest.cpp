@@ -1,0 +1,256 @@
+// The parade's arithmetic: the layout of walkers and dancers, the states a member
+// passes through, and how the figure cache picks, loads and drops entries.
+#include <doctest.h>
+
+#include <map>
+
+#include "app/FigureCache.h"
+#include "app/Parade.h"
+
+namespace {
+
+// A parade whose members all share one figure, with random numbers from a list.
+struct ParadeFixture {
+    body::TBody figure;
+    std::vector<std::uint32_t> randoms;
+    std::size_t next = 0;
+    int created = 0;
+    bool canCreate = true;
+    TParade parade{[this](TProcessData& m) {
+                       if (!canCreate)
+                           return false;
+                       m.figure = &figure;
+                       m.title = "member " + std::to_string(++created);
+                       return true;
+                   },
+        [this] { return next < randoms.size() ? randoms[next++] : 0u; }};
+};
+
+std::vector<TParadePlace> LayoutOf(const TParade& parade, int w, int h)
+{
+    std::vector<TParadePlace> places;
+    parade.Layout(w, h, places);
+    return places;
+}
+
+} // namespace
+
+TEST_CASE("a 1024 x 768 screen: unit 64, walkers 192 pixels square and 384 apart")
+{
+    const TParadeBand band = ParadeBand(1024, 768);
+    CHECK(band.unit == 64);
+    CHECK(band.top == 288);
+    CHECK(band.bottom == 480);
+
+    ParadeFixture f;
+    f.randoms = {0}; // the first dancer after ten members
+    TParade& parade = f.parade;
+    CHECK(parade.Advance(1000, band.unit)); // started
+    CHECK(parade.DanceCountdown() == 10);
+    // 14 seconds walk one screen width: after 3 s the first member is 3/14 of 1024 in.
+    for (std::uint32_t t = 1030; t <= 4000; t += 30)
+        CHECK_FALSE(parade.Advance(t, band.unit));
+    REQUIRE(parade.Members().size() == 1);
+    CHECK(parade.Members()[0].x == doctest::Approx(1024.0 * 3 / 14));
+    // Past 6 units (384 pixels) a second member walks in behind it.
+    for (std::uint32_t t = 4030; t <= 7000; t += 30)
+        parade.Advance(t, band.unit);
+    REQUIRE(parade.Members().size() == 2);
+    CHECK(parade.Members()[0].state == psLeading);
+    CHECK(parade.Members()[1].state == psWalking);
+
+    const auto places = LayoutOf(parade, 1024, 768);
+    REQUIRE(places.size() == 2);
+    const int p = ParadeTrunc(1024 - parade.Members()[0].x);
+    CHECK(places[0].left == p);
+    CHECK(places[1].left == p - 384);
+    for (const TParadePlace& place : places) {
+        CHECK(place.right - place.left == 192);
+        CHECK(place.top == 288);
+        CHECK(place.bottom == 480);
+        CHECK_FALSE(place.caption);
+    }
+}
+
+TEST_CASE("a dancer grows from the walking square to a 768-pixel square and back")
+{
+    ParadeFixture f;
+    // The eleventh member (the tenth new one) steps out; the next countdown is 5 + 3;
+    // the dance lasts 30 + 4 seconds.
+    f.randoms = {0, 3, 4};
+    TParade& parade = f.parade;
+    const double u = 64;
+    std::uint32_t t = 0;
+    parade.Advance(t, u);
+    std::vector<TParadePlace> shown;
+    while (parade.Members()[0].state != psSteppingOut) {
+        parade.Advance(t += 30, u);
+        parade.Layout(1024, 768, shown);
+        parade.DropOldestIfHidden(shown.back().right > 0);
+    }
+    CHECK(f.created == 11);
+    CHECK(parade.DanceCountdown() == 8);
+
+    // At blend 0 a dancer sits exactly where a walker would.
+    auto places = LayoutOf(parade, 1024, 768);
+    const double x = parade.Members()[0].x;
+    CHECK(places[0].left == ParadeTrunc(1024 - x));
+    CHECK(places[0].right - places[0].left == 192);
+    CHECK(places[1].left == places[0].left - 384);
+
+    // The parade stands still while the newest member steps out: 9 seconds.
+    std::uint32_t steppedOut = t;
+    while (parade.Members()[0].state == psSteppingOut)
+        parade.Advance(t += 30, u);
+    CHECK((t - steppedOut) / 1000.0 == doctest::Approx(9).epsilon(0.01));
+    CHECK(parade.Members()[0].x == x);
+    CHECK(parade.Members()[0].state == psDancing);
+    CHECK(parade.Members()[0].danceLeft == 34);
+
+    // Fully grown: a 768 square centred on the band, from p - 14U to p - 2U; the next
+    // member is laid out from p - 19U; the caption sits in the bottom tenth.
+    places = LayoutOf(parade, 1024, 768);
+    const int p = ParadeTrunc(1024 - x);
+    CHECK(places[0].left == p - 14 * 64);
+    CHECK(places[0].right == p - 2 * 64);
+    CHECK(places[0].top == 384 - 384);
+    CHECK(places[0].bottom == 384 + 384);
+    CHECK(places[1].left == p - 19 * 64);
+    CHECK(places[0].caption);
+    CHECK(places[0].captionHeight == 32);
+    CHECK(places[0].captionTop == ParadeTrunc(0.9 * 768));
+    CHECK(places[0].captionBottom == 768);
+    CHECK(places[0].member->title == "member 11");
+
+    // After its dance it steps back behind a new member and is walking 9 s later.
+    std::uint32_t danced = t;
+    while (parade.Members()[0].state == psDancing)
+        parade.Advance(t += 30, u);
+    CHECK((t - danced) / 1000.0 == doctest::Approx(34).epsilon(0.01));
+    CHECK(f.created == 12);
+    CHECK(parade.Members()[0].state == psLeading);
+    CHECK(parade.Members()[0].x == 0);
+    CHECK(parade.Members()[1].state == psSteppingBack);
+    // Still (almost) full size, second in line behind a walker at p = 1024: A = -4U,
+    // so it spans 640 + 4U - 12U to 640 + 4U.
+    places = LayoutOf(parade, 1024, 768);
+    CHECK(places[1].right == doctest::Approx(1024 - 6 * 64 + 4 * 64).epsilon(0.005));
+    CHECK(places[1].left == doctest::Approx(1024 - 6 * 64 + 4 * 64 - 12 * 64).epsilon(0.02));
+    // It is walking again 9 s later, wherever newer members have put it in the line.
+    const std::string dancer = parade.Members()[1].title;
+    auto find = [&] {
+        for (std::size_t i = 0; i < parade.Members().size(); ++i)
+            if (parade.Members()[i].title == dancer)
+                return i;
+        return std::size_t(0);
+    };
+    std::uint32_t back = t;
+    while (parade.Members()[find()].state == psSteppingBack)
+        parade.Advance(t += 30, u);
+    CHECK((t - back) / 1000.0 == doctest::Approx(9).epsilon(0.01));
+    places = LayoutOf(parade, 1024, 768);
+    const std::size_t i = find();
+    REQUIRE(i > 0);
+    CHECK(places[i].right - places[i].left == 192);
+    CHECK(places[i].left == places[i - 1].left - 384);
+}
+
+TEST_CASE("members leave on the left one per tick, and odd times move nothing far")
+{
+    ParadeFixture f;
+    f.randoms = {5}; // no dancer for 15 members
+    TParade& parade = f.parade;
+    std::uint32_t t = 0xFFFFF000u; // the tick counter wraps during the run
+    parade.Advance(t, 64);
+    for (int i = 0; i < 1000; ++i) {
+        parade.Advance(t += 30, 64);
+        const auto places = LayoutOf(parade, 1024, 768);
+        parade.DropOldestIfHidden(places.back().right > 0);
+    }
+    // 30 s walked: about one screen of members, the first ones gone again.
+    CHECK(f.created >= 5);
+    CHECK(parade.Members().size() <= 4);
+    CHECK(parade.Members().size() < static_cast<std::size_t>(f.created));
+    const auto places = LayoutOf(parade, 1024, 768);
+    CHECK(places.back().right > 0);
+
+    // A pause of an hour moves the leader at most one second's walk.
+    const double before = parade.Members().front().x;
+    parade.Advance(t += 3600 * 1000, 64);
+    CHECK(parade.Members().front().x - before <= 16 * 64 / 14.0 + 1e-9);
+
+    CHECK(ParadeTrunc(1e300) == 1 << 28);
+    CHECK(ParadeTrunc(-1e300) == -(1 << 28));
+    CHECK(ParadeTrunc(0.0 / 0.0 * 0) == 0);
+    CHECK(ParadeTrunc(-2.7) == -2);
+}
+
+TEST_CASE("with no figure to show the parade stays empty and tries again")
+{
+    ParadeFixture f;
+    f.canCreate = false;
+    CHECK_FALSE(f.parade.Advance(0, 64));
+    CHECK(f.parade.Members().empty());
+    CHECK(LayoutOf(f.parade, 1024, 768).empty());
+    f.canCreate = true;
+    CHECK(f.parade.Advance(30, 64));
+    CHECK(f.parade.Members().size() == 1);
+}
+
+TEST_CASE("the figure cache: lead figure first, loads once, drops what fails, falls back once")
+{
+    std::map<std::string, int> loads;
+    std::vector<std::string> failing;
+    TFigureCache cache([&](std::unique_ptr<body::TBody>& fig, const std::string& source, char* err) {
+        ++loads[source];
+        for (const std::string& s : failing)
+            if (s == source) {
+                std::snprintf(err, body::kErrLen, "cannot");
+                return false;
+            }
+        // A package load hands back a new figure in place of the caller's.
+        fig = std::make_unique<body::TBody>();
+        return true;
+    });
+    std::uint32_t r = 0;
+    auto random = [&] { return r; };
+
+    cache.Assign({{"a", "Alpha"}, {"b", "by Corvel"}, {"c", "Gamma"}, {"d", "also CORVEL too"}});
+    CHECK(cache.LeadIndex() == 3); // the later of two
+    TProcessData m1, m2, m3;
+    REQUIRE(cache.Pick(m1, random));
+    CHECK(m1.title == "also CORVEL too");
+    CHECK(cache.LeadIndex() == -1);
+    r = 3; // the same entry again: no second load, same figure, same title
+    REQUIRE(cache.Pick(m2, random));
+    CHECK(m2.figure == m1.figure);
+    CHECK(m2.title == "also CORVEL too");
+    CHECK(loads["d"] == 1);
+    CHECK(cache.Entry(3).figure.get() == m1.figure);
+
+    // An entry that fails is dropped and the next pick replaces it.
+    failing = {"a"};
+    r = 0; // "a" fails; the cache shrinks to b, c, d and 0 picks "b"
+    REQUIRE(cache.Pick(m3, random));
+    CHECK(m3.title == "by Corvel");
+    CHECK(cache.Count() == 3);
+    CHECK(loads["a"] == 1);
+
+    // Every entry fails: the fallback once, then nothing.
+    TFigureCache broken([&](std::unique_ptr<body::TBody>&, const std::string& source, char*) {
+        ++loads[source];
+        return source.rfind("*", 0) == 0 && source != "*2";
+    });
+    broken.Assign({{"x.stk", "x"}, {"y.stk", "y"}});
+    broken.SetFallback({{"*2", "Two"}, {"*1", "One"}});
+    TProcessData m;
+    r = 0;
+    REQUIRE(broken.Pick(m, random));
+    CHECK(m.title == "One");
+    CHECK(broken.Count() == 1);
+    broken.Assign({{"x.stk", "x"}});
+    CHECK_FALSE(broken.Pick(m, random)); // the fallback was used up
+    CHECK(broken.Count() == 0);
+    TFigureCache empty([](std::unique_ptr<body::TBody>&, const std::string&, char*) { return true; });
+    CHECK_FALSE(empty.Pick(m, random));
+}
