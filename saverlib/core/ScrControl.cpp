@@ -334,7 +334,8 @@ void TScrControl::PerformFull()
         Application->UnhookMainWindow(hook);
         if (FDebugLevel == dlRelease)
             SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
-        form->Free();
+        if (gScrSaver == form)
+            form->Free();
         gScrSaver = nullptr;
         throw;
     }
@@ -343,7 +344,10 @@ void TScrControl::PerformFull()
     ScrDebugMsg("ScrControl::PerformFull... saver form has done a terminate");
     if (FDebugLevel == dlRelease)
         SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
-    form->Free();
+    // A form released during the run (CM_RELEASE) is gone already, and its
+    // destructor cleared gScrSaver: each form is freed exactly once.
+    if (gScrSaver == form)
+        form->Free();
     gScrSaver = nullptr;
 }
 

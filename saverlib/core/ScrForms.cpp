@@ -1,5 +1,9 @@
 #include "saverlib/core/ScrForms.h"
 
+#include <cstdint>
+#include <cstdlib>
+
+#include "saverlib/core/ScrChildWatch.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/core/ScrText.h"
 
@@ -119,6 +123,12 @@ void TScrBase::CreateParams(TCreateParams& Params)
 
 void TScrBase::WndProc(TMessage& Message)
 {
+    // The release frees the form: nothing of it may be touched afterwards, so it is
+    // not counted as a nesting.
+    if (Message.Msg == CM_RELEASE) {
+        inherited::WndProc(Message);
+        return;
+    }
     // One dot per nested handling, so message traces show the nesting.
     struct Nest {
         std::string& n;
@@ -141,6 +151,7 @@ TScrForm::TScrForm(TComponent* AOwner, int Dummy) : TScrBase(AOwner, Dummy)
 void TScrForm::CommonConstruction()
 {
     FDialogShowing = FInWndProc = FReleased = false;
+    FPendingAction = saNone;
     FGuzzleCount = 1;
     FScrMessage = RegisterWindowMessageW(L"Veltrix_msg");
 }
@@ -148,12 +159,394 @@ void TScrForm::CommonConstruction()
 TScrForm::~TScrForm()
 {
     ScrDebugMsg("~TScrForm destructor");
+    // The window outlives this part of the form: its watched children must not call
+    // back into it.
+    if (HandleAllocated())
+        ScrUnwatchChildrenOf(Handle(), this);
     if (FMode == smSPMain || FMode == smSFull) {
         ScrDebugMsg("~TScrForm destructor: telling app to terminate.");
         Application->Terminate();
     }
     if (gScrSaver == this)
         gScrSaver = nullptr;
+}
+
+bool TScrForm::Compact() const
+{
+    return gScrControl && gScrControl->DebugLevel() == dlCompact;
+}
+
+bool TScrForm::ActiveConfigAvailable() const
+{
+    return gScrControl && gScrControl->FormActiveConfig()->GetMetaClass() && gScrControl->GetActiveConfig();
+}
+
+void TScrForm::WndProc(TMessage& Message)
+{
+    const UINT msg = Message.Msg;
+    if (msg != WM_NCHITTEST)
+        ScrDebugAll(FNesting + ScrModeName(FMode) + " " + MessageName(msg));
+    bool passOn = true;
+    const bool savedInWndProc = FInWndProc;
+    FInWndProc = true;
+    const bool full = FMode == smSFull;
+    const bool compact = Compact();
+
+    if (msg == WM_CREATE) {
+        GetCursorPos(&FStartCursor);
+        FCreatedTick = FGuzzleUntil = GetTickCount();
+    } else if ((msg == WM_ACTIVATE || msg == WM_ACTIVATEAPP) && LOWORD(Message.WParam) == 0 && full
+        && !FDialogShowing && !compact) {
+        FPendingAction = saClose;
+        ScrDebugMsg("Full activation message: closing...");
+    } else if (msg == WM_NCACTIVATE && full && !compact) {
+        if (Message.WParam)
+            ScrDebugMsg("Got a WM_NCACTIVATE:true. Letting it continue.");
+        else if (FDialogShowing)
+            ScrDebugMsg("Got a WM_NCACTIVATE:false relating to a dialog. Letting it continue.");
+        else {
+            Message.Result = 0;
+            passOn = false;
+            FPendingAction = saClose;
+            ScrDebugMsg("Got a WM_NCACTIVATE:false. Denying its loose-focus request, and doing saClose.");
+        }
+    } else if (msg == WM_CLOSE && full && !Designing()) {
+        Message.Result = 0;
+        passOn = false;
+        ScrDebugMsg("WM_CLOSE: but we're ignoring it, since it wasn't legit");
+    } else if (msg == WM_SYSCOMMAND && full && !Designing()) {
+        const WPARAM command = Message.WParam & 0xFFF0;
+        if (command == SC_SCREENSAVE) {
+            Message.Result = 0;
+            passOn = false;
+            ScrDebugMsg("SC_SCREENSAVE: gobbling up!");
+        } else if (command == SC_CLOSE) {
+            FPendingAction = saClose;
+            Message.Result = 0;
+            passOn = false;
+            ScrDebugMsg("SC_CLOSE: saClosing it");
+        }
+    } else if (msg == WM_PARENTNOTIFY) {
+        ParentNotifyCheck(Message.WParam, Message.LParam);
+    } else if (msg == CM_RELEASE) {
+        passOn = false;
+        ScrDebugMsg("CM_RELEASE: will do it in a sec.");
+    } else if (msg == FScrMessage && FScrMessage != 0) {
+        passOn = false;
+        // A close noticed while a password dialog is up must not open a second one
+        // inside the first one's loop.
+        if (FDialogShowing) {
+        } else if ((Message.WParam & 0xFF) == saClose) {
+            ScrDebugMsg("got the saClose at last...");
+            Close();
+        } else if ((Message.WParam & 0xFF) == saActiveConfig) {
+            ScrDebugMsg("got the saActiveConfig at last...");
+            bool allowed = true;
+            if (gScrControl && gScrControl->Options().Contains(scoCheckActivePassword))
+                allowed = TestRequirePassword() ? VerifyPassword() : true;
+            if (allowed)
+                ActiveConfig(FActiveConfigX, FActiveConfigY, FActiveConfigCentre);
+        }
+    } else if (msg == WM_DISPLAYCHANGE) {
+        FGuzzleUntil = GetTickCount() + 2000;
+        FGuzzleCount = 5;
+    }
+
+    try {
+        if (!CommonWndProc(HandleAllocated() ? Handle() : nullptr, Message))
+            passOn = false;
+        if (passOn)
+            inherited::WndProc(Message);
+    } catch (...) {
+        FInWndProc = savedInWndProc;
+        throw;
+    }
+    FInWndProc = savedInWndProc;
+
+    switch (msg) {
+        case WM_ACTIVATE:
+        case WM_ACTIVATEAPP:
+        case WM_NCACTIVATE:
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MOUSEMOVE:
+        case WM_KEYDOWN:
+        case WM_SYSCOMMAND:
+        case WM_CLOSE:
+        case WM_SETCURSOR:
+            GenScrAction(Message);
+            break;
+        default:
+            break;
+    }
+    if (!FReleased)
+        DoScrAction();
+
+    if (msg == CM_RELEASE) {
+        // A pending action was posted above, before the form goes.
+        ScrDebugMsg("Just now doing the CM_RELEASE");
+        FReleased = true;
+        inherited::WndProc(Message); // frees the form: nothing of it is touched after this
+    }
+}
+
+bool TScrForm::CommonWndProc(HWND Window, TMessage& Message)
+{
+    (void)Window;
+    const bool compact = Compact();
+    const bool full = FMode == smSFull && !FDialogShowing && !Designing() && gScrControl
+        && gScrControl->Options().Contains(scoHandleInput);
+    switch (Message.Msg) {
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            if (full) {
+                FPendingAction = saClose;
+                ScrDebugMsg("Full mouse down: closing...");
+            }
+            break;
+        case WM_RBUTTONDOWN:
+            if (!full)
+                break;
+            if (ActiveConfigAvailable()) {
+                FPendingAction = saActiveConfig;
+                FActiveConfigCentre = true;
+                if (Cursor() != crDefault) {
+                    FActiveConfigX = LOWORD(Message.LParam);
+                    FActiveConfigY = HIWORD(Message.LParam);
+                } else {
+                    FActiveConfigX = GetSystemMetrics(SM_CXSCREEN) / 2;
+                    FActiveConfigY = GetSystemMetrics(SM_CYSCREEN) / 2;
+                    if (!compact)
+                        SetCursorPos(FActiveConfigX, FActiveConfigY);
+                }
+                ScrDebugMsg("Full right mouse: active config...");
+            } else {
+                FPendingAction = saClose;
+                ScrDebugMsg("Full right mouse: closing...");
+            }
+            break;
+        case WM_MOUSEMOVE:
+            if (full && !compact)
+                MouseMovement();
+            break;
+        case WM_KEYDOWN:
+            if (!full)
+                break;
+            if ((Message.WParam == VK_SHIFT || Message.WParam == VK_CONTROL || Message.WParam == VK_SCROLL)
+                && ActiveConfigAvailable()) {
+                FPendingAction = saActiveConfig;
+                FActiveConfigCentre = true;
+                const POINT corner = ClientToScreen(POINT{Width(), Height()});
+                FActiveConfigX = corner.x;
+                FActiveConfigY = corner.y;
+                ScrDebugMsg("Full control key down: active config...");
+            } else {
+                FPendingAction = saClose;
+                ScrDebugMsg("Full key down: closing...");
+            }
+            break;
+        case WM_SETCURSOR:
+            if (FMode == smSFull && Cursor() == crDefault && !FDialogShowing
+                && LOWORD(Message.LParam) == HTCLIENT && !compact) {
+                ::SetCursor(nullptr);
+                Message.Result = 1;
+                return false;
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void TScrForm::MouseMovement()
+{
+    const DWORD now = GetTickCount();
+    if (FGuzzleCount > 0 && now < FGuzzleUntil) {
+        --FGuzzleCount;
+        ScrDebugMsg("Mouse movement, but we guzzled it because of that recent mode-change. "
+            + std::to_string(FGuzzleCount) + " left.");
+        return;
+    }
+    ScrDebugMsg(
+        "Mouse movement. guzzle=0, " + std::to_string(now) + "ms > " + std::to_string(FGuzzleUntil) + "ms");
+    POINT at = {};
+    GetCursorPos(&at);
+    // A radius, in 64 bits: no threshold or distance overflows.
+    const std::int64_t dx = std::llabs(std::int64_t(at.x) - FStartCursor.x);
+    const std::int64_t dy = std::llabs(std::int64_t(at.y) - FStartCursor.y);
+    const std::int64_t t = gScrControl ? gScrControl->GetMouseThreshold() : 0;
+    if (dx * dx + dy * dy > t * t) {
+        FPendingAction = saClose;
+        ScrDebugMsg("Full mouse move: closing...");
+    } else
+        ScrDebugMsg("Mouse movement, but it wasn't enough to be a problem.");
+}
+
+void TScrForm::GenScrAction(TMessage& Message)
+{
+    (void)Message;
+}
+
+void TScrForm::DoScrAction()
+{
+    if (FInWndProc || !HandleAllocated())
+        return;
+    if (FPendingAction == saClose) {
+        ScrDebugMsg("saClose... posting message");
+        PostMessageW(Handle(), FScrMessage, saClose, 0);
+        FPendingAction = saNone;
+    }
+    if (FPendingAction == saActiveConfig) {
+        ScrDebugMsg("saActiveConfig... posting message");
+        PostMessageW(Handle(), FScrMessage, saActiveConfig, 0);
+        FPendingAction = saNone;
+    }
+}
+
+void TScrForm::Close()
+{
+    if (CloseQuery() && FMode == smSFull) {
+        ScrDebugMsg("ScrForm::Close - telling ScrControl to terminate");
+        Application->Terminate();
+    }
+}
+
+bool TScrForm::CloseQuery()
+{
+    if (!inherited::CloseQuery())
+        return false;
+    ScrDebugMsg("CloseQuery");
+    if (FMode != smSFull) {
+        ScrDebugMsg("Close-query was not full-screen: so, it's fine.");
+        return true;
+    }
+    if (!TestRequirePassword()) {
+        ScrDebugMsg("Close-query doesn't require password: so, it's fine.");
+        return true;
+    }
+    if (VerifyPassword()) {
+        ScrDebugMsg("Close-query checked password and it was okay.");
+        return true;
+    }
+    ScrDebugMsg("Close-query checked passwords and it wasn't okay. So, cancel.");
+    return false;
+}
+
+bool TScrForm::TestRequirePassword()
+{
+    if (Designing())
+        return false;
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (GetVersionExW(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT)
+        return false;
+#pragma GCC diagnostic pop
+    ScrDebugMsg("NeedPassword? Checking the timer");
+    const DWORD elapsed = GetTickCount() - FCreatedTick;
+    // A delay of 0 or less gives no grace period.
+    const std::int64_t delay = gScrControl ? gScrControl->GetPasswordDelay() : 0;
+    if (delay > 0 && delay * 1000 > std::int64_t(elapsed)) {
+        ScrDebugMsg("Nope, we're within the delay.");
+        return false;
+    }
+    ScrDebugMsg("NeedPassword?: checking the registry");
+    if (gScrControl && gScrControl->GetUsePassword()) {
+        ScrDebugMsg("NeedPassword: yes registry says we do.");
+        return true;
+    }
+    ScrDebugMsg("NeedPassword: no, registry says we don't");
+    return false;
+}
+
+bool TScrForm::VerifyPassword()
+{
+    ScrBeginDialog();
+    bool result = true;
+    try {
+        result = gScrControl ? gScrControl->ExecuteVerifyPassword(this) : true;
+    } catch (...) {
+        ScrEndDialog(false);
+        throw;
+    }
+    ScrEndDialog(result);
+    return result;
+}
+
+void TScrForm::ActiveConfig(int X, int Y, bool Centre)
+{
+    if (!gScrControl || !gScrControl->FormActiveConfig()->GetMetaClass())
+        return;
+    ScrBeginDialog();
+    try {
+        gScrControl->ExecuteActiveConfig(this, X, Y, Centre);
+    } catch (...) {
+        ScrEndDialog(false);
+        throw;
+    }
+    ScrEndDialog(false);
+}
+
+void TScrForm::ScrBeginDialog()
+{
+    FDialogShowing = true;
+}
+
+void TScrForm::ScrEndDialog(bool Result)
+{
+    (void)Result;
+    // Movement is measured from where the mouse is when the dialog goes.
+    GetCursorPos(&FStartCursor);
+    FDialogShowing = false;
+}
+
+bool TScrForm::HandleChildMessageQuery(TControl* Control, HWND Window, TMessage& Message)
+{
+    (void)Control;
+    (void)Window;
+    (void)Message;
+    return true;
+}
+
+bool TScrForm::ChildWindowProc(HWND Window, TMessage& Message)
+{
+    TWinControl* control = FindControl(Window);
+    ScrDebugAll(FNesting + ScrModeName(FMode) + "-"
+        + (control ? ScrToAnsi(control->Name()) : std::string("child")) + " " + MessageName(Message.Msg));
+    if (HandleChildMessageQuery(control, Window, Message))
+        return CommonWndProc(Window, Message);
+    return true;
+}
+
+void TScrForm::ParentNotifyCheck(WPARAM WParam, LPARAM LParam)
+{
+    const UINT event = LOWORD(WParam);
+    if ((event != WM_CREATE && event != WM_DESTROY) || !gScrControl
+        || !gScrControl->Options().Contains(scoHandlePanelsAlso))
+        return;
+    const HWND child = reinterpret_cast<HWND>(LParam);
+    if (!IsWindow(child))
+        return;
+    std::string description = event == WM_CREATE ? "+ " : "- ";
+    if (TWinControl* control = FindControl(child))
+        description += ScrToAnsi(control->Name());
+    else {
+        wchar_t text[260] = {};
+        GetWindowTextW(child, text, 260);
+        description += "hwnd:" + ScrToAnsi(text);
+    }
+    if (!(GetWindowLongW(child, GWL_STYLE) & WS_CHILD)) {
+        ScrDebugMsg(description + " not a child");
+        return;
+    }
+    if (event == WM_CREATE)
+        ScrWatchChild(child, this);
+    else if (!ScrUnwatchChild(child))
+        ScrDebugMsg("SaverForm: parent-notiy oops! someone has snitched our wndproc!");
+    ScrDebugMsg("SaverForm: parent-notify " + description);
 }
 
 TScrDialog::TScrDialog(TComponent* AOwner) : TScrBase(AOwner)
@@ -191,7 +584,8 @@ int TScrDialog::ShowModalEx()
         EnableWindow(owner, TRUE);
         SetActiveWindow(owner);
     }
-    if (result == mrOk)
+    // Only a configuration's OK stores the settings; a password or about dialog's does not.
+    if (result == mrOk && (FMode == smCRegular || FMode == smCActive))
         gScrControl->SaveValuesToRegistry();
     else if (result == mrCancel && FMode == smCActive)
         gScrControl->ReloadValuesFromRegistry();

@@ -54,10 +54,6 @@ run() { # name, box title to answer or "", arguments...
 run none "Screen saver"
 expect_trace none "$out/none.err" "Perform Config (regular)"
 
-run full "" /s
-expect_trace full "$out/full.err" "Perfom full"
-expect_trace full "$out/full.err" "No full form found. FormFullScreen='TSaverForm'"
-
 run odd "" /x
 expect_trace odd "$out/odd.err" "Command line gave odd result"
 
@@ -76,7 +72,7 @@ expect_trace utility "$out/utility.err" "Perform main preview"
 if traces "$out/utility.err" | grep -q 'Command line gave odd result\|not working'; then fail "utility: the preview failed"; fi
 
 # Every run started by the same command line it traced.
-for name in full odd nowindow password; do
+for name in odd nowindow password; do
   if ! traces "$out/$name.err" | grep -q 'Kelvarin.scr'; then fail "$name: command line not traced"; fi
 done
 

@@ -1,0 +1,139 @@
+#include "app/Saver.h"
+
+#include <float.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/ParadeDraw.h"
+#include "figures/Catalogue.h"
+#include "framework/Application.h"
+
+KV_CLASS_IMPL(TSaverForm)
+{
+    return {MethodDecl<TSaverForm>(L"Timer1Timer", &TSaverForm::Timer1Timer)};
+}
+
+namespace {
+
+// Registered before the entry function runs, so the control component can create
+// the form by its class name.
+const bool gRegistered = [] {
+    RegisterClasses({TSaverForm::StaticClass()});
+    return true;
+}();
+
+std::vector<body::TPre> BuiltinCatalogue()
+{
+    std::vector<body::TPre> entries;
+    const int count = body::BuiltinFigureCount();
+    for (int n = 1; n <= count; ++n) {
+        char source[16];
+        std::snprintf(source, sizeof source, "*%d", n);
+        entries.push_back({source, body::BuiltinFigureTitle(n)});
+    }
+    return entries;
+}
+
+} // namespace
+
+std::string SaverFigureFolder()
+{
+    return body::DefaultFigureFolder();
+}
+
+std::vector<body::TPre> SaverCatalogue(const std::string& Folder)
+{
+    // An empty folder text would scan the whole drive before the first frame.
+    if (Folder.empty())
+        return BuiltinCatalogue();
+    std::vector<body::TPre> catalogue;
+    body::ListFigures(catalogue, Folder);
+    return catalogue;
+}
+
+TSaverForm::TSaverForm(TComponent* AOwner)
+    : TScrForm(AOwner),
+      FFigures(body::LoadFigureSource),
+      FParade([this](TProcessData& member) { return FFigures.Pick(member, [this] { return Random31(); }); },
+          [this] { return Random31(); })
+{
+    // Odd figures give infinities or NaNs, never a floating-point fault.
+    _controlfp(_MCW_EM, _MCW_EM);
+    const auto seconds = static_cast<unsigned>(std::time(nullptr));
+    std::srand(seconds);
+    FRandom.seed(seconds);
+
+    FFigures.Assign(SaverCatalogue(SaverFigureFolder()));
+    // Should every entry fail to load, the built-in figures dance instead.
+    FFigures.SetFallback(BuiltinCatalogue());
+}
+
+TSaverForm::~TSaverForm()
+{
+    // The timer goes with the form's components, after this; no tick may come in between.
+    if (Timer1)
+        Timer1->SetEnabled(false);
+    FFigures.Clear();
+}
+
+std::uint32_t TSaverForm::Random31()
+{
+    return static_cast<std::uint32_t>(FRandom() >> 1);
+}
+
+void TSaverForm::Timer1Timer(TObject* Sender)
+{
+    (void)Sender;
+    Tick(GetTickCount());
+}
+
+void TSaverForm::FillBandLevels(std::uint32_t Now)
+{
+    body::RefillRandomBands(bandLevels, FLastRefill, Now);
+}
+
+void TSaverForm::Tick(std::uint32_t Now)
+{
+    const int width = ClientWidth(), height = ClientHeight();
+    // Nothing to draw into (an empty client area): the parade waits, as it could
+    // neither be seen nor leave the screen.
+    if (!FFrame.Ensure(width, height))
+        return;
+    const TParadeBand band = ParadeBand(width, height);
+    if (FParade.Advance(Now, band.unit))
+        FLastRefill = 0; // the first frame refills at once
+    FillBandLevels(Now);
+    FFrame.Clear();
+    FParade.Layout(width, height, FPlaces);
+    const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, bandLevels);
+    if (HandleAllocated())
+        FFrame.CopyTo(Canvas()->Handle());
+    FParade.DropOldestIfHidden(oldestVisible);
+}
+
+void TSaverForm::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+        case WM_ERASEBKGND:
+            // Every frame covers the whole window.
+            if (FFrame.Ready()) {
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case WM_PAINT:
+            if (FFrame.Ready()) {
+                PAINTSTRUCT paint;
+                HDC dc = BeginPaint(Handle(), &paint);
+                FFrame.CopyTo(dc);
+                EndPaint(Handle(), &paint);
+                Message.Result = 0;
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    inherited::WndProc(Message);
+}

@@ -1,0 +1,55 @@
+// The saver form: the parade of figures on a black screen, for full-screen saving
+// and the small preview alike. Its input and dismissal rules are TScrForm's.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/FigureCache.h"
+#include "app/OffscreenFrame.h"
+#include "app/Parade.h"
+#include "figures/Pose.h"
+#include "framework/Timer.h"
+#include "saverlib/core/ScrForms.h"
+
+class TSaverForm : public TScrForm {
+    KV_CLASS(TSaverForm, TScrForm)
+public:
+    explicit TSaverForm(TComponent* AOwner);
+    ~TSaverForm() override;
+
+    TFormField<TTimer> Timer1{this, L"Timer1"};
+    void Timer1Timer(TObject* Sender);
+
+    // One frame at the time Now (ms of the tick counter): move, pose, draw, copy.
+    void Tick(std::uint32_t Now);
+
+    const TParade& Parade() const { return FParade; }
+    const TFigureCache& Figures() const { return FFigures; }
+    const TOffscreenFrame& Frame() const { return FFrame; }
+
+    // Left channel bands 0..5, then the right channel; read by every figure's pose.
+    body::TBandLevels bandLevels{};
+
+    void WndProc(TMessage& Message) override;
+
+private:
+    // The one place per tick where the twelve band levels are filled: from what the
+    // listening chain hears when it hears music, otherwise random levels.
+    void FillBandLevels(std::uint32_t Now);
+    std::uint32_t Random31();
+
+    std::mt19937 FRandom;
+    TFigureCache FFigures;
+    TParade FParade;
+    TOffscreenFrame FFrame;
+    std::uint32_t FLastRefill = 0;
+    std::vector<TParadePlace> FPlaces;
+};
+
+// The figure folder the saver shows: the setting, or the figure editor's folder.
+std::string SaverFigureFolder();
+// The catalogue of a figure folder; an empty folder text means the built-in figures.
+std::vector<body::TPre> SaverCatalogue(const std::string& Folder);

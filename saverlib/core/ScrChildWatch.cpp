@@ -1,0 +1,78 @@
+#include "saverlib/core/ScrChildWatch.h"
+
+#include "saverlib/core/ScrForms.h"
+
+namespace {
+
+constexpr const wchar_t* kWndProcProp = L"ScrChildWatchWndproc";
+constexpr const wchar_t* kRootProp = L"ScrChildWatchRoot";
+
+LRESULT CALLBACK WatchProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    auto stored = reinterpret_cast<WNDPROC>(GetPropW(Window, kWndProcProp));
+    auto* root = static_cast<TScrForm*>(GetPropW(Window, kRootProp));
+    auto passOn = [&] {
+        return stored ? CallWindowProcW(stored, Window, Msg, WParam, LParam)
+                      : DefWindowProcW(Window, Msg, WParam, LParam);
+    };
+    switch (Msg) {
+        case WM_PARENTNOTIFY:
+            // Grandchildren are watched too.
+            if (root)
+                root->ParentNotifyCheck(WParam, LParam);
+            return passOn();
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_KEYDOWN:
+        case WM_MOUSEMOVE:
+        case WM_SETCURSOR: {
+            if (!root)
+                return passOn();
+            TMessage message{Msg, WParam, LParam, 0};
+            const LRESULT result = root->ChildWindowProc(Window, message) ? passOn() : message.Result;
+            root->DoScrAction();
+            return result;
+        }
+        default:
+            return passOn();
+    }
+}
+
+} // namespace
+
+void ScrWatchChild(HWND Window, TScrForm* Root)
+{
+    if (GetPropW(Window, kRootProp))
+        return; // already ours: keeping our own procedure as "theirs" would loop
+    SetPropW(Window, kWndProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(Window, GWLP_WNDPROC)));
+    SetPropW(Window, kRootProp, Root);
+    SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchProc));
+}
+
+bool ScrUnwatchChild(HWND Window)
+{
+    bool ours = true;
+    if (GetPropW(Window, kRootProp)) {
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Window, GWLP_WNDPROC)) == &WatchProc) {
+            if (auto stored = GetPropW(Window, kWndProcProp))
+                SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stored));
+        } else
+            ours = false;
+    }
+    RemovePropW(Window, kWndProcProp);
+    RemovePropW(Window, kRootProp);
+    return ours;
+}
+
+void ScrUnwatchChildrenOf(HWND Parent, TScrForm* Root)
+{
+    EnumChildWindows(
+        Parent,
+        [](HWND Window, LPARAM LParam) -> BOOL {
+            if (GetPropW(Window, kRootProp) == reinterpret_cast<HANDLE>(LParam))
+                ScrUnwatchChild(Window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(Root));
+}

@@ -1,0 +1,135 @@
+// The saver form driven tick by tick on a simulated clock: the parade from the
+// built-in figures, a captioned dancer once one has stepped out, a new bitmap for a
+// new size, and no GDI object or memory kept from one tick to the next.
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include "app/Main.h"
+#include "app/Saver.h"
+#include "figures/Render.h"
+#include "framework/Application.h"
+
+namespace {
+
+// The program's main data module, whose control component every saver form needs;
+// the start message it posted is taken back, so no mode runs.
+struct SaverFixture {
+    SaverFixture()
+    {
+        Application->CreateForm(TMainForm::StaticClass(), MainForm);
+        REQUIRE(MainForm);
+        MSG message;
+        while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
+        Application->CreateForm(TSaverForm::StaticClass(), Form);
+        REQUIRE(Form);
+        Form->Timer1->SetEnabled(false); // the test is the clock
+        Form->SetBounds(0, 0, 1024, 768);
+    }
+    ~SaverFixture()
+    {
+        Form->Free();
+        MainForm->Free();
+        MainForm = nullptr;
+    }
+    TSaverForm* Form = nullptr;
+};
+
+// Pure white pixels (the caption's colour) inside a rectangle of the frame.
+int WhitePixels(HDC dc, int left, int top, int right, int bottom)
+{
+    int white = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, 768); y += 1)
+        for (int x = std::max(left, 0); x < std::min(right, 1024); x += 1)
+            if (GetPixel(dc, x, y) == RGB(255, 255, 255))
+                ++white;
+    return white;
+}
+
+std::size_t WorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.WorkingSetSize;
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(SaverFixture, "the parade walks in, a dancer steps out with its title, nothing leaks")
+{
+    // The built-in figures (the editor's folder does not exist here), the lead figure
+    // "corvel" first.
+    REQUIRE(Form->Figures().Count() == 11);
+    CHECK(Form->Figures().LeadIndex() == 2);
+    std::uint32_t now = 5000;
+    Form->Tick(now);
+    REQUIRE(Form->Parade().Members().size() == 1);
+    CHECK(Form->Parade().Members()[0].title == body::BuiltinFigureTitle(3));
+    CHECK(Form->Frame().Width() == 1024);
+    CHECK(Form->Frame().Height() == 768);
+    // Random levels from the first frame on.
+    double sum = 0;
+    for (const auto& row : Form->bandLevels)
+        for (double level : row)
+            sum += level;
+    CHECK(sum > 0);
+
+    // Up to four minutes of ticks: the first dancer steps out after 10 to 19 members.
+    const long frameObjects = TOffscreenFrame::ObjectsAlive();
+    CHECK(frameObjects == 2);
+    std::size_t settled = 0;
+    bool captioned = false;
+    std::vector<TParadePlace> places;
+    for (int tick = 1; tick < 8000 && !captioned; ++tick) {
+        Form->Tick(now += 30);
+        CHECK(body::RenderGdiObjectsAlive() == 0);
+        CHECK(TOffscreenFrame::ObjectsAlive() == frameObjects);
+        if (tick == 500)
+            settled = WorkingSet();
+        const TProcessData& newest = Form->Parade().Members().front();
+        if (newest.state != psDancing)
+            continue;
+        // The dancer's title, white in the bottom tenth of its 768-pixel square.
+        Form->Parade().Layout(1024, 768, places);
+        const TParadePlace& dancer = places.front();
+        CHECK(dancer.right - dancer.left == 768);
+        CHECK_FALSE(newest.title.empty());
+        CHECK(WhitePixels(Form->Frame().DC(), dancer.captionLeft, dancer.captionTop, dancer.captionRight,
+                  dancer.captionBottom)
+            > 20);
+        captioned = true;
+    }
+    CHECK(captioned);
+    // Memory settles once the figures are loaded: no growth from tick to tick.
+    if (settled)
+        CHECK(WorkingSet() < settled + 4 * 1024 * 1024);
+}
+
+TEST_CASE_FIXTURE(SaverFixture, "a new client size makes the next tick build a bitmap of that size")
+{
+    Form->Tick(1000);
+    CHECK(Form->Frame().Width() == 1024);
+    Form->SetBounds(0, 0, 320, 200);
+    Form->Tick(1030);
+    CHECK(Form->Frame().Width() == 320);
+    CHECK(Form->Frame().Height() == 200);
+    CHECK(TOffscreenFrame::ObjectsAlive() == 2);
+    // An empty area draws nothing, and the parade waits instead of piling up members.
+    Form->SetBounds(0, 0, 0, 0);
+    for (std::uint32_t t = 1060; t < 3000; t += 30)
+        Form->Tick(t);
+    CHECK(Form->Parade().Members().size() == 1);
+}
+
+TEST_CASE("every frame's GDI objects go with the form")
+{
+    {
+        SaverFixture f;
+        f.Form->Tick(1000);
+        CHECK(TOffscreenFrame::ObjectsAlive() == 2);
+    }
+    CHECK(TOffscreenFrame::ObjectsAlive() == 0);
+}
