@@ -23,7 +23,7 @@ source tools/wine-env.sh
 shot=$PWD/build/windows/screenshot.png
 tools/wine-run build/windows/Kelvarin.scr /s &
 pid=$!
-sleep "${KV_SHOT_DELAY:-8}"
+sleep "${KV_SHOT_DELAY:-10}"
 import -window root "$shot"
 # Any key ends the saver, as it would for a user.
 xdotool key space 2>/dev/null

@@ -376,7 +376,11 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
         }
         CHECK(((gSeen.ExStyle & WS_EX_TOPMOST) != 0) == (level == dlRelease));
         CHECK(gScrSaver == nullptr);
-        CHECK(Traced()
+        // The saver form's own message rules trace as well; only the run's lines count here.
+        std::string traced = Traced();
+        for (std::size_t at; (at = traced.find("Got a WM_NCACTIVATE")) != std::string::npos;)
+            traced.erase(at, traced.find("\r\n", at) + 2 - at);
+        CHECK(traced
             == "Perfom full\r\nSC_SCREENSAVE to app window: gobbling up!\r\n"
                "ScrControl::PerfomFull... showing saver form\r\n"
                "ScrControl::PerformFull... saver form has done a terminate\r\n"
