@@ -117,6 +117,39 @@ TEST_CASE("a package binds shapes to its bitmaps by name, ignoring case")
     CHECK(gReports.empty());
 }
 
+TEST_CASE("entry names match in any case")
+{
+    for (const char* mainName : {"mainstick.txt", "MAINSTICK.TXT", "MainStick.Txt"}) {
+        CAPTURE(mainName);
+        const auto zip = MakeZip({{"Styles.TXT", "x", false}, {mainName, StickText("ddaanncceerr"), true},
+            {"DANCER.Bmp", SmallBmp(), false}});
+        TResult r(zip.bytes);
+        REQUIRE(r.ok);
+        CHECK(r.fig->nlimbs == 2);
+        REQUIRE(r.fig->bmps.size() == 1);
+        CHECK(r.fig->bmps[0].name == "DANCER");
+        CHECK(r.fig->shapes[1].bindex == 0);
+    }
+}
+
+TEST_CASE("of two bitmaps whose names differ only in case, the first in byte order is used")
+{
+    gReports.clear();
+    SetAssertSink(&Capture);
+    const std::string wide = MakeBmp(5, 2, 24, [](int, int) { return 0u; });
+    const auto zip = MakeZip({{"cat.bmp", SmallBmp(), false}, {"mainstick.txt", StickText("ccaatt"), false},
+        {"Cat.bmp", wide, false}});
+    TResult r(zip.bytes);
+    SetAssertSink(nullptr);
+    REQUIRE(r.ok);
+    REQUIRE(r.fig->bmps.size() == 2); // both are kept
+    CHECK(r.fig->bmps[0].name == "Cat");
+    CHECK(r.fig->bmps[0].width == 5);
+    CHECK(r.fig->bmps[1].name == "cat");
+    CHECK(r.fig->shapes[1].bindex == 0);
+    CHECK(gReports.empty());
+}
+
 TEST_CASE("a missing bitmap is reported and left unbound")
 {
     gReports.clear();

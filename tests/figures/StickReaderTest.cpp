@@ -287,6 +287,33 @@ TEST_CASE("key lines")
     }
 }
 
+TEST_CASE("values past the working buffer")
+{
+    SUBCASE("category and copyright have no length limit")
+    {
+        const std::string category(1500, 'c'), copyright = std::string(1024, 'r') + " (c)";
+        TLoad t(WithShape("limbs", "category= " + category + "\ncopyright=" + copyright + "\n"));
+        REQUIRE(t.ok);
+        CHECK(t.b.category == category);
+        CHECK(t.b.copyright == copyright);
+    }
+    SUBCASE("a version too long for the buffer reads as 3.4")
+    {
+        // 3.5 would keep the root's colour and fill shapes by winding; 3.4 blacks
+        // the root and makes every shape alternate.
+        const std::string longer = "3.5" + std::string(1030, '0');
+        TLoad read(WithShape("points(0,1)", "version=3.5\n"));
+        TLoad tooLong(WithShape("points(0,1)", "version=" + longer + "\n"));
+        REQUIRE(read.ok);
+        REQUIRE(tooLong.ok);
+        CHECK(read.b.shapes[0].alternate == false);
+        CHECK(tooLong.b.shapes[0].alternate == true);
+        CHECK(tooLong.b.limbs[0].col.r == 0);
+        CHECK(
+            TLoad(WithShape("limbs", "version=3.7" + std::string(1030, '0') + "\n")).b.newerVersion == false);
+    }
+}
+
 TEST_CASE("failures give their message and leave limbs and shapes alone")
 {
     const std::string ok1 = "root(0) ang(0,1) length(1) freq(0,0)";

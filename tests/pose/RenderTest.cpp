@@ -208,6 +208,50 @@ TEST_CASE("a line limb runs from its start to its end pixel in its colour")
     CHECK(c.At(100, 170) == kBlue);
 }
 
+TEST_CASE("circle and spring limbs take the length their level gives")
+{
+    // Length 4 at level 0, lmin 2 at level 1: 80, 60 and 40 pixels at s = 20.
+    const struct {
+        double level;
+        int pixels;
+    } cases[] = {{0, 80}, {0.5, 60}, {1, 40}};
+    for (const auto& k : cases) {
+        CAPTURE(k.level);
+        const int r = k.pixels;
+        { // a circle limb is an unfilled ring round its start
+            TTestCanvas c(200, 200, kMagenta);
+            TBody b;
+            Load(b, 2,
+                std::string(kBlackRoot)
+                    + "limb(1)= circle root(0) angabs(0.3,0)(0) length(4) lmin(2) freq(0,0) col(255,0,0) "
+                      "thickness(10)\n");
+            Pose(b, k.level);
+            body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
+            for (const POINT p : {POINT{100 + r - 2, 100}, POINT{100 - r + 2, 100}, POINT{100, 100 + r - 2},
+                     POINT{100, 100 - r + 2}})
+                CHECK(c.At(p.x, p.y) == kRed);
+            CHECK(c.At(100, 100) == kBlue);
+            CHECK(c.At(100 + r - 8, 100) == kBlue);
+            CHECK(c.At(std::min(199, 100 + r + 6), 100) == kBlue);
+        }
+        { // a spring limb is a straight line to its end
+            TTestCanvas c(200, 200, kMagenta);
+            TBody b;
+            Load(b, 2,
+                std::string(kBlackRoot)
+                    + "limb(1)= spring root(0) angabs(0,1)(0) length(4) lmin(2) freq(0,0) col(0,255,0) "
+                      "thickness(10)\n");
+            Pose(b, k.level);
+            body::DrawBody(c.DC(), RECT{0, 0, 200, 200}, b);
+            CHECK(c.At(102, 100) == kGreen);
+            CHECK(c.At(100 + r - 2, 100) == kGreen);
+            CHECK(c.At(100 + r / 2, 102) == kGreen); // the pen is 6 pixels wide
+            CHECK(c.At(100 + r / 2, 106) == kBlue);
+            CHECK(c.At(std::min(199, 100 + r + 6), 100) == kBlue);
+        }
+    }
+}
+
 TEST_CASE("filled polygons: inside, outside, and the fill mode")
 {
     // Five limb ends on a circle of radius 4, joined in star order.
