@@ -1,6 +1,7 @@
 #include "tests/saverlib/TestForms.h"
 
 #include "framework/Application.h"
+#include "saverlib/core/ScrSysServices.h"
 #include "saverlib/core/ScrText.h"
 #include "tests/saverlib/TestFiles.h"
 
@@ -10,8 +11,32 @@ bool gRealModal = false;
 bool gSendScreenSave = false;
 bool gFailConstruction = false;
 bool gFailShow = false;
-bool gShownWithSaverRunning = false;
+int gClosesWhenShown = 0;
+bool gRequirePassword = false;
 std::vector<std::string> gHookCalls;
+
+void ResetTestSwitches()
+{
+    gSeen = {};
+    gDialogResult = mrOk;
+    gRealModal = false;
+    gSendScreenSave = false;
+    gFailConstruction = false;
+    gFailShow = false;
+    gClosesWhenShown = 0;
+    gRequirePassword = false;
+    gHookCalls.clear();
+    GetSysValueProc = nullptr;
+    SaveValuesToRegistryProc = nullptr;
+    LoadValuesFromRegistryProc = nullptr;
+    ScrResetSysValueCache();
+    if (Application) {
+        Application->ResetTerminated();
+        SetWindowPos(Application->Handle(), HWND_NOTOPMOST, 0, 0, 0, 0,
+            SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE);
+    }
+    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+}
 
 KV_CLASS_IMPL(TTestScrDialog)
 {
@@ -85,13 +110,23 @@ TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)
         SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
     if (gFailConstruction)
         throw Exception(L"test form cannot be made");
-    if (gFailShow)
-        OnShow = [](TObject*) {
-            BOOL running = FALSE;
-            gShownWithSaverRunning
-                = SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) && running;
+    OnShow = [this](TObject*) {
+        gSeen.Shown = true;
+        gSeen.AppWindowTopmost = (GetWindowLongW(Application->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        BOOL running = FALSE;
+        gSeen.SaverRunning = SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) && running;
+        if (gFailShow)
             throw Exception(L"test form cannot be shown");
-        };
+        // What a key press does: the form posts itself the close it then handles.
+        const UINT closeMessage = RegisterWindowMessageW(L"Veltrix_msg");
+        for (int i = 0; i < gClosesWhenShown; ++i)
+            PostMessageW(Handle(), closeMessage, saClose, 0);
+    };
+}
+
+bool TTestScrForm::TestRequirePassword()
+{
+    return gRequirePassword || inherited::TestRequirePassword();
 }
 
 TTestModule::TTestModule(TComponent* AOwner) : TDataModule(AOwner)
@@ -100,6 +135,7 @@ TTestModule::TTestModule(TComponent* AOwner) : TDataModule(AOwner)
 
 ControlFixture::ControlFixture()
 {
+    ResetTestSwitches();
     ScrDebugResetState();
     Log = ScratchPath("control.log");
     Module = new TTestModule(nullptr);
@@ -111,6 +147,7 @@ ControlFixture::ControlFixture()
 ControlFixture::~ControlFixture()
 {
     delete Module;
+    ResetTestSwitches();
     ScrDebugResetState();
     DeleteFileA(Log.c_str());
 }

@@ -23,15 +23,25 @@ struct TFormSeen {
     HWND Watched = nullptr; // a window whose state is noted while the dialog is up
     bool WatchedEnabled = true;
     bool AppWindowVisible = true;
+    // While a saver form was shown: was the application window topmost, and did the
+    // system know that a saver runs?
+    bool AppWindowTopmost = false;
+    bool SaverRunning = false;
 };
 
 extern TFormSeen gSeen;
-extern int gDialogResult;           // what TTestScrDialog::ShowModal answers
-extern bool gRealModal;             // run the framework's modal loop instead, closed at once
-extern bool gSendScreenSave;        // TTestScrForm sends SC_SCREENSAVE to the application window
-extern bool gFailConstruction;      // the test forms' constructors raise, as an unreadable form would
-extern bool gFailShow;              // TTestScrForm raises while it is shown
-extern bool gShownWithSaverRunning; // what the system said of a running saver while it was shown
+extern int gDialogResult;      // what TTestScrDialog::ShowModal answers
+extern bool gRealModal;        // run the framework's modal loop instead, closed at once
+extern bool gSendScreenSave;   // TTestScrForm sends SC_SCREENSAVE to the application window
+extern bool gFailConstruction; // the test forms' constructors raise, as an unreadable form would
+extern bool gFailShow;         // TTestScrForm raises while it is shown
+extern int gClosesWhenShown;   // TTestScrForm posts itself this many closes when it is shown
+// TTestScrForm's close query asks for the password, as on a system that requires one
+// (under Wine, as on every NT system, the library never does).
+extern bool gRequirePassword;
+
+// Puts every switch above back to its start and gSeen to empty.
+void ResetTestSwitches();
 
 class TTestScrDialog : public TScrDialog {
     KV_CLASS(TTestScrDialog, TScrDialog)
@@ -44,6 +54,7 @@ class TTestScrForm : public TScrForm {
     KV_CLASS(TTestScrForm, TScrForm)
 public:
     explicit TTestScrForm(TComponent* AOwner);
+    bool TestRequirePassword() override;
 };
 
 // A data module holding a control component, as the program's main one does.
@@ -55,7 +66,10 @@ public:
 };
 
 // The test module with its control component, the start message it posted taken
-// back so no mode runs by itself, and tracing at tlMsg into a fresh log.
+// back so no mode runs by itself, and tracing at tlMsg into a fresh log. Every test
+// switch, the hooks, the application's terminated flag and what earlier runs left on
+// the system (a topmost application window, a running saver) start afresh and are
+// reset again afterwards, so a failing case leaks nothing into the next.
 struct ControlFixture {
     ScratchRegistry Registry; // the trace marker and system settings stay in a scratch key
     TTestModule* Module = nullptr;

@@ -5,6 +5,7 @@
 
 #include "framework/Application.h"
 #include "saverlib/core/ScrCommandLine.h"
+#include "saverlib/core/ScrLibraries.h"
 #include "saverlib/core/ScrSysServices.h"
 #include "saverlib/core/ScrText.h"
 #include "tests/saverlib/ScratchRegistry.h"
@@ -294,16 +295,13 @@ TEST_CASE("components of a class known only at run time")
     CHECK(ScrCreateOwnedComponent(&owner, nullptr) == nullptr);
 }
 
-// Everything below ends the run: the application's terminated flag stays set.
+// The cases below end the run; the fixture puts the application's terminated flag back.
 
-TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
+TEST_CASE_FIXTURE(
+    ControlFixture, "a regular configuration ends the run, over the control panel or on its own")
 {
     InstallRecordingHooks();
     ParentWindow parent;
-    REQUIRE_FALSE(Application->Terminated());
-
-    // Regular configuration: over the control panel's window, or on its own.
-    gSeen = {};
     Control()->PerformConfig(parent.Handle, false, 0, 0, false);
     CHECK(Application->Terminated());
     REQUIRE(gSeen.Suggestions);
@@ -320,16 +318,23 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
     CHECK(Use(*gSeen.Suggestions) == "StyleMasks Position Mode");
     CHECK(gSeen.Position == poDefaultPosOnly);
     CHECK(gHookCalls == std::vector<std::string>(2, "save TestModule"));
-    // A cancelled regular configuration neither saves nor reloads.
-    gHookCalls.clear();
+}
+
+TEST_CASE_FIXTURE(ControlFixture, "a cancelled regular configuration neither saves nor reloads")
+{
+    InstallRecordingHooks();
     gDialogResult = mrCancel;
     Control()->PerformConfig(nullptr, false, 0, 0, false);
-    gDialogResult = mrOk;
+    CHECK(Application->Terminated());
     CHECK(gHookCalls.empty());
+}
 
-    // Password change: centred horizontally, a third of the way down.
-    gSeen = {};
+TEST_CASE_FIXTURE(
+    ControlFixture, "password change: centred horizontally, a third of the way down; the run ends")
+{
+    ParentWindow parent;
     Control()->PerformChangePassword(parent.Handle);
+    CHECK(Application->Terminated());
     REQUIRE(gSeen.Suggestions);
     CHECK(Use(*gSeen.Suggestions) == "ParentWindow LeftTop StyleMasks Position Mode CentreOnPoint");
     CHECK(gSeen.Suggestions->Left == 350);
@@ -341,21 +346,56 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
     REQUIRE(gSeen.Suggestions);
     CHECK(Use(*gSeen.Suggestions) == "ParentWindow StyleMasks Position Mode");
     CHECK(gSeen.Position == poDefaultPosOnly);
+}
 
-    // Full screen at each debug level; the form also asks the hook to swallow SC_SCREENSAVE.
+namespace {
+
+// True when the lines appear in the text in this order (other lines may come between).
+bool LinesInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = text.find(line + "\r\n", at);
+        if (found == std::string::npos || (found != 0 && text[found - 1] != '\n'))
+            return false;
+        at = found + line.size() + 2;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(
+    ControlFixture, "full screen at each debug level: the window, topmost, and telling the system")
+{
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    gSendScreenSave = true;
-    for (TScrDebugLevel level : {dlCompact, dlFull, dlRelease}) {
-        CAPTURE(static_cast<int>(level));
-        gSeen = {};
+    const struct {
+        TScrDebugLevel level;
+        bool topmost;     // the saver window and the application window
+        bool tellsSystem; // that a saver runs, while it runs
+    } levels[] = {
+        {dlCompact, false, false},
+        {dlFull, false, false},
+        {dlFullTopmost, true, false},
+        {dlRelease, true, true},
+    };
+    for (const auto& row : levels) {
+        CAPTURE(static_cast<int>(row.level));
+        ResetTestSwitches();
+        // The form asks the hook to swallow SC_SCREENSAVE, and ends the run the way a
+        // key press does, through the close it posts itself.
+        gSendScreenSave = true;
+        gClosesWhenShown = 1;
         ClearLog();
-        Control()->SetDebugLevel(level);
+        Control()->SetDebugLevel(row.level);
         Control()->PerformFull();
+        CHECK(Application->Terminated());
         REQUIRE(gSeen.Suggestions);
+        CHECK(gSeen.Shown);
         const TScrFormCreateSuggestions& s = *gSeen.Suggestions;
         CHECK(gSeen.Mode == smSFull);
         CHECK(gSeen.ParentWindow == nullptr);
-        if (level == dlCompact) {
+        if (row.level == dlCompact) {
             CHECK(Use(s) == "BorderStyle ParentWindow LeftTop Size Position Mode");
             CHECK(gSeen.BorderStyle == bsSingle);
             CHECK(gSeen.Left == cx / 10);
@@ -365,8 +405,8 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
             CHECK(gSeen.Position == poDefaultPosOnly);
         } else {
             CHECK(Use(s)
-                == (level == dlRelease ? "BorderStyle ParentWindow LeftTop Size ExStyleMasks Position Mode"
-                                       : "BorderStyle ParentWindow LeftTop Size Position Mode"));
+                == (row.topmost ? "BorderStyle ParentWindow LeftTop Size ExStyleMasks Position Mode"
+                                : "BorderStyle ParentWindow LeftTop Size Position Mode"));
             CHECK(gSeen.BorderStyle == bsNone);
             CHECK(gSeen.Left == 0);
             CHECK(gSeen.Top == 0);
@@ -374,28 +414,110 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
             CHECK(gSeen.Height == cy);
             CHECK(gSeen.Position == poDesigned);
         }
-        CHECK(((gSeen.ExStyle & WS_EX_TOPMOST) != 0) == (level == dlRelease));
+        CHECK(((gSeen.ExStyle & WS_EX_TOPMOST) != 0) == row.topmost);
+        CHECK(gSeen.AppWindowTopmost == row.topmost);
+        CHECK(gSeen.SaverRunning == row.tellsSystem);
+        BOOL running = TRUE;
+        REQUIRE(SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0));
+        CHECK_FALSE(running); // told again when the run ended
         CHECK(gScrSaver == nullptr);
-        // The saver form's own message rules trace as well; only the run's lines count here.
-        std::string traced = Traced();
-        for (std::size_t at; (at = traced.find("Got a WM_NCACTIVATE")) != std::string::npos;)
-            traced.erase(at, traced.find("\r\n", at) + 2 - at);
-        CHECK(traced
-            == "Perfom full\r\nSC_SCREENSAVE to app window: gobbling up!\r\n"
-               "ScrControl::PerfomFull... showing saver form\r\n"
-               "ScrControl::PerformFull... saver form has done a terminate\r\n"
-               "~TScrForm destructor\r\n~TScrForm destructor: telling app to terminate.\r\n");
+        // The saver form's own message rules trace as well; the run's lines come in this order.
+        CHECK(LinesInOrder(Traced(),
+            {"Perfom full", "SC_SCREENSAVE to app window: gobbling up!",
+                "ScrControl::PerfomFull... showing saver form",
+                "ScrForm::Close - telling ScrControl to terminate",
+                "ScrControl::PerformFull... saver form has done a terminate", "~TScrForm destructor"}));
+        // The hook went with the loop.
+        ClearLog();
+        SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+        CHECK(Traced() == "");
     }
-    gSendScreenSave = false;
-    // The hook went with the loop.
-    ClearLog();
-    SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
-    CHECK(Traced() == "");
+}
 
-    // Missing and wrong classes.
+namespace {
+
+// The stand-in provider as the system's PASSWORD.CPL for one scope, then gone again.
+struct TPasswordProvider {
+    std::wstring Path = ScrSystemFolder() + L"\\PASSWORD.CPL";
+    explicit TPasswordProvider(const wchar_t* library)
+    {
+        if (library)
+            REQUIRE(CopyFileW((ScrProgramFolder() + L"\\" + library).c_str(), Path.c_str(), FALSE));
+    }
+    ~TPasswordProvider() { DeleteFileW(Path.c_str()); }
+};
+
+bool gTimedOut = false;
+
+} // namespace
+
+TEST_CASE_FIXTURE(ControlFixture, "password verification decides whether a closing saver goes")
+{
+    // Without a verification class of its own, the control component asks the system's provider.
+    Control()->FormPwordVerify()->SetFormClassName(L"");
+    const std::string asked
+        = "Perform Verify Password\r\nDefaultVerifyPasswordDialog: about to call VerifyScreenSavePwd...\r\n";
+    const std::string refused = asked
+        + "DefaultVerifyPasswordDialog: verifypwd returned FALSE.\r\n"
+          "Close-query checked passwords and it wasn't okay. So, cancel.\r\n";
+    const std::string accepted = asked
+        + "DefaultVerifyPasswordDialog: verifypwd returned TRUE!\r\n"
+          "Close-query checked password and it was okay.\r\n";
+    const struct {
+        const char* what;
+        const wchar_t* library; // copied in as PASSWORD.CPL; nullptr: none there
+        const wchar_t* answers;
+        int closes;
+        std::string traced; // from the first close query to the end of the run
+    } cases[] = {
+        // Refused, the saver stays and handles the next close, which is accepted.
+        {"refused, then accepted", L"kv_fake_service.dll", L"01", 2,
+            refused + "got the saClose at last...\r\nCloseQuery\r\n" + accepted},
+        {"accepted", L"kv_fake_service.dll", L"1", 1, accepted},
+        {"no verification function", L"kv_fake_bare.dll", L"", 1,
+            "Perform Verify Password\r\nDefaultVerifyPasswordDialog: could not get verifypw proc address. "
+            "Aborting\r\nClose-query checked password and it was okay.\r\n"},
+        {"no provider", nullptr, L"", 1,
+            "Perform Verify Password\r\nDefaultVerifyPasswordDialog: unable to load pwd-provider library. "
+            "Aborting\r\nClose-query checked password and it was okay.\r\n"},
+    };
+    for (const auto& c : cases) {
+        INFO(c.what);
+        ResetTestSwitches();
+        const TPasswordProvider provider(c.library);
+        SetEnvironmentVariableW(L"KV_FAKE_PASSWORD_ANSWERS", c.answers);
+        gRequirePassword = true;
+        gClosesWhenShown = c.closes;
+        gTimedOut = false;
+        // A refused close that is never followed by an accepted one would run forever.
+        const UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) {
+            gTimedOut = true;
+            Application->Terminate();
+        });
+        ClearLog();
+        Control()->PerformFull();
+        KillTimer(nullptr, guard);
+        CHECK_FALSE(gTimedOut);
+        CHECK(Application->Terminated());
+        const std::string traced = Traced();
+        const std::size_t from = traced.find("CloseQuery\r\n");
+        REQUIRE(from != std::string::npos);
+        const std::size_t to = traced.find("ScrForm::Close - telling ScrControl to terminate\r\n", from);
+        REQUIRE(to != std::string::npos);
+        CHECK(traced.substr(from, to - from) == "CloseQuery\r\n" + c.traced);
+        wchar_t left[8];
+        CHECK(
+            GetEnvironmentVariableW(L"KV_FAKE_PASSWORD_ANSWERS", left, 8) == 0); // every answer was asked for
+        SetEnvironmentVariableW(L"KV_FAKE_PASSWORD_ANSWERS", nullptr);
+    }
+}
+
+TEST_CASE_FIXTURE(ControlFixture, "missing and wrong classes end the run with their trace")
+{
     struct Failure {
         void (*run)(TScrControl*);
         const char* traced;
+        bool ends = true; // only the system's own verification goes on
     };
     const Failure failures[] = {
         {[](TScrControl* c) {
@@ -433,19 +555,21 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
              CHECK(c->PerformVerifyPassword(nullptr));
          },
             "Perform Verify Password\r\nDefaultVerifyPasswordDialog: unable to load pwd-provider library. "
-            "Aborting\r\n"},
+            "Aborting\r\n",
+            false},
     };
     for (const Failure& failure : failures) {
         CAPTURE(failure.traced);
+        ResetTestSwitches();
         ClearLog();
         failure.run(Control());
         CHECK(Traced() == failure.traced);
+        CHECK(Application->Terminated() == failure.ends);
     }
+}
 
-    // A form that raises while it is made: the exception goes on to the message loop,
-    // but the run ends all the same, and the full-screen hook is gone.
-    Control()->FormConfig()->SetFormClassName(L"TTestScrDialog");
-    Control()->FormFullScreen()->SetFormClassName(L"TTestScrForm");
+TEST_CASE_FIXTURE(ControlFixture, "a form that raises while it is made ends the run and leaves no hook")
+{
     gFailConstruction = true;
     for (TScrMode mode : {smCRegular, smSFull}) {
         CAPTURE(ScrModeName(mode));
@@ -456,21 +580,19 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
         CHECK(gScrConfig == nullptr);
         CHECK(Control()->GetFormCreateSuggestions() == nullptr);
     }
-    gFailConstruction = false;
     ClearLog();
     SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
     CHECK(Traced() == "");
+}
 
-    // A saver form that raises while it is shown: the system is told the saver no
-    // longer runs, and the form and the hook go.
-    REQUIRE(Control()->DebugLevel() == dlRelease);
-    Application->ResetTerminated();
+TEST_CASE_FIXTURE(
+    ControlFixture, "a saver form that raises while it is shown: the system is told, form and hook go")
+{
+    Control()->SetDebugLevel(dlRelease);
     const int components = Application->ComponentCount();
     gFailShow = true;
-    gShownWithSaverRunning = false;
     CHECK_THROWS_AS(Control()->PerformFull(), Exception);
-    gFailShow = false;
-    CHECK(gShownWithSaverRunning);
+    CHECK(gSeen.SaverRunning);
     BOOL running = TRUE;
     REQUIRE(SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0));
     CHECK_FALSE(running);
@@ -480,17 +602,30 @@ TEST_CASE_FIXTURE(ControlFixture, "modes that end the run")
     ClearLog();
     SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
     CHECK(Traced() == "");
+}
 
-    // A bad command line still runs Execute, which says so.
-    ClearLog();
+TEST_CASE_FIXTURE(ControlFixture, "a bad command line still runs Execute, which says so, with the time")
+{
     gScrMode = smNone;
+    SYSTEMTIME before, after;
+    GetSystemTime(&before);
     Control()->Execute();
+    GetSystemTime(&after);
     const std::string traced = Traced();
     CHECK(traced.rfind("====== NEW RUN EXECUTING ===== \r\n", 0) == 0);
     CHECK(Contains(traced, std::string("\r\n") + GetCommandLineA() + "\r\ntime= "));
     CHECK(Contains(traced, "\r\nCommand line gave odd result\r\n"));
+    // Hour, minute and second of the UTC time, each without leading zeros.
+    auto line = [](const SYSTEMTIME& t) {
+        return "\r\ntime= " + std::to_string(t.wHour) + ":" + std::to_string(t.wMinute) + "."
+            + std::to_string(t.wSecond) + "\r\n";
+    };
+    CHECK((Contains(traced, line(before)) || Contains(traced, line(after))));
+    CHECK(Application->Terminated());
+}
 
-    // A second control component is refused, but still becomes the one.
+TEST_CASE_FIXTURE(ControlFixture, "a second control component is refused, but still becomes the one")
+{
     ClearLog();
     {
         TScrControl second(nullptr);

@@ -48,7 +48,7 @@ run() { # name, box title to answer or "", arguments...
   # Lines to the debugger carry no line end of their own.
   if traces "$out/$name.err" | grep -q '\\n$'; then fail "$name: a debugger line ends with a line end"; fi
   expect_trace "$name" "$out/$name.err" "====== NEW RUN EXECUTING ===== "
-  if ! traces "$out/$name.err" | grep -qE '^time= [0-9]{1,2}:[0-9]{1,2}\.[0-9]{1,2}$'; then fail "$name: no time line"; fi
+  if ! traces "$out/$name.err" | grep -qE '^time= (1?[0-9]|2[0-3]):[1-5]?[0-9]\.[1-5]?[0-9]$'; then fail "$name: no time line"; fi
 }
 
 run none "Screen saver"

@@ -1,6 +1,7 @@
 // A stand-in for the outside service libraries (hot-corner services, password provider):
-// it answers that it runs, refuses every password and counts change notices in an
-// environment variable of the process, which outlives the library's unloading.
+// it answers that it runs, counts change notices, and answers password checks from a
+// script; both live in environment variables of the process, which outlive the
+// library's unloading.
 #include <cwchar>
 #include <windows.h>
 
@@ -17,7 +18,13 @@ extern "C" __declspec(dllexport) void Screen_Saver_Changed()
     SetEnvironmentVariableW(L"KV_FAKE_SERVICE_CHANGED", count);
 }
 
+// Each check takes the next character of KV_FAKE_PASSWORD_ANSWERS: '1' accepts the
+// password, anything else (or no script left) refuses it.
 extern "C" __declspec(dllexport) BOOL VerifyScreenSavePwd(HWND)
 {
-    return FALSE;
+    wchar_t answers[64] = L"";
+    GetEnvironmentVariableW(L"KV_FAKE_PASSWORD_ANSWERS", answers, 64);
+    const BOOL accepted = answers[0] == L'1';
+    SetEnvironmentVariableW(L"KV_FAKE_PASSWORD_ANSWERS", answers[0] ? answers + 1 : nullptr);
+    return accepted;
 }
