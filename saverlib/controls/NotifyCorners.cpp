@@ -173,7 +173,7 @@ void TNotifyCorners::ShowMenuAt(POINT P)
     mark->Checked = true;
     const POINT screen = ClientToScreen(P);
     try {
-        FPopup->Popup(screen.x, screen.y, Handle());
+        FPopup->Popup(screen.x, screen.y, GetAncestor(Handle(), GA_ROOT));
         Application->ProcessMessages();
     } catch (...) {
         mark->Checked = false;
