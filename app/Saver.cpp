@@ -8,6 +8,7 @@
 #include "app/ParadeDraw.h"
 #include "figures/Catalogue.h"
 #include "framework/Application.h"
+#include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TSaverForm)
 {
@@ -33,6 +34,29 @@ std::vector<body::TPre> BuiltinCatalogue()
         entries.push_back({source, body::BuiltinFigureTitle(n)});
     }
     return entries;
+}
+
+// The listening setting, read afresh each time it is consulted.
+bool ListeningEnabled()
+{
+    return true;
+}
+
+// Levels go to the trace about once a second, so that a run can be checked by ear.
+constexpr std::uint32_t kLevelTraceMs = 1000;
+
+std::string LevelsText(const body::TBandLevels& levels)
+{
+    std::string text = "Band levels:";
+    for (int row = 0; row < 2; ++row) {
+        text += row == 0 ? " L" : " R";
+        for (double v : levels[row]) {
+            char number[16];
+            std::snprintf(number, sizeof number, " %.2f", v);
+            text += number;
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -67,6 +91,24 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     FFigures.Assign(SaverCatalogue(SaverFigureFolder()));
     // Should every entry fail to load, the built-in figures dance instead.
     FFigures.SetFallback(BuiltinCatalogue());
+    StartListening();
+}
+
+void TSaverForm::StartListening()
+{
+    if (!ListeningEnabled() || !Recorder) {
+        ScrDebugMsg("Listening: off");
+        return;
+    }
+    try {
+        Recorder->Start();
+        ScrDebugMsg("Listening: recording started");
+    } catch (const Exception& E) {
+        // No device, a busy one, a refused format: the saver still runs and the figures
+        // dance on random levels.
+        Recorder->Close();
+        ScrDebugErr("Listening: the recorder cannot start: " + ToUtf8(E.Message()));
+    }
 }
 
 TSaverForm::~TSaverForm()
@@ -90,7 +132,18 @@ void TSaverForm::Timer1Timer(TObject* Sender)
 
 void TSaverForm::FillBandLevels(std::uint32_t Now)
 {
-    body::RefillRandomBands(bandLevels, FLastRefill, Now);
+    const bool hearing = ListeningEnabled() && Recorder && FFTLeft && FFTRight && NormLeft && NormRight
+        && PullBandLevels(*Recorder, *FFTLeft, *FFTRight, *NormLeft, *NormRight, bandLevels);
+    if (hearing != FHearing) {
+        FHearing = hearing;
+        ScrDebugMsg(hearing ? "Listening: music heard" : "Listening: nothing heard, random levels");
+    }
+    if (!hearing)
+        body::RefillRandomBands(bandLevels, FLastRefill, Now);
+    else if (Now - FLastLevelTrace >= kLevelTraceMs) {
+        FLastLevelTrace = Now;
+        ScrDebugAll(LevelsText(bandLevels));
+    }
 }
 
 void TSaverForm::Tick(std::uint32_t Now)

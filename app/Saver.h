@@ -10,6 +10,8 @@
 #include "app/FigureCache.h"
 #include "app/OffscreenFrame.h"
 #include "app/Parade.h"
+#include "audio/BandLevels.h"
+#include "audio/Recorder.h"
 #include "figures/Pose.h"
 #include "framework/Timer.h"
 #include "saverlib/core/ScrForms.h"
@@ -21,6 +23,13 @@ public:
     ~TSaverForm() override;
 
     TFormField<TTimer> Timer1{this, L"Timer1"};
+    // The listening chain, pulled by the timer: the recorder's held buffer through both
+    // transforms, then both normalisers fed crosswise.
+    TFormField<TRecorder> Recorder{this, L"Recorder"};
+    TFormField<TFFT> FFTLeft{this, L"FFTLeft"};
+    TFormField<TFFT> FFTRight{this, L"FFTRight"};
+    TFormField<TNormalisedFFT> NormLeft{this, L"NormLeft"};
+    TFormField<TNormalisedFFT> NormRight{this, L"NormRight"};
     void Timer1Timer(TObject* Sender);
 
     // One frame at the time Now (ms of the tick counter): move, pose, draw, copy.
@@ -40,6 +49,10 @@ private:
     // listening chain hears when it hears music, otherwise random levels.
     void FillBandLevels(std::uint32_t Now);
     std::uint32_t Random31();
+    void StartListening();
+
+    bool FHearing = false;
+    std::uint32_t FLastLevelTrace = 0;
 
     std::mt19937 FRandom;
     TFigureCache FFigures;

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The real Kelvarin.scr /s listening under Wine: with a tone of band 2 played into the
+# PulseAudio null sink the saver hears music and band 2 leads both rows of levels; with
+# no sound server the recorder cannot start, which is traced as an error, and the saver
+# still dances (on random levels) and ends cleanly. Levels are read from the trace.
+set -u
+cd "$KV_BINARY_DIR"
+export KV_WINEDEBUG="-all,err+module,+debugstr"
+source "$KV_SOURCE_DIR/tools/wine-env.sh"
+failures=0
+out=$(mktemp -d)
+player=
+trap 'rm -rf "$out"; [ -n "$player" ] && kill $player 2>/dev/null' EXIT
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
+has_trace() { traces "$1" | grep -qxF -- "$2"; }
+# 1 when the walking band (3/8 to 5/8 of 768) holds a non-black pixel.
+band_lit() { import -window root -crop 1024x192+0+288 +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
+
+# run NAME SECONDS [env...]: the saver for a while, then a key ends it.
+run() {
+  local name=$1 seconds=$2
+  shift 2
+  xdotool mousemove 500 400
+  env "$@" KELVARIN_TRACE_LEVEL=tlAll timeout 90 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null \
+    >"$out/$name.out" 2>"$out/$name.err" &
+  local pid=$! lit=0
+  for _ in $(seq $((seconds * 5))); do
+    sleep 0.2
+    [ "$(band_lit)" = 1 ] && lit=1
+  done
+  [ $lit = 1 ] || fail "$name: no parade on the screen"
+  xdotool key space
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then fail "$name: a key did not end the saver"; kill $pid; fi
+  wait $pid
+  local rc=$?
+  [ $rc -eq 0 ] || fail "$name: exit code $rc"
+}
+
+# The transform's bin 117 (1260 Hz at 11025 Hz and N = 1024) lies in band 2 (bins 101 to 132).
+sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 60 sine 1260 vol 0.5 2>/dev/null |
+  pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
+player=$!
+run tone 5
+kill $player 2>/dev/null
+player=
+has_trace "$out/tone.err" "Listening: recording started" || fail "tone: recording did not start"
+has_trace "$out/tone.err" "Listening: music heard" || fail "tone: no music heard"
+# The levels lines after the first second: band 2 leads both rows in most of them (a
+# glitch in what the busy sound server plays spreads over every band for a moment).
+levels=$(traces "$out/tone.err" | grep '^Band levels:' | tail -n +2)
+[ -n "$levels" ] || fail "tone: no levels traced"
+leading=$(echo "$levels" | awk '{
+  lead = 1
+  for (r = 0; r < 2; r++) {
+    base = 4 + r * 7
+    for (b = 0; b < 6; b++) if (b != 2 && $(base + b) >= $(base + 2)) lead = 0
+  }
+  n += lead
+} END { print n + 0 }')
+lines=$(echo "$levels" | grep -c .)
+if [ $((leading * 3)) -lt $((lines * 2)) ]; then
+  fail "tone: band 2 leads in only $leading of $lines levels lines"
+  echo "$levels"
+fi
+
+# No sound server for this run: Wine's audio driver finds none.
+run noserver 3 PULSE_SERVER=unix:/nonexistent/pulse
+traces "$out/noserver.err" | grep -q '^Listening: the recorder cannot start: ' ||
+  fail "noserver: no error traced for the recorder"
+has_trace "$out/noserver.err" "Listening: music heard" && fail "noserver: music heard without a server"
+
+[ $failures -eq 0 ] && echo "listening end to end: all passed"
+exit $failures
