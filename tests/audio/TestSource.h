@@ -19,6 +19,8 @@ public:
         NotifyListeners(snData);
     }
     void Tell(TSourceNotify Kind) { NotifyListeners(Kind); }
+    // Holds a block without telling anyone (for sources that are polled).
+    void Hold(std::vector<std::uint8_t> Bytes) { FMemory.Hold(std::move(Bytes)); }
 
     int SampleRate() const override { return FMemory.SampleRate(); }
     int BlockFrames() const override { return FMemory.BlockFrames(); }
