@@ -1,85 +1,254 @@
 #!/usr/bin/env python3
 """Writes the eleven built-in stick texts (builtinNN.stk) beside this script.
 
-Each is a simple dancing body of twelve limbs with tassels of small limbs added
-until it has its figure's limb count. They are placeholders with the right
-limb counts until the final figures are designed with figview.
+Each figure is built from named parts (a torso, an arm, a claw, a digit ...) with
+angles in degrees; the builder turns them into limb lines. The texts carry no
+version line and no shapes, so the program reads them as version 3.4 texts.
+
+Conventions of the builder:
+- x grows to the right, y downward; 0 degrees points right, 90 down, -90 up.
+- A limb's angle is relative to its parent's unless rel=False (the children of
+  the root are always absolute).
+- drive=L(b), R(b) or BAL(b) makes the limb follow band b of the left channel,
+  the right channel or their balance; lines and arcs then swing from `angle`
+  (silence) to `angle + sweep` (loud). Without a drive the limb holds `angle +
+  sweep`. Springs and circles point at `angle` and their length goes from
+  `length` (silence) to `loud` (loud).
+- An arc is drawn around its start point with radius `length`, from `angle` to
+  where it ends; its children start at that end.
+
 Run: python3 resources/figures/make_builtins.py
 """
+import math
 import os
 
-# (limb count, body colour, tassel colour)
-FIGURES = [
-    (21, (255, 200, 120), (255, 90, 160)),
-    (91, (230, 60, 40), (255, 160, 60)),
-    (26, (120, 200, 255), (255, 255, 255)),
-    (17, (255, 230, 40), (255, 150, 0)),
-    (125, (200, 120, 255), (120, 255, 200)),
-    (60, (80, 255, 120), (255, 255, 120)),
-    (22, (255, 255, 200), (255, 220, 80)),
-    (56, (255, 140, 100), (180, 180, 255)),
-    (15, (100, 160, 255), (60, 255, 255)),
-    (24, (230, 190, 90), (70, 130, 255)),
-    (68, (90, 200, 255), (255, 80, 80)),
-]
-
-# The body: (kind, root, angle word, base, sweep, length, source, band, extra)
-BODY = [
-    ("line invisible", 0, "angabs", 0.0, 0.0, 0.0, 4, 0, ""),           # 0 root
-    ("line", 0, "angabs", -1.77, 0.4, 3.0, 2, 0, ""),                   # 1 torso
-    ("line", 1, "ang", -0.2, 0.4, 0.5, 0, 1, ""),                       # 2 neck
-    ("circle", 2, "ang", 0.0, 0.0, 1.2, 0, 2, " lmin(1)"),               # 3 head
-    ("line", 1, "ang", 2.3, 0.8, 2.0, 0, 3, ""),                        # 4 left upper arm
-    ("line", 4, "ang", 0.3, 1.2, 1.8, 0, 4, ""),                        # 5 left forearm
-    ("line", 1, "ang", -2.3, -0.8, 2.0, 1, 3, ""),                      # 6 right upper arm
-    ("line", 6, "ang", -0.3, -1.2, 1.8, 1, 4, ""),                      # 7 right forearm
-    ("line", 0, "angabs", 1.8, 0.5, 2.5, 0, 0, ""),                     # 8 left thigh
-    ("line", 8, "ang", 0.0, 0.6, 2.5, 0, 5, " anchor(3)"),              # 9 left shin
-    ("line", 0, "angabs", 1.34, -0.5, 2.5, 1, 0, ""),                   # 10 right thigh
-    ("line", 10, "ang", 0.0, -0.6, 2.5, 1, 5, " anchor(3)"),            # 11 right shin
-]
-
-# Limbs the tassels hang from, in turn.
-HANGERS = [5, 7, 1, 9, 11, 3, 4, 6]
+# Drives: (source, band) of freq(source, band).
+def L(band):
+    return (0, band)
 
 
-def limb_line(i, kind, root, word, base, sweep, length, src, band, extra, col, thick):
-    return (f"limb({i})= {kind} root({root}) {word}({base:g},{sweep:g}) length({length:g})"
-            f" freq({src},{band}) col({col[0]},{col[1]},{col[2]}) thickness({thick:g}){extra}")
+def R(band):
+    return (1, band)
 
 
-def figure_text(count, body_col, tassel_col):
-    lines = [f"nlimbs={count}", "root=0"]
-    for i, (kind, root, word, base, sweep, length, src, band, extra) in enumerate(BODY):
-        lines.append(limb_line(i, kind, root, word, base, sweep, length, src, band, extra,
-                               body_col if i else (0, 0, 0), 0 if i == 0 else 3 if i == 3 else 2))
-    # Tassels: chains of three short limbs, each chain from the next hanger.
-    i = len(BODY)
-    chain = 0
-    while i < count:
-        parent = HANGERS[chain % len(HANGERS)]
-        for step in range(3):
-            if i >= count:
-                break
-            kind = "arc" if step == 1 else "spring" if step == 2 else "line"
-            sweep = 0.6 if chain % 2 else -0.6
-            extra = " lmin(0.3)" if kind == "spring" else ""
-            lines.append(limb_line(i, kind, parent, "ang", 0.3 * (step - 1), sweep, 0.6,
-                                   i % 3, i % 6, extra, tassel_col, 1))
-            parent = i
-            i += 1
-        chain += 1
-    return "\r\n".join(lines) + "\r\n"
+def BAL(band):
+    return (2, band)
+
+
+BLACK = (0, 0, 0)
+
+
+def num(x):
+    """A short decimal for a limb line."""
+    text = f"{x:.5f}".rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
+
+
+class Figure:
+    """A tree of named limbs that becomes a stick text."""
+
+    def __init__(self, count):
+        self.count = count  # the limb count the figure must reach
+        self.lines = []
+        self.names = {}
+        # The root: an invisible point at the origin that holds its place.
+        self.lines.append("line invisible root(0) angabs(0,0) length(0) freq(4,0) col(0,0,0) thickness(0) frac(0)")
+        self.names["root"] = 0
+
+    def index(self, name):
+        return self.names[name]
+
+    def limb(self, name, parent, length, angle=0.0, sweep=0.0, *, kind="line", drive=None, rel=True,
+             loud=None, col=(255, 255, 255), thick=1.0, anchor=0, hidden=False):
+        assert name not in self.names, name
+        parent_i = self.names[parent]
+        words = [kind]
+        if hidden:
+            words.append("invisible")
+        a = math.radians(angle)
+        s = math.radians(sweep)
+        word = "ang" if rel else "angabs"
+        if kind in ("spring", "circle"):
+            words.append(f"root({parent_i}) {word}({num(a)},0)")
+        else:
+            words.append(f"root({parent_i}) {word}({num(a)},{num(s)})")
+        words.append(f"length({num(length)})")
+        if kind in ("spring", "circle"):
+            words.append(f"lmin({num(loud if loud is not None else length)})")
+        if drive is None:
+            # Held still. Read as version 3.4, the loaded frac of a line or arc
+            # loses its base angle, so frac(angle + sweep) holds it at angle + sweep.
+            words.append("freq(4,0)")
+            if kind in ("line", "arc"):
+                words.append(f"frac({num(a + s)})")
+        else:
+            words.append(f"freq({drive[0]},{drive[1]})")
+        words.append(f"col({col[0]},{col[1]},{col[2]}) thickness({num(thick)})")
+        if anchor:
+            words.append(f"anchor({anchor})")
+        self.names[name] = len(self.lines)
+        self.lines.append(" ".join(words))
+        return name
+
+    # Shorthands that read like the figure they build.
+    def hidden(self, name, parent, length, angle=0.0, rel=True, drive=None, sweep=0.0):
+        """An invisible limb: a joint moved into place."""
+        return self.limb(name, parent, length, angle, sweep, rel=rel, drive=drive, hidden=True)
+
+    def arc(self, name, parent, radius, start, span, **kw):
+        return self.limb(name, parent, radius, start, span, kind="arc", **kw)
+
+    def circle(self, name, parent, radius, angle=0.0, **kw):
+        return self.limb(name, parent, radius, angle, kind="circle", **kw)
+
+    def spring(self, name, parent, length, angle=0.0, **kw):
+        return self.limb(name, parent, length, angle, kind="spring", **kw)
+
+    def text(self):
+        assert len(self.lines) == self.count, f"{len(self.lines)} limbs, want {self.count}"
+        out = [f"nlimbs={self.count}", "root=0"]
+        out += [f"limb({i})= {line}" for i, line in enumerate(self.lines)]
+        return "\r\n".join(out) + "\r\n"
+
+
+# ---------------------------------------------------------------------------
+# Parts shared by the dancers.
+
+def head(f, prefix, parent, neck, radius, col, thick=2.0, angle=0.0, drive=None, sweep=0.0):
+    """A neck and a round head on top of it; returns the head's centre joint."""
+    f.limb(prefix + "neck", parent, neck, angle, sweep, drive=drive, col=col, thick=thick)
+    f.hidden(prefix + "head centre", prefix + "neck", radius)
+    f.circle(prefix + "head", prefix + "head centre", radius, col=col, thick=thick)
+    return prefix + "head centre"
+
+
+# ---------------------------------------------------------------------------
+# 1 Belly Dancer: hips and belly sway with the bass, arms wave above the head.
+
+def belly_dancer():
+    f = Figure(21)
+    skin = (255, 205, 150)
+    veil = (255, 80, 170)
+    gold = (255, 215, 60)
+    skirt = (170, 60, 255)
+    # The hip belt tilts with the bass; the skirt hangs from its ends, so a tilt
+    # lifts one foot and the anchors set the other on the ground: the hips sway.
+    for side, sign in (("left", -1), ("right", 1)):
+        level = 0 if sign > 0 else 180
+        f.limb(f"{side} hip", "root", 0.8, level - 10, 20, rel=False, drive=L(0), col=gold, thick=4)
+        f.limb(f"{side} skirt", f"{side} hip", 4.2, 90 - level - 12 * sign, 6 * sign,
+               drive=R(0) if sign > 0 else L(1), col=skirt, thick=2)
+        f.limb(f"{side} foot", f"{side} skirt", 0.5, level, 0, rel=False, col=skin,
+               thick=2, anchor=3)
+        # Folds of the skirt swinging from the middle of the belt.
+        f.limb(f"{side} fold", "root", 4.1, 90 - 6 * sign, -10 * sign, rel=False,
+               drive=R(1) if sign > 0 else L(1), col=skirt, thick=1)
+    f.arc("hem", "root", 4.4, 66, 48, col=skirt, thick=2)
+    # Belly and chest sway against each other.
+    f.limb("belly", "root", 1.5, -110, 40, rel=False, drive=L(0), col=skin, thick=4)
+    f.limb("chest", "belly", 1.4, 25, -50, drive=R(0), col=veil, thick=5)
+    head(f, "", "chest", 0.35, 0.7, skin, thick=2, angle=-10, sweep=20, drive=R(5))
+    # Arms raised above the head, waving with the middle and high bands.
+    for side, sign in (("left", -1), ("right", 1)):
+        f.limb(f"{side} shoulder", "chest", 0.7, 90 * sign, 0, col=skin, thick=3)
+        f.limb(f"{side} upper arm", f"{side} shoulder", 1.3, -35 * sign, -40 * sign,
+               drive=L(2) if sign < 0 else R(2), col=skin, thick=2)
+        f.limb(f"{side} forearm", f"{side} upper arm", 1.3, 10 * sign, -70 * sign,
+               drive=L(4) if sign < 0 else R(4), col=veil, thick=2)
+    return f
+
+
+# ---------------------------------------------------------------------------
+# 3 The disco dancer, the lead figure: one arm points up and across, the other
+# hand on the hip, knees bending to the bass.
+
+def disco_dancer():
+    f = Figure(26)
+    suit = (250, 250, 250)
+    shirt = (255, 60, 60)
+    skin = (230, 170, 120)
+    hair = (120, 70, 30)
+    gold = (255, 210, 40)
+    # Legs: the hips swing with the bass, knees bend, flares at the ankles.
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} thigh", "root", 2.3, 90 + 14 * -sign, 24 * sign, rel=False, drive=ch(0), col=suit, thick=3)
+        f.limb(f"{side} shin", f"{side} thigh", 2.3, -10 * sign, -30 * sign, drive=ch(1), col=suit, thick=3)
+        f.limb(f"{side} flare", f"{side} shin", 0.6, 150, 0, col=suit, thick=2)
+        f.limb(f"{side} shoe", f"{side} shin", 0.6, 90 - 90 * sign, 0, rel=False, col=gold,
+               thick=3, anchor=3)
+    # Torso leaning with the bass, an open collar and a gold medallion.
+    f.limb("waist", "root", 1.4, -100, 20, rel=False, drive=BAL(0), col=shirt, thick=4)
+    f.limb("chest", "waist", 1.4, 5, -10, drive=L(2), col=suit, thick=4)
+    for side, sign in (("left", -1), ("right", 1)):
+        f.limb(f"{side} lapel", "chest", 0.9, 180 - 25 * sign, 0, col=shirt, thick=2)
+    f.hidden("medallion chain", "chest", 0.8, 180)
+    f.circle("medallion", "medallion chain", 0.18, drive=R(5), loud=0.3, col=gold, thick=2)
+    centre = head(f, "", "chest", 0.3, 0.7, skin, thick=2, angle=-15, sweep=30, drive=BAL(3))
+    # Relative to the neck, which points up: from just left of up round to just right.
+    f.arc("hair", centre, 0.95, -100, 200, col=hair, thick=4)
+    # The pointing arm: from down-across to straight up-across, with the mids.
+    f.limb("right shoulder", "chest", 0.7, 90, 0, col=suit, thick=3)
+    f.limb("right upper arm", "right shoulder", 1.5, 40, -110, drive=R(2), col=suit, thick=3)
+    f.limb("right forearm", "right upper arm", 1.4, 10, -20, drive=R(3), col=suit, thick=3)
+    f.limb("finger", "right forearm", 0.45, 0, -20, drive=R(4), col=skin, thick=2)
+    # The other hand rests on the hip.
+    f.limb("left shoulder", "chest", 0.7, -90, 0, col=suit, thick=3)
+    f.limb("left upper arm", "left shoulder", 1.4, -60, 30, drive=L(3), col=suit, thick=3)
+    f.limb("left forearm", "left upper arm", 1.3, -120, 30, drive=L(5), col=suit, thick=3)
+    return f
+
+
+# ---------------------------------------------------------------------------
+# 7 Lamp: a jointed desk lamp that stretches its arms to the bass and nods its
+# shade to the middle bands, shining rays that reach out with the highs.
+
+def lamp():
+    f = Figure(22)
+    metal = (200, 210, 225)
+    spring = (150, 160, 175)
+    shade = (80, 200, 120)
+    light = (255, 240, 120)
+    # The foot stands on the ground left of the middle; the light falls to the right.
+    f.hidden("stand", "root", 4.6, 136)
+    f.limb("left foot", "stand", 1.2, 180, 0, rel=False, col=metal, thick=6, anchor=3)
+    f.limb("right foot", "stand", 1.2, 0, 0, rel=False, col=metal, thick=6, anchor=3)
+    f.arc("dome", "stand", 0.7, 180, 180, rel=False, col=metal, thick=3)
+    f.limb("switch", "stand", 1.0, -35, 0, rel=False, col=(255, 80, 80), thick=2)
+    # The lower arm rises with the bass beside its balancing spring; the upper arm
+    # lifts from the elbow.
+    f.limb("lower arm", "stand", 4.8, -100, 30, rel=False, drive=L(0), col=metal, thick=4)
+    f.hidden("spring hook", "stand", 0.5, 180, rel=False)
+    f.spring("lower spring", "spring hook", 3.6, -78, rel=False, drive=R(0), loud=3.0, col=spring, thick=1)
+    f.circle("elbow", "lower arm", 0.22, col=metal, thick=2)
+    f.limb("upper arm", "lower arm", 4.0, 95, -45, drive=L(1), col=metal, thick=4)
+    # The shade nods: two sides from its top and the rim drawn between their ends.
+    f.limb("neck", "upper arm", 0.6, 45, 45, drive=BAL(2), col=metal, thick=4)
+    f.limb("near side", "neck", 2.0, -28, 0, col=shade, thick=4)
+    f.limb("far side", "neck", 2.0, 28, 0, col=shade, thick=4)
+    f.arc("rim", "neck", 2.0, -28, 56, col=shade, thick=4)
+    f.hidden("bulb socket", "neck", 1.4)
+    f.circle("bulb", "bulb socket", 0.4, drive=BAL(3), loud=0.5, col=light, thick=2)
+    # Rays from the bulb that reach out as the bands rise.
+    for k, (ang, ch, band) in enumerate(((-32, L, 4), (-16, R, 1), (0, L, 5), (16, R, 4), (32, R, 5))):
+        f.spring(f"ray {k}", "bulb socket", 0.8, ang, drive=ch(band), loud=2.6, col=light, thick=1)
+    return f
+
+
+# ---------------------------------------------------------------------------
+
+FIGURES = [belly_dancer, None, disco_dancer, None, None, None, lamp]
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    for n, (count, body_col, tassel_col) in enumerate(FIGURES, start=1):
-        text = figure_text(count, body_col, tassel_col).encode("ascii")
+    for n, build in enumerate(FIGURES, start=1):
+        if build is None:
+            continue
+        text = build().text().encode("ascii")
         # Resource 3 ends with a lone space after its last line break; the others with a NUL.
         text += b" " if n == 3 else b"\0"
-        with open(os.path.join(here, f"builtin{n:02d}.stk"), "wb") as f:
-            f.write(text)
+        with open(os.path.join(here, f"builtin{n:02d}.stk"), "wb") as out:
+            out.write(text)
 
 
 if __name__ == "__main__":
