@@ -235,8 +235,100 @@ def lamp():
 
 
 # ---------------------------------------------------------------------------
+# 4 Demented Tweety-Pie: a small bird with a big round head, a beak and wings,
+# twitching wildly to the highs.
 
-FIGURES = [belly_dancer, None, disco_dancer, None, None, None, lamp]
+def tweety():
+    f = Figure(17)
+    yellow = (255, 225, 30)
+    orange = (255, 140, 20)
+    blue = (60, 140, 255)
+    # The body, the big head jerking about on top of it, and the legs under it.
+    f.circle("body", "root", 1.35, 90, rel=False, drive=L(0), loud=1.55, col=yellow, thick=3)
+    f.hidden("neck", "root", 3.2, -115, rel=False, drive=R(5), sweep=50)
+    # The head's joint faces forward (right of the neck, which points up): the beak grows from it.
+    f.circle("head", "neck", 2.1, 90, drive=R(0), loud=2.3, col=yellow, thick=3)
+    f.limb("upper beak", "head", 1.2, -20, 10, drive=R(3), col=orange, thick=3)
+    f.limb("lower beak", "head", 1.0, 10, 45, drive=R(4), col=orange, thick=3)
+    # Big eyes near the front of the head, staring wider with the highs.
+    for name, angle, dist, radius, drive in (("back eye", 22, 0.8, 0.5, L(3)), ("front eye", 60, 1.3, 0.42, L(4))):
+        f.hidden(f"{name} place", "neck", dist, angle)
+        f.circle(name, f"{name} place", radius, drive=drive, loud=radius * 1.5, col=blue, thick=3)
+    # A tuft of feathers on the crown.
+    f.arc("tuft", "neck", 2.45, -20, 40, drive=L(5), col=orange, thick=3)
+    # Wings flapping from the sides of the body.
+    f.hidden("left shoulder", "root", 1.35, 200, rel=False)
+    f.limb("left wing", "left shoulder", 1.7, 130, 110, rel=False, drive=L(2), col=yellow, thick=4)
+    f.hidden("right shoulder", "root", 1.35, -20, rel=False)
+    f.limb("right wing", "right shoulder", 1.7, 50, -110, rel=False, drive=R(2), col=yellow, thick=4)
+    f.limb("left leg", "body", 1.4, 100, 15, rel=False, drive=L(1), col=orange, thick=3, anchor=3)
+    f.limb("right leg", "body", 1.4, 80, -15, rel=False, drive=R(1), col=orange, thick=3, anchor=3)
+    return f
+
+
+# ---------------------------------------------------------------------------
+# 9 Sound Echoes: a source in the middle and twelve rings, one for each band of
+# each channel, spreading out as their band rises: bass inside, treble outside.
+
+def sound_echoes():
+    f = Figure(15)
+    f.circle("source", "root", 0.3, col=(255, 255, 255), thick=6)
+    f.circle("pulse", "root", 0.45, drive=BAL(0), loud=0.6, col=(255, 255, 255), thick=1)
+    # From red for the bass to violet for the treble; the right channel's ring lies
+    # just outside the left channel's ring of the same band and is a little darker.
+    hues = [(255, 60, 60), (255, 160, 40), (240, 240, 60), (70, 230, 90), (60, 170, 255), (190, 90, 255)]
+    for band, col in enumerate(hues):
+        inner = 0.75 + 0.58 * band
+        dark = tuple(c * 2 // 3 for c in col)
+        f.circle(f"left ring {band}", "root", inner, -90, drive=L(band), loud=inner + 0.85, col=col, thick=2)
+        f.circle(f"right ring {band}", "root", inner + 0.28, -90, drive=R(band), loud=inner + 1.13, col=dark,
+                 thick=2)
+    return f
+
+
+# ---------------------------------------------------------------------------
+# 10 Walk like an Egyptian: a figure in profile facing right, one arm up and one
+# down at right angles, walking to the bass.
+
+def egyptian():
+    f = Figure(24)
+    skin = (210, 150, 90)
+    linen = (245, 240, 225)
+    blue = (40, 100, 230)
+    gold = (255, 200, 40)
+    # Legs walking in profile, feet pointing forward.
+    for name, stance, swing, ch in (("front", 62, 56, L), ("back", 118, -56, R)):
+        # The legs swing in opposite directions, so one steps forward as the other steps back.
+        f.limb(f"{name} thigh", "root", 2.4, stance, swing, rel=False, drive=ch(0), col=skin, thick=3)
+        f.limb(f"{name} shin", f"{name} thigh", 2.3, 0, 30, drive=ch(1), col=skin, thick=3)
+        f.limb(f"{name} foot", f"{name} shin", 0.7, 0, 0, rel=False, col=skin, thick=3, anchor=3)
+    # The pleated kilt.
+    f.limb("kilt front", "root", 1.9, 55, 10, rel=False, drive=BAL(0), col=linen, thick=3)
+    f.limb("kilt back", "root", 1.9, 125, -10, rel=False, drive=BAL(1), col=linen, thick=3)
+    # Torso upright, shoulders seen from the front as the old painters drew them.
+    f.limb("torso", "root", 2.5, -95, 10, rel=False, drive=L(2), col=skin, thick=4)
+    f.limb("front shoulder", "torso", 0.8, 90, 0, col=gold, thick=4)
+    f.limb("back shoulder", "torso", 0.8, -90, 0, col=gold, thick=4)
+    # The front arm: forward, then up, the hand flat forward; the back arm the mirror, down.
+    f.limb("front upper arm", "front shoulder", 1.4, -10, 20, rel=False, drive=R(2), col=skin, thick=3)
+    f.limb("front forearm", "front upper arm", 1.3, -90, 0, col=skin, thick=3)
+    f.limb("front hand", "front forearm", 0.6, 90, -20, drive=R(4), col=skin, thick=3)
+    f.limb("back upper arm", "back shoulder", 1.4, 170, 20, rel=False, drive=L(3), col=skin, thick=3)
+    f.limb("back forearm", "back upper arm", 1.3, -90, 0, col=skin, thick=3)
+    f.limb("back hand", "back forearm", 0.6, 90, -20, drive=L(4), col=skin, thick=3)
+    # The head slides back and forth with the highs; nose forward, headdress behind.
+    f.limb("neck", "torso", 0.5, -20, 40, drive=R(5), col=skin, thick=3)
+    f.hidden("head centre", "neck", 0.85)
+    f.circle("head", "head centre", 0.85, 90, col=skin, thick=3)
+    f.limb("nose", "head", 0.35, 60, 0, col=skin, thick=3)
+    f.arc("headdress", "head centre", 1.15, 10, -125, col=blue, thick=5)
+    f.limb("lappet", "headdress", 1.6, 95, 10, rel=False, drive=L(5), col=gold, thick=4)
+    return f
+
+
+# ---------------------------------------------------------------------------
+
+FIGURES = [belly_dancer, None, disco_dancer, tweety, None, None, lamp, None, sound_echoes, egyptian]
 
 
 def main():
