@@ -159,6 +159,69 @@ def belly_dancer():
 
 
 # ---------------------------------------------------------------------------
+# 2 Breakdancing Lobster: claws, feelers, a segmented tail and eight legs; the
+# whole body spins with the bass while the legs kick and the tail flips.
+
+def lobster():
+    f = Figure(91)
+    shell = (235, 60, 35)
+    dark = (185, 40, 25)
+    pale = (255, 160, 120)
+    feeler = (255, 120, 70)
+    # A joint of no length whose angle turns with the bass: the spin. Every part
+    # below is relative to it, with 0 degrees pointing from the tail to the head.
+    f.hidden("axis", "root", 0, -90, rel=False, drive=L(0), sweep=220)
+    f.limb("head", "axis", 1.4, 0, col=shell, thick=30)
+    f.limb("back", "axis", 0.9, 180, col=shell, thick=30)
+    for side, sign in (("left", -1), ("right", 1)):
+        f.arc(f"{side} shell", "axis", 0.6, 20 * sign, 140 * sign, col=dark, thick=4)
+    f.limb("rostrum", "head", 0.6, 0, col=shell, thick=5)
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} eye stalk", "head", 0.5, 40 * sign, col=shell, thick=3)
+        f.circle(f"{side} eye", f"{side} eye stalk", 0.15, col=(40, 40, 40), thick=5)
+        # Long feelers sweeping back along the body, whipping with the highs.
+        parent = "head"
+        for k in range(6):
+            name = f"{side} feeler {k}"
+            f.limb(name, parent, 0.6, (25 if k == 0 else 16) * sign, -14 * sign,
+                   drive=ch(5 if k % 2 else 4), col=feeler, thick=2 if k < 3 else 1)
+            parent = name
+        f.limb(f"{side} antennule", "head", 0.35, 12 * sign, -20 * sign, drive=ch(5), col=feeler, thick=1)
+        f.limb(f"{side} antennule tip", f"{side} antennule", 0.35, 25 * sign, col=feeler, thick=1)
+        # The big claw: two arm joints, a heavy palm and a pincer that snaps with the highs.
+        f.hidden(f"{side} claw root", "axis", 1.1, 25 * sign)
+        f.limb(f"{side} claw arm", f"{side} claw root", 1.1, 50 * sign, -25 * sign, drive=ch(2), col=shell, thick=7)
+        f.limb(f"{side} claw forearm", f"{side} claw arm", 1.1, -75 * sign, -25 * sign, drive=ch(3), col=shell,
+               thick=9)
+        f.limb(f"{side} palm", f"{side} claw forearm", 1.0, -15 * sign, col=shell, thick=22)
+        f.limb(f"{side} thumb", f"{side} palm", 0.6, 22 * sign, col=shell, thick=10)
+        f.limb(f"{side} thumb tip", f"{side} thumb", 0.5, -30 * sign, col=pale, thick=6)
+        f.limb(f"{side} finger", f"{side} palm", 0.6, -10 * sign, -40 * sign, drive=ch(4), col=shell, thick=10)
+        f.limb(f"{side} finger tip", f"{side} finger", 0.5, 30 * sign, col=pale, thick=6)
+        # Four walking legs along each side of the shell, kicking to the beat.
+        for k in range(4):
+            leg = f"{side} leg {k}"
+            f.hidden(f"{leg} root", "axis", 0.55, (70 + 22 * k) * sign)
+            f.limb(f"{leg} thigh", f"{leg} root", 0.8, -15 * sign, 50 * sign, drive=ch((1, 3, 5, 1)[k]), col=dark,
+                   thick=3)
+            f.limb(f"{leg} shin", f"{leg} thigh", 0.8, 40 * sign, -80 * sign, drive=ch((2, 0, 4, 3)[k]), col=dark,
+                   thick=2)
+            f.limb(f"{leg} foot", f"{leg} shin", 0.3, 30 * sign, col=pale, thick=2)
+    # The tail flips segment by segment; small swimmerets hang under it, the fan ends it.
+    parent = "back"
+    for k in range(6):
+        name = f"tail {k}"
+        drive = (R(0), BAL(1), R(1), BAL(2), R(3), BAL(4))[k]
+        f.limb(name, parent, 0.42, -12, 24, drive=drive, col=shell, thick=24 - 3 * k)
+        if k < 5:
+            f.limb(f"swimmeret {k}", name, 0.35, 110 if k % 2 else -110, col=pale, thick=1)
+        parent = name
+    for k, spread in enumerate((-55, -28, 0, 28, 55)):
+        f.limb(f"fan {k}", "tail 5", 0.75, spread * 0.6, spread * 0.4, drive=BAL(5), col=shell, thick=6)
+    return f
+
+
+# ---------------------------------------------------------------------------
 # 3 The disco dancer, the lead figure: one arm points up and across, the other
 # hand on the hip, knees bending to the bass.
 
@@ -267,6 +330,60 @@ def tweety():
 
 
 # ---------------------------------------------------------------------------
+# 8 The step dancer: an upright body with the arms held still at the sides, a
+# stiff short dress, ringlets bouncing with the bass and feet flying with the highs.
+
+def step_dancer():
+    f = Figure(56)
+    skin = (240, 190, 150)
+    dress = (40, 170, 90)
+    trim = (255, 215, 70)
+    hair = (200, 90, 40)
+    sock = (250, 250, 250)
+    # Fast feet: the thighs kick with the upper middle band, the shins flick with
+    # the high band, the pointed toes with the top band.
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} thigh", "root", 2.2, 90 - 6 * sign, -60 * sign, rel=False, drive=ch(3), col=skin, thick=3)
+        f.limb(f"{side} shin", f"{side} thigh", 2.2, 0, 75 * sign, drive=ch(4), col=sock, thick=3)
+        f.limb(f"{side} foot", f"{side} shin", 0.6, -80 * sign, -40 * sign, drive=ch(5), col=(30, 30, 30),
+               thick=4, anchor=3)
+        f.limb(f"{side} heel", f"{side} shin", 0.25, 100 * sign, col=(30, 30, 30), thick=4)
+    # Upright body, head held high.
+    f.limb("waist", "root", 1.4, -90, col=dress, thick=5)
+    f.limb("chest", "waist", 1.3, 0, col=dress, thick=6)
+    for side, sign in (("left", -1), ("right", 1)):
+        f.limb(f"{side} belt", "waist", 0.5, 90 * sign, col=trim, thick=3)
+    f.hidden("brooch place", "waist", 0.7, 180)
+    f.circle("brooch", "brooch place", 0.28, col=trim, thick=2)
+    centre = head(f, "", "chest", 0.35, 0.7, skin, thick=2)
+    # Arms held still, straight down at the sides.
+    for side, sign in (("left", -1), ("right", 1)):
+        f.limb(f"{side} shoulder", "chest", 0.55, 90 * sign, col=dress, thick=4)
+        f.limb(f"{side} upper arm", f"{side} shoulder", 1.4, 85 * sign, col=dress, thick=3)
+        f.limb(f"{side} forearm", f"{side} upper arm", 1.3, -3 * sign, col=skin, thick=2)
+    # The stiff short dress: its sides, its hem and pleats swaying with the middle bands.
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} dress side", "root", 1.7, 90 - 38 * sign, rel=False, col=dress, thick=3)
+        f.limb(f"{side} pleat", "root", 1.65, 90 - 16 * sign, 8 * sign, rel=False, drive=ch(2), col=dress, thick=2)
+    f.arc("hem", "root", 1.7, 52, 76, col=trim, thick=3)
+    f.arc("tiara", centre, 0.8, -60, 120, col=trim, thick=3)
+    # The wig: a bun on top and ringlets down both sides, bouncing like springs with the bass.
+    f.hidden("bun place", centre, 0.95)
+    f.circle("bun", "bun place", 0.32, col=hair, thick=3)
+    for k, at in enumerate((-75, -110, -145, 75, 110, 145)):
+        ch = L if at < 0 else R
+        parent = f"ringlet {k} root"
+        # Relative to the neck, which points up: round the sides of the head.
+        f.hidden(parent, centre, 0.72, at)
+        for j in range(3):
+            name = f"ringlet {k} curl {j}"
+            f.spring(name, parent, 0.55, 90 + (30 if j % 2 else -30), rel=False, drive=ch(j % 2), loud=0.3,
+                     col=hair, thick=3)
+            parent = name
+    return f
+
+
+# ---------------------------------------------------------------------------
 # 9 Sound Echoes: a source in the middle and twelve rings, one for each band of
 # each channel, spreading out as their band rises: bass inside, treble outside.
 
@@ -328,7 +445,7 @@ def egyptian():
 
 # ---------------------------------------------------------------------------
 
-FIGURES = [belly_dancer, None, disco_dancer, tweety, None, None, lamp, None, sound_echoes, egyptian]
+FIGURES = [belly_dancer, lobster, disco_dancer, tweety, None, None, lamp, step_dancer, sound_echoes, egyptian]
 
 
 def main():
