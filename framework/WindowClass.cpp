@@ -15,7 +15,7 @@ void RegisterWindowClass(const TWindowClass& Class)
     wc.lpfnWndProc = Class.Proc;
     wc.hInstance = inst;
     wc.hIcon = Class.Icon;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hCursor = Class.ArrowCursor ? LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)) : nullptr;
     wc.hbrBackground = Class.Background;
     wc.lpszClassName = Class.Name.c_str();
     if (!RegisterClassExW(&wc))

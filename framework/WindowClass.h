@@ -11,6 +11,8 @@ struct TWindowClass {
     UINT Style = 0;
     HICON Icon = nullptr;
     HBRUSH Background = nullptr;
+    // Windows that are always covered by others need no cursor of their own.
+    bool ArrowCursor = true;
 };
 
 // Registers Class in the program's module unless a class of that name is

@@ -2,6 +2,7 @@
 
 #include "saverlib/core/ScrCommandLine.h"
 #include "saverlib/core/ScrForms.h"
+#include "saverlib/core/ScrPreviewProxy.h"
 #include "saverlib/core/ScrSysServices.h"
 #include "saverlib/core/ScrText.h"
 
@@ -511,9 +512,65 @@ HWND TScrControl::PerformPreview(HWND Host, bool Main)
             Application->HandleMessage();
         return nullptr;
     }
-    // Hosting a preview form inside another program's window is not built yet.
-    ScrDebugErr("Preview forms are not supported yet. FormPreview='" + NameOf(FFormPreview.get()) + "'");
-    Application->Terminate();
+    if (!cls->InheritsFrom(TScrForm::StaticClass())) {
+        ScrDebugErr("Saver class doesn't descend from TScrForm");
+        Application->Terminate();
+        return nullptr;
+    }
+
+    auto* proxy = new TPreviewProxy(this);
+    if (!proxy->Registered()) {
+        delete proxy;
+        return nullptr;
+    }
+    proxy->SetHostWindow(Host);
+    // Without a window in the host nothing would ever end the command-line preview.
+    if (Main && !proxy->ChildWindow()) {
+        delete proxy;
+        ScrDebugErr("Preview host is not a window: nothing to show the preview in");
+        Application->Terminate();
+        return nullptr;
+    }
+
+    RECT client = {};
+    if (Host)
+        GetClientRect(Host, &client);
+    FSuggestions = TScrFormCreateSuggestions{};
+    FSuggestions.BorderStyle = bsNone;
+    FSuggestions.ParentWindow = proxy->ChildWindow();
+    FSuggestions.Left = 0;
+    FSuggestions.Top = 0;
+    FSuggestions.Width = client.right - client.left;
+    FSuggestions.Height = client.bottom - client.top;
+    FSuggestions.Position = poDesigned;
+    FSuggestions.Mode = Main ? smSPMain : smSPConfig;
+    FSuggestions.Use << fcsBorderStyle << fcsParentWindow << fcsLeftTop << fcsSize << fcsPosition << fcsMode;
+
+    TCustomForm* form = nullptr;
+    try {
+        form = CreateSuggestedForm(cls);
+    } catch (...) {
+        delete proxy;
+        throw;
+    }
+    if (!form) {
+        delete proxy;
+        ScrDebugErr("No preview form found. Did you include ScrSysDefs in the main project? FormPreview='"
+            + NameOf(FFormPreview.get()) + "'");
+        Application->Terminate();
+        return nullptr;
+    }
+    // From here on the form, the proxy and its window go together.
+    proxy->SetChildForm(form);
+    // A second preview in the configuration dialog leaves the first one the running saver.
+    if ((gScrMode == smSPMain && Main) || (gScrMode != smSFull && !gScrSaver))
+        gScrSaver = form;
+
+    form->Show();
+    if (!Main)
+        return form->Handle();
+    while (!Application->Terminated())
+        Application->HandleMessage();
     return nullptr;
 }
 

@@ -79,8 +79,9 @@ void TScrBase::UseScrControlSuggestions()
             x -= Width() / 2;
             y -= Height() / 2;
         }
-        // Keep dialogs on the screen; the full-screen saver places itself.
-        if (FMode != smSFull) {
+        // Keep dialogs on the screen; the full-screen saver places itself, and a
+        // preview's place is in its host's client area, not on the screen.
+        if (FMode != smSFull && FMode != smSPMain && FMode != smSPConfig) {
             if (x < 0)
                 x = 0;
             if (y < 0)

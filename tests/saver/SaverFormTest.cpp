@@ -133,3 +133,89 @@ TEST_CASE("every frame's GDI objects go with the form")
     }
     CHECK(TOffscreenFrame::ObjectsAlive() == 0);
 }
+
+namespace {
+
+// A white host window of 400 x 300 client pixels, as the display control panel gives one.
+struct PreviewHost {
+    HWND Handle = nullptr;
+    PreviewHost()
+    {
+        WNDCLASSW hostClass = {};
+        hostClass.lpfnWndProc = DefWindowProcW;
+        hostClass.hInstance = GetModuleHandleW(nullptr);
+        hostClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        hostClass.lpszClassName = L"KvTestPreviewHost";
+        RegisterClassW(&hostClass);
+        Handle = CreateWindowExW(WS_EX_NOACTIVATE, L"KvTestPreviewHost", L"", WS_POPUP | WS_VISIBLE, 110, 110,
+            400, 300, nullptr, nullptr, hostClass.hInstance, nullptr);
+    }
+    ~PreviewHost()
+    {
+        if (IsWindow(Handle))
+            DestroyWindow(Handle);
+    }
+};
+
+// Runs the message loop for the given milliseconds, timers included.
+void RunFor(DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < milliseconds) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    }
+}
+
+} // namespace
+
+TEST_CASE("the preview draws the parade inside its host and goes with it")
+{
+    Application->CreateForm(TMainForm::StaticClass(), MainForm);
+    REQUIRE(MainForm);
+    MSG message;
+    while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
+    PreviewHost host;
+    REQUIRE(host.Handle);
+    HWND preview = MainForm->ScrControl->PerformPreview(host.Handle, false);
+    REQUIRE(preview);
+    auto* form = dynamic_cast<TSaverForm*>(FindControl(preview));
+    REQUIRE(form);
+    CHECK(form->Mode() == smSPConfig);
+    RunFor(1500);
+    CHECK(form->Frame().Width() == 400);
+    CHECK(form->Frame().Height() == 300);
+
+    // What the host shows: black where the saver drew, figures in the walking band
+    // (rows 112 to 187), nothing above it yet.
+    HDC dc = GetDC(host.Handle);
+    int black = 0, bandLit = 0, skyLit = 0;
+    for (int y = 0; y < 300; y += 2)
+        for (int x = 0; x < 400; x += 2) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (c == RGB(0, 0, 0))
+                ++black;
+            else if (y >= 112 && y < 188)
+                ++bandLit;
+            else if (y < 100)
+                ++skyLit;
+        }
+    ReleaseDC(host.Handle, dc);
+    CHECK(black > 150 * 200 * 8 / 10);
+    CHECK(bandLit > 0);
+    CHECK(skyLit == 0);
+
+    // The host goes: the form and every frame object with it; a configuration preview
+    // does not end the run.
+    DestroyWindow(host.Handle);
+    RunFor(100);
+    CHECK(FindControl(preview) == nullptr);
+    CHECK(TOffscreenFrame::ObjectsAlive() == 0);
+    CHECK_FALSE(Application->Terminated());
+    MainForm->Free();
+    MainForm = nullptr;
+}

@@ -13,6 +13,7 @@ bool gFailConstruction = false;
 bool gFailShow = false;
 int gClosesWhenShown = 0;
 bool gRequirePassword = false;
+int gTestFormsAlive = 0;
 std::vector<std::string> gHookCalls;
 
 void ResetTestSwitches()
@@ -110,6 +111,7 @@ TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)
         SendMessageW(Application->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
     if (gFailConstruction)
         throw Exception(L"test form cannot be made");
+    ++gTestFormsAlive; // counted once the constructor can no longer fail
     OnShow = [this](TObject*) {
         gSeen.Shown = true;
         gSeen.AppWindowTopmost = (GetWindowLongW(Application->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
@@ -122,6 +124,11 @@ TTestScrForm::TTestScrForm(TComponent* AOwner) : TScrForm(AOwner)
         for (int i = 0; i < gClosesWhenShown; ++i)
             PostMessageW(Handle(), closeMessage, saClose, 0);
     };
+}
+
+TTestScrForm::~TTestScrForm()
+{
+    --gTestFormsAlive;
 }
 
 bool TTestScrForm::TestRequirePassword()

@@ -39,6 +39,8 @@ extern int gClosesWhenShown;   // TTestScrForm posts itself this many closes whe
 // TTestScrForm's close query asks for the password, as on a system that requires one
 // (under Wine, as on every NT system, the library never does).
 extern bool gRequirePassword;
+// How many TTestScrForm objects exist now: each is freed exactly once.
+extern int gTestFormsAlive;
 
 // Puts every switch above back to its start and gSeen to empty.
 void ResetTestSwitches();
@@ -54,6 +56,7 @@ class TTestScrForm : public TScrForm {
     KV_CLASS(TTestScrForm, TScrForm)
 public:
     explicit TTestScrForm(TComponent* AOwner);
+    ~TTestScrForm() override;
     bool TestRequirePassword() override;
 };
 
