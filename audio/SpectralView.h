@@ -4,7 +4,7 @@
 
 #include "audio/BarAnalysis.h"
 #include "audio/FrameSkip.h"
-#include "framework/Control.h"
+#include "framework/ControlCanvas.h"
 #include "framework/Graphics.h"
 
 class TSpectralView : public TGraphicControl {

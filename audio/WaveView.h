@@ -5,7 +5,7 @@
 
 #include "audio/CaptureSource.h"
 #include "audio/FrameSkip.h"
-#include "framework/Control.h"
+#include "framework/ControlCanvas.h"
 #include "framework/Graphics.h"
 
 #include <vector>

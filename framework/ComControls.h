@@ -1,7 +1,7 @@
 // Common controls: track bar, up-down, page control with its pages.
 #pragma once
 
-#include "framework/Control.h"
+#include "framework/WinControl.h"
 
 enum TTrackBarOrientation { trHorizontal, trVertical };
 

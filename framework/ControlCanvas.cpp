@@ -1,4 +1,4 @@
-#include "framework/Control.h"
+#include "framework/ControlCanvas.h"
 
 #include "framework/Application.h"
 #include "framework/Form.h"

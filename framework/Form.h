@@ -9,7 +9,7 @@
 // a derived class does its after-load work in its constructor body.
 #pragma once
 
-#include "framework/Control.h"
+#include "framework/ControlCanvas.h"
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };

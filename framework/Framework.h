@@ -6,6 +6,7 @@
 #include "framework/ComControls.h"
 #include "framework/Component.h"
 #include "framework/Control.h"
+#include "framework/ControlCanvas.h"
 #include "framework/Events.h"
 #include "framework/Form.h"
 #include "framework/FormReader.h"
@@ -17,3 +18,4 @@
 #include "framework/Strings.h"
 #include "framework/SysUtils.h"
 #include "framework/Timer.h"
+#include "framework/WinControl.h"

@@ -2,7 +2,7 @@
 // COMBOBOX windows, plus a panel.
 #pragma once
 
-#include "framework/Control.h"
+#include "framework/ControlCanvas.h"
 #include "framework/Strings.h"
 
 class TCustomLabel;
