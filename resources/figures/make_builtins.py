@@ -91,9 +91,9 @@ class Figure:
         return name
 
     # Shorthands that read like the figure they build.
-    def hidden(self, name, parent, length, angle=0.0, rel=True, drive=None, sweep=0.0):
+    def hidden(self, name, parent, length, angle=0.0, sweep=0.0, **kw):
         """An invisible limb: a joint moved into place."""
-        return self.limb(name, parent, length, angle, sweep, rel=rel, drive=drive, hidden=True)
+        return self.limb(name, parent, length, angle, sweep, hidden=True, **kw)
 
     def arc(self, name, parent, radius, start, span, **kw):
         return self.limb(name, parent, radius, start, span, kind="arc", **kw)
@@ -258,6 +258,128 @@ def disco_dancer():
     f.limb("left shoulder", "chest", 0.7, -90, 0, col=suit, thick=3)
     f.limb("left upper arm", "left shoulder", 1.4, -60, 30, drive=L(3), col=suit, thick=3)
     f.limb("left forearm", "left upper arm", 1.3, -120, 30, drive=L(5), col=suit, thick=3)
+    return f
+
+
+# ---------------------------------------------------------------------------
+# 6 Jumping Numbers: the digits 1 to 9 and 0 in two rows, each drawn with a few
+# strokes on an invisible spring that makes it jump with its band.
+
+class Pen:
+    """Draws with limbs from a starting joint: lines, arcs and circles at points
+    of the digit's own frame (origin at its bottom left, y downward)."""
+
+    def __init__(self, f, prefix, joint, col, thick):
+        self.f, self.prefix, self.col, self.thick = f, prefix, col, thick
+        self.joint, self.pos = joint, (0.0, 0.0)
+        self.joints = {(0.0, 0.0): joint}
+        self.n = 0
+
+    def _to(self, x, y, **kw):
+        dx, dy = x - self.pos[0], y - self.pos[1]
+        name = f"{self.prefix} stroke {self.n}"
+        self.n += 1
+        self.f.limb(name, self.joint, math.hypot(dx, dy), math.degrees(math.atan2(dy, dx)), rel=False,
+                    col=self.col, thick=self.thick, **kw)
+        # A swinging stroke ends elsewhere; what follows it starts from where it ends.
+        self.joint, self.pos = name, (x, y)
+        self.joints[(x, y)] = name
+
+    def at(self, x, y):
+        """Continue from a point already reached."""
+        self.joint, self.pos = self.joints[(x, y)], (x, y)
+
+    def move(self, x, y):
+        self._to(x, y, hidden=True)
+
+    def line(self, x, y, drive=None, sweep=0.0):
+        """A stroke to (x, y); with a drive it swings by `sweep` degrees from there."""
+        self._to(x, y, drive=drive, sweep=sweep)
+
+    def arc(self, cx, cy, r, start, span):
+        """An arc about (cx, cy); the pen first moves to the centre unless it is there."""
+        if self.pos != (cx, cy):
+            self.move(cx, cy)
+        name = f"{self.prefix} stroke {self.n}"
+        self.n += 1
+        self.f.arc(name, self.joint, r, start, span, rel=False, col=self.col, thick=self.thick)
+        end = math.radians(start + span)
+        self.joint, self.pos = name, (cx + r * math.cos(end), cy + r * math.sin(end))
+
+    def circle(self, cx, cy, r, leave):
+        """A circle about (cx, cy); the pen leaves it at angle `leave`."""
+        if self.pos != (cx, cy):
+            self.move(cx, cy)
+        name = f"{self.prefix} stroke {self.n}"
+        self.n += 1
+        self.f.circle(name, self.joint, r, leave, rel=False, col=self.col, thick=self.thick)
+        self.joint, self.pos = name, (cx + r * math.cos(math.radians(leave)), cy + r * math.sin(math.radians(leave)))
+
+
+DIGIT_W, DIGIT_H = 1.3, 2.4
+
+
+def draw_digit(pen, d):
+    w, h = DIGIT_W, DIGIT_H
+    if d == 1:
+        pen.move(w / 2, 0)
+        pen.line(w / 2, -h)
+        pen.line(0.15, -h + 0.55, drive=L(5), sweep=35)
+    elif d == 2:
+        pen.line(w, 0)
+        pen.at(0, 0)
+        top = (w / 2, -h + w / 2)
+        pen.line(top[0] + w / 2 * math.cos(math.radians(20)), top[1] + w / 2 * math.sin(math.radians(20)))
+        pen.arc(top[0], top[1], w / 2, 20, -200)
+    elif d == 3:
+        pen.arc(w / 2, -0.6, 0.6, -90, 270)
+        pen.at(w / 2, -0.6)
+        pen.arc(w / 2, -h + 0.6, 0.6, 180, 270)
+    elif d == 4:
+        pen.move(1.0, 0)
+        pen.line(1.0, -h)
+        pen.line(0, -0.8)
+        pen.line(w, -0.8)
+    elif d == 5:
+        pen.move(w, -h)
+        pen.line(0.15, -h)
+        pen.line(0.1, -1.3)
+        pen.arc(0.6, -0.7, 0.7, -130, 245)
+    elif d == 6:
+        pen.circle(w / 2, -w / 2, w / 2, 180)
+        pen.line(0.95, -h)
+    elif d == 7:
+        pen.move(0, -h)
+        pen.line(w, -h, drive=R(5), sweep=-12)
+        pen.line(0.35, 0)
+    elif d == 8:
+        pen.circle(w / 2, -0.62, 0.62, 0)
+        pen.at(w / 2, -0.62)
+        pen.circle(w / 2, -h + 0.55, 0.55, 0)
+    elif d == 9:
+        pen.circle(w / 2, -h + w / 2, w / 2, 0)
+        pen.line(1.0, 0)
+    elif d == 0:
+        pen.arc(w / 2, -h + w / 2, w / 2, 180, 180)
+        pen.line(w, -w / 2)
+        pen.arc(w / 2, -w / 2, w / 2, 0, 180)
+        pen.line(0, -h + w / 2)
+
+
+def jumping_numbers():
+    f = Figure(60)
+    colours = [(255, 80, 80), (255, 160, 40), (250, 240, 60), (120, 240, 80), (60, 220, 200),
+               (70, 160, 255), (150, 110, 255), (230, 90, 255), (255, 110, 180), (255, 255, 255)]
+    drives = [L(0), R(0), L(1), R(1), L(2), R(2), L(3), R(3), L(4), R(4)]
+    for k, digit in enumerate((1, 2, 3, 4, 5, 6, 7, 8, 9, 0)):
+        row, column = divmod(k, 5)
+        # Where the digit stands: its bottom left corner, the lower row on the ground.
+        x, y = -4 + 2 * column - DIGIT_W / 2, 4.6 - 4.8 * row
+        f.hidden(f"{digit} place", "root", math.hypot(x, y), math.degrees(math.atan2(y, x)),
+                 anchor=3 if row == 0 else 0)
+        f.spring(f"{digit} jump", f"{digit} place", 0.05, -90, rel=False, drive=drives[k], loud=1.6,
+                 hidden=True)
+        draw_digit(Pen(f, str(digit), f"{digit} jump", colours[k], 4), digit)
     return f
 
 
@@ -445,7 +567,7 @@ def egyptian():
 
 # ---------------------------------------------------------------------------
 
-FIGURES = [belly_dancer, lobster, disco_dancer, tweety, None, None, lamp, step_dancer, sound_echoes, egyptian]
+FIGURES = [belly_dancer, lobster, disco_dancer, tweety, None, jumping_numbers, lamp, step_dancer, sound_echoes, egyptian]
 
 
 def main():
