@@ -262,6 +262,70 @@ def disco_dancer():
 
 
 # ---------------------------------------------------------------------------
+# 5 The ribbon dancer: a dancer with a long ribbon on a stick in each hand, the
+# ribbons waving and coiling with the high bands, and a flowing dress.
+
+RIBBON_SEGMENTS = 42
+
+
+def ribbon(f, side, parent, ch, col, sign):
+    """A ribbon of short segments; at rest it is a gentle wave, and each stretch
+    of it coils tighter as its band rises: the tip with the highest band."""
+    joint = parent
+    for k in range(RIBBON_SEGMENTS):
+        name = f"{side} ribbon {k}"
+        # A wave, bent downward a little by every segment.
+        wave = 14 * math.sin(2 * math.pi * k / (RIBBON_SEGMENTS / 2)) + 3
+        band = 2 + (4 * k) // RIBBON_SEGMENTS
+        f.limb(name, joint, 0.09, wave * sign, 6 * sign, drive=ch(band), col=col, thick=3)
+        joint = name
+
+
+def ribbon_dancer():
+    f = Figure(125)
+    skin = (245, 200, 160)
+    dress = (90, 120, 255)
+    frill = (160, 200, 255)
+    hair = (60, 40, 20)
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} thigh", "root", 2.2, 90 + 10 * -sign, 25 * sign, rel=False, drive=ch(0), col=skin, thick=3)
+        f.limb(f"{side} shin", f"{side} thigh", 2.2, 0, -35 * sign, drive=ch(1), col=skin, thick=3)
+        f.limb(f"{side} foot", f"{side} shin", 0.5, 90 - 90 * sign, rel=False, col=skin, thick=3, anchor=3)
+    f.limb("waist", "root", 1.4, -95, 10, rel=False, drive=BAL(0), col=dress, thick=5)
+    f.limb("chest", "waist", 1.3, 0, col=dress, thick=6)
+    for side, sign in (("left", -1), ("right", 1)):
+        f.limb(f"{side} neckline", "chest", 0.5, 180 + 35 * sign, col=frill, thick=2)
+    centre = head(f, "", "chest", 0.3, 0.65, skin, thick=2, angle=-10, sweep=20, drive=BAL(1))
+    f.arc("tiara", centre, 0.75, -50, 100, col=(255, 220, 80), thick=3)
+    # A ponytail that swings out with the bass.
+    joint = centre
+    for k in range(6):
+        name = f"ponytail {k}"
+        f.limb(name, joint, 0.75 if k == 0 else 0.3, -120 if k == 0 else 25, 0 if k == 0 else 12, drive=L(0),
+               col=hair, thick=4 if k < 3 else 3)
+        joint = name
+    # Arms up and out, each hand holding a stick with its ribbon.
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} shoulder", "chest", 0.6, 90 * sign, col=dress, thick=4)
+        f.limb(f"{side} upper arm", f"{side} shoulder", 1.3, 30 * sign, -70 * sign, drive=ch(1), col=skin, thick=2)
+        f.limb(f"{side} forearm", f"{side} upper arm", 1.1, 0, -40 * sign, drive=ch(2), col=skin, thick=2)
+        f.limb(f"{side} stick", f"{side} forearm", 0.8, -10 * sign, -30 * sign, drive=ch(3), col=(220, 220, 220),
+               thick=2)
+        ribbon(f, side, f"{side} stick", ch, (255, 60, 120) if sign < 0 else (255, 200, 40), sign)
+    # The dress: folds from the waist to a curved hem, and a frill along the hem
+    # that flicks with the highs.
+    folds = [55 + 14 * k for k in range(6)]
+    for k, angle in enumerate(folds):
+        f.limb(f"skirt {k}", "root", 2.2, angle, rel=False, col=dress, thick=2)
+    f.arc("hem", "root", 2.2, folds[0], folds[-1] - folds[0], rel=False, col=dress, thick=3)
+    for k in range(5):
+        ch = L if k < 2 else R
+        f.limb(f"frill {k}", f"skirt {k + (k >= 2)}", 0.5, -10 * (k - 2), 50 if k < 2 else -50,
+               drive=ch(4 + k % 2), col=frill, thick=2)
+    return f
+
+
+# ---------------------------------------------------------------------------
 # 6 Jumping Numbers: the digits 1 to 9 and 0 in two rows, each drawn with a few
 # strokes on an invisible spring that makes it jump with its band.
 
@@ -566,8 +630,81 @@ def egyptian():
 
 
 # ---------------------------------------------------------------------------
+# 11 Windows: a window at night: the frame and sill, two casements that open with
+# the bass, curtains drawn across with the low middle band, a plant on the sill,
+# the moon and two twinkling stars outside.
 
-FIGURES = [belly_dancer, lobster, disco_dancer, tweety, None, jumping_numbers, lamp, step_dancer, sound_echoes, egyptian]
+def point_to(f, name, parent, x, y, **kw):
+    """An invisible limb from the root's frame: from (0, 0) to (x, y)."""
+    f.hidden(name, parent, math.hypot(x, y), math.degrees(math.atan2(y, x)), rel=False, **kw)
+
+
+def windows():
+    f = Figure(68)
+    wood = (230, 230, 235)
+    sash = (140, 200, 255)
+    curtain = (220, 50, 70)
+    green = (60, 200, 80)
+    yellow = (255, 230, 90)
+    left, right, top, bottom = -2.8, 2.8, -3.2, 3.0
+    width, height = right - left, bottom - top
+    # The frame, corner to corner.
+    point_to(f, "top left corner", "root", left, top)
+    f.limb("frame top", "top left corner", width, 0, rel=False, col=wood, thick=7)
+    f.limb("frame right", "frame top", height, 90, rel=False, col=wood, thick=7)
+    f.limb("frame bottom", "frame right", width, 180, rel=False, col=wood, thick=7)
+    f.limb("frame left", "frame bottom", height, -90, rel=False, col=wood, thick=7)
+    f.hidden("sill end", "frame right", 0.75, 25, rel=False)
+    f.limb("sill", "sill end", width + 1.4, 180, rel=False, col=wood, thick=10)
+    # The curtain rail above, with a knob at its left end.
+    f.hidden("rail end", "top left corner", 1.2, -150, rel=False)
+    f.limb("rail", "rail end", width + 2.1, 0, rel=False, col=(200, 160, 90), thick=4)
+    f.circle("knob", "rail end", 0.15, col=(200, 160, 90), thick=4)
+    # Two casements hinged at the sides. Opening, a casement turns its free edge
+    # toward us, so seen from the front its rails shorten toward the hinge.
+    for side, x, inward, ch in (("left", left, 0, L), ("right", right, 180, R)):
+        point_to(f, f"{side} top hinge", "root", x, top)
+        f.hidden(f"{side} middle hinge", f"{side} top hinge", height / 2, 90, rel=False)
+        f.hidden(f"{side} bottom hinge", f"{side} middle hinge", height / 2, 90, rel=False)
+        for rail in ("top", "middle", "bottom"):
+            f.spring(f"{side} {rail} rail", f"{side} {rail} hinge", width / 2, inward, rel=False, drive=ch(0),
+                     loud=width / 7, col=sash, thick=3)
+        f.limb(f"{side} free edge", f"{side} top rail", height, 90, rel=False, col=sash, thick=3)
+        f.limb(f"{side} handle", f"{side} middle rail", 0.5, 90, rel=False, col=yellow, thick=4)
+    # The curtains hang in folds from the rail's ends and are drawn across the
+    # window as their band rises.
+    for side, ch, start, sign in (("left", L, "rail end", 1), ("right", R, "rail", -1)):
+        for k in range(7):
+            hang = 90 - sign * (1 + 1.5 * k)
+            f.limb(f"{side} curtain fold {k}", start, 6.9, hang, -sign * (3 + 4.5 * k), rel=False, drive=ch(1),
+                   col=curtain, thick=2)
+    # The plant on the sill: a round pot, a stem that sways, leaves and a flower.
+    point_to(f, "pot place", "root", 1.7, bottom - 0.1)
+    f.circle("pot", "pot place", 0.42, -90, rel=False, col=(210, 110, 50), thick=4)
+    f.limb("stem", "pot", 0.9, -95, 20, rel=False, drive=L(2), col=green, thick=3)
+    f.limb("upper stem", "stem", 0.8, -10, 20, drive=R(2), col=green, thick=3)
+    for side, sign in (("left", -1), ("right", 1)):
+        f.limb(f"{side} leaf", "stem", 0.55, 60 * sign, col=green, thick=4)
+    f.circle("flower", "upper stem", 0.22, drive=L(3), loud=0.3, col=yellow, thick=4)
+    for k, (angle, drive) in enumerate(((-90, R(3)), (0, L(4)), (180, R(4)), (-45, R(3)))):
+        f.spring(f"petal {k}", "upper stem", 0.35, angle, rel=False, drive=drive, loud=0.6, col=(255, 120, 200),
+                 thick=4)
+    # Outside: a crescent moon and two twinkling stars.
+    point_to(f, "moon", "root", -1.2, -1.9)
+    f.arc("moon outer", "moon", 0.65, 60, 240, rel=False, col=yellow, thick=3)
+    f.hidden("moon hollow", "moon", 0.3, -45, rel=False)
+    f.arc("moon inner", "moon hollow", 0.5, 90, 180, rel=False, col=yellow, thick=2)
+    for star, (x, y), ch in (("near star", (1.1, -2.2), L), ("far star", (-1.6, 0.4), R)):
+        point_to(f, star, "root", x, y)
+        for k in range(5):
+            f.spring(f"{star} ray {k}", star, 0.12, -90 + 72 * k, rel=False, drive=ch(5), loud=0.45,
+                     col=(255, 255, 255), thick=2)
+    return f
+
+
+# ---------------------------------------------------------------------------
+
+FIGURES = [belly_dancer, lobster, disco_dancer, tweety, ribbon_dancer, jumping_numbers, lamp, step_dancer, sound_echoes, egyptian, windows]
 
 
 def main():
