@@ -1,0 +1,310 @@
+#include "saverlib/values/ScrRanges.h"
+
+#include <algorithm>
+
+// ---- Range items ------------------------------------------------------------
+
+KV_CLASS_IMPL(TScrVRange)
+{
+    return {StrProp<TScrVRange>(L"Caption", &TScrVRange::SetCaption)};
+}
+
+TScrVRange::TScrVRange(TCollection* Collection) : TCollectionItem(Collection)
+{
+}
+
+void TScrVRange::SetCaption(const String& Value)
+{
+    if (Value == FCaption)
+        return;
+    FCaption = Value;
+    Changed(false);
+}
+
+void TScrVRange::Assign(TPersistent* Source)
+{
+    if (auto* other = dynamic_cast<TScrVRange*>(Source)) {
+        SetCaption(other->Caption());
+        return;
+    }
+    TCollectionItem::Assign(Source);
+}
+
+KV_CLASS_IMPL(TScrVIntegerRange)
+{
+    return {
+        IntProp<TScrVIntegerRange>(L"Min", &TScrVIntegerRange::SetMin),
+        IntProp<TScrVIntegerRange>(L"Max", &TScrVIntegerRange::SetMax),
+        IntProp<TScrVIntegerRange>(L"Def", &TScrVIntegerRange::SetDef),
+    };
+}
+
+TScrVIntegerRange::TScrVIntegerRange(TCollection* Collection) : TScrVRange(Collection)
+{
+}
+
+void TScrVIntegerRange::SetMin(int Value)
+{
+    if (Value != FMin) {
+        FMin = Value;
+        Changed(false);
+    }
+}
+
+void TScrVIntegerRange::SetMax(int Value)
+{
+    if (Value != FMax) {
+        FMax = Value;
+        Changed(false);
+    }
+}
+
+void TScrVIntegerRange::SetDef(int Value)
+{
+    if (Value != FDef) {
+        FDef = Value;
+        Changed(false);
+    }
+}
+
+void TScrVIntegerRange::Assign(TPersistent* Source)
+{
+    if (auto* other = dynamic_cast<TScrVIntegerRange*>(Source)) {
+        SetCaption(other->Caption());
+        SetMin(other->Min());
+        SetMax(other->Max());
+        SetDef(other->Def());
+        return;
+    }
+    TScrVRange::Assign(Source);
+}
+
+KV_CLASS_IMPL(TScrVDoubleRange)
+{
+    return {
+        RealProp<TScrVDoubleRange>(L"Min", &TScrVDoubleRange::SetMin),
+        RealProp<TScrVDoubleRange>(L"Max", &TScrVDoubleRange::SetMax),
+        RealProp<TScrVDoubleRange>(L"Def", &TScrVDoubleRange::SetDef),
+    };
+}
+
+TScrVDoubleRange::TScrVDoubleRange(TCollection* Collection) : TScrVRange(Collection)
+{
+}
+
+void TScrVDoubleRange::SetMin(double Value)
+{
+    if (Value != FMin) {
+        FMin = Value;
+        Changed(false);
+    }
+}
+
+void TScrVDoubleRange::SetMax(double Value)
+{
+    if (Value != FMax) {
+        FMax = Value;
+        Changed(false);
+    }
+}
+
+void TScrVDoubleRange::SetDef(double Value)
+{
+    if (Value != FDef) {
+        FDef = Value;
+        Changed(false);
+    }
+}
+
+void TScrVDoubleRange::Assign(TPersistent* Source)
+{
+    if (auto* other = dynamic_cast<TScrVDoubleRange*>(Source)) {
+        SetCaption(other->Caption());
+        SetMin(other->Min());
+        SetMax(other->Max());
+        SetDef(other->Def());
+        return;
+    }
+    TScrVRange::Assign(Source);
+}
+
+// ---- Collections --------------------------------------------------------------
+
+KV_CLASS_IMPL(TScrVRanges)
+{
+    return {};
+}
+
+TScrVRanges::TScrVRanges(TPersistent* AOwner, TCollectionItemClass ItemClass, TNotifyEvent AOnChange)
+    : TOwnedCollection(AOwner, ItemClass), FOnChange(std::move(AOnChange))
+{
+}
+
+void TScrVRanges::Changed()
+{
+    if (FOnChange)
+        FOnChange(this);
+    if (OnChange2)
+        OnChange2(this);
+}
+
+void TScrVRanges::RangeChange(TObject*)
+{
+    Changed();
+}
+
+void TScrVRanges::Update(TCollectionItem* Item)
+{
+    TOwnedCollection::Update(Item);
+    Changed();
+}
+
+KV_CLASS_IMPL(TScrVIntegerRanges)
+{
+    return {};
+}
+
+TScrVIntegerRanges::TScrVIntegerRanges(TPersistent* AOwner, TNotifyEvent AOnChange)
+    : TScrVRanges(AOwner, &CollectionItemOf<TScrVIntegerRange>, std::move(AOnChange))
+{
+}
+
+TScrVIntegerRange* TScrVIntegerRanges::GetItem(int Index) const
+{
+    return static_cast<TScrVIntegerRange*>(TCollection::Items(Index));
+}
+
+void TScrVIntegerRanges::SetItem(int Index, TScrVIntegerRange* Value)
+{
+    GetItem(Index)->Assign(Value);
+}
+
+TScrVIntegerRange* TScrVIntegerRanges::Add()
+{
+    return static_cast<TScrVIntegerRange*>(TCollection::Add());
+}
+
+TScrVIntegerRange* TScrVIntegerRanges::AddRange(const String& Caption, int Min, int Max, int Def)
+{
+    BeginUpdate();
+    TScrVIntegerRange* r = Add();
+    r->SetCaption(Caption);
+    r->SetMin(Min);
+    r->SetMax(Max);
+    r->SetDef(Def);
+    EndUpdate();
+    return r;
+}
+
+int TScrVIntegerRanges::GetMin() const
+{
+    if (Count() == 0)
+        return 0;
+    int result = GetItem(0)->Min();
+    for (int i = 0; i < Count(); ++i)
+        result = std::min({result, GetItem(i)->Min(), GetItem(i)->Max()});
+    return result;
+}
+
+int TScrVIntegerRanges::GetMax() const
+{
+    if (Count() == 0)
+        return 100;
+    int result = GetItem(0)->Max();
+    for (int i = 0; i < Count(); ++i)
+        result = std::max({result, GetItem(i)->Min(), GetItem(i)->Max()});
+    return result;
+}
+
+int TScrVIntegerRanges::IndexFromInteger(int Value) const
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (GetItem(i)->Min() <= Value && Value <= GetItem(i)->Max())
+            return i;
+    return -1;
+}
+
+int TScrVIntegerRanges::IntegerFromIndex(int Index) const
+{
+    return Index >= 0 && Index < Count() ? GetItem(Index)->Def() : 0;
+}
+
+KV_CLASS_IMPL(TScrVIndexRanges)
+{
+    return {};
+}
+
+TScrVIndexRanges::TScrVIndexRanges(TPersistent* AOwner, TNotifyEvent AOnChange)
+    : TScrVIntegerRanges(AOwner, std::move(AOnChange))
+{
+}
+
+KV_CLASS_IMPL(TScrVDoubleRanges)
+{
+    return {};
+}
+
+TScrVDoubleRanges::TScrVDoubleRanges(TPersistent* AOwner, TNotifyEvent AOnChange)
+    : TScrVRanges(AOwner, &CollectionItemOf<TScrVDoubleRange>, std::move(AOnChange))
+{
+}
+
+TScrVDoubleRange* TScrVDoubleRanges::GetItem(int Index) const
+{
+    return static_cast<TScrVDoubleRange*>(TCollection::Items(Index));
+}
+
+void TScrVDoubleRanges::SetItem(int Index, TScrVDoubleRange* Value)
+{
+    GetItem(Index)->Assign(Value);
+}
+
+TScrVDoubleRange* TScrVDoubleRanges::Add()
+{
+    return static_cast<TScrVDoubleRange*>(TCollection::Add());
+}
+
+TScrVDoubleRange* TScrVDoubleRanges::AddRange(const String& Caption, double Min, double Max, double Def)
+{
+    BeginUpdate();
+    TScrVDoubleRange* r = Add();
+    r->SetCaption(Caption);
+    r->SetMin(Min);
+    r->SetMax(Max);
+    r->SetDef(Def);
+    EndUpdate();
+    return r;
+}
+
+double TScrVDoubleRanges::GetMin() const
+{
+    if (Count() == 0)
+        return 0.0;
+    double result = GetItem(0)->Min();
+    for (int i = 0; i < Count(); ++i)
+        result = std::min({result, GetItem(i)->Min(), GetItem(i)->Max()});
+    return result;
+}
+
+double TScrVDoubleRanges::GetMax() const
+{
+    if (Count() == 0)
+        return 100.0;
+    double result = GetItem(0)->Max();
+    for (int i = 0; i < Count(); ++i)
+        result = std::max({result, GetItem(i)->Min(), GetItem(i)->Max()});
+    return result;
+}
+
+int TScrVDoubleRanges::IndexFromDouble(double Value) const
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (GetItem(i)->Min() <= Value && Value <= GetItem(i)->Max())
+            return i;
+    return -1;
+}
+
+double TScrVDoubleRanges::DoubleFromIndex(int Index) const
+{
+    return Index >= 0 && Index < Count() ? GetItem(Index)->Def() : 0.0;
+}

@@ -1,0 +1,98 @@
+#include "saverlib/values/ScrRegistry.h"
+
+#include "saverlib/core/ScrHandles.h"
+
+#include <vector>
+
+String RegKeyOfPath(const String& Path)
+{
+    const size_t slash = Path.rfind(L'\\');
+    return slash == String::npos ? Path : Path.substr(0, slash);
+}
+
+String RegValueNameOfPath(const String& Path)
+{
+    const size_t slash = Path.rfind(L'\\');
+    return slash == String::npos ? Path : Path.substr(slash + 1);
+}
+
+namespace {
+
+// Values may be written as well as read through the key, so it is opened with
+// full access either way.
+bool OpenKey(const String& Path, TScrRegKey& Key)
+{
+    return RegOpenKeyExW(HKEY_CURRENT_USER, RegKeyOfPath(Path).c_str(), 0, KEY_ALL_ACCESS, Key.Receive())
+        == ERROR_SUCCESS;
+}
+
+bool CreateKey(const String& Path, TScrRegKey& Key)
+{
+    return RegCreateKeyExW(HKEY_CURRENT_USER, RegKeyOfPath(Path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+               KEY_ALL_ACCESS, nullptr, Key.Receive(), nullptr)
+        == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool ReadRegDword(const String& Path, int* Result)
+{
+    TScrRegKey key;
+    if (!OpenKey(Path, key))
+        return false;
+    // Zeroed first: a shorter stored value leaves the upper bytes as they were.
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegQueryValueExW(key.Get(), RegValueNameOfPath(Path).c_str(), nullptr, nullptr,
+            reinterpret_cast<BYTE*>(&value), &size)
+        != ERROR_SUCCESS)
+        return false;
+    if (Result)
+        *Result = static_cast<int>(value);
+    return true;
+}
+
+void WriteRegDword(const String& Path, int Value)
+{
+    TScrRegKey key;
+    if (!CreateKey(Path, key))
+        return;
+    const DWORD value = static_cast<DWORD>(Value);
+    RegSetValueExW(key.Get(), RegValueNameOfPath(Path).c_str(), 0, REG_DWORD,
+        reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+bool ReadRegString(const String& Path, String& Result)
+{
+    TScrRegKey key;
+    if (!OpenKey(Path, key))
+        return false;
+    const String name = RegValueNameOfPath(Path);
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    // Text is never made from the bytes of a number or a binary value.
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return false;
+    // One character more than asked for, zeroed, so the text always ends even
+    // when the stored value carries no terminator.
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+    DWORD got = size;
+    if (RegQueryValueExW(
+            key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got)
+        != ERROR_SUCCESS)
+        return false;
+    Result.assign(buffer.data());
+    return true;
+}
+
+void WriteRegString(const String& Path, const String& Value)
+{
+    TScrRegKey key;
+    if (!CreateKey(Path, key))
+        return;
+    RegSetValueExW(key.Get(), RegValueNameOfPath(Path).c_str(), 0, REG_SZ,
+        reinterpret_cast<const BYTE*>(Value.c_str()),
+        static_cast<DWORD>((Value.size() + 1) * sizeof(wchar_t)));
+}
