@@ -137,7 +137,7 @@ def belly_dancer():
         level = 0 if sign > 0 else 180
         f.limb(f"{side} hip", "root", 0.8, level - 10, 20, rel=False, drive=L(0), col=gold, thick=4)
         f.limb(f"{side} skirt", f"{side} hip", 4.2, 90 - level - 12 * sign, 6 * sign,
-               drive=R(0) if sign > 0 else L(1), col=skirt, thick=2)
+               drive=R(3) if sign > 0 else L(3), col=skirt, thick=2)
         f.limb(f"{side} foot", f"{side} skirt", 0.5, level, 0, rel=False, col=skin,
                thick=2, anchor=3)
         # Folds of the skirt swinging from the middle of the belt.
@@ -147,7 +147,7 @@ def belly_dancer():
     # Belly and chest sway against each other.
     f.limb("belly", "root", 1.5, -110, 40, rel=False, drive=L(0), col=skin, thick=4)
     f.limb("chest", "belly", 1.4, 25, -50, drive=R(0), col=veil, thick=5)
-    head(f, "", "chest", 0.35, 0.7, skin, thick=2, angle=-10, sweep=20, drive=R(5))
+    head(f, "", "chest", 0.35, 0.7, skin, thick=2, angle=-10, sweep=20, drive=BAL(5))
     # Arms raised above the head, waving with the middle and high bands.
     for side, sign in (("left", -1), ("right", 1)):
         f.limb(f"{side} shoulder", "chest", 0.7, 90 * sign, 0, col=skin, thick=3)
@@ -242,10 +242,11 @@ def disco_dancer():
     # Torso leaning with the bass, an open collar and a gold medallion.
     f.limb("waist", "root", 1.4, -100, 20, rel=False, drive=BAL(0), col=shirt, thick=4)
     f.limb("chest", "waist", 1.4, 5, -10, drive=L(2), col=suit, thick=4)
-    for side, sign in (("left", -1), ("right", 1)):
-        f.limb(f"{side} lapel", "chest", 0.9, 180 - 25 * sign, 0, col=shirt, thick=2)
+    # The collar flaps with the treble.
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} lapel", "chest", 0.9, 180 - 25 * sign, -30 * sign, drive=ch(5), col=shirt, thick=2)
     f.hidden("medallion chain", "chest", 0.8, 180)
-    f.circle("medallion", "medallion chain", 0.18, drive=R(5), loud=0.3, col=gold, thick=2)
+    f.circle("medallion", "medallion chain", 0.18, drive=L(5), loud=0.45, col=gold, thick=2)
     centre = head(f, "", "chest", 0.3, 0.7, skin, thick=2, angle=-15, sweep=30, drive=BAL(3))
     # Relative to the neck, which points up: from just left of up round to just right.
     f.arc("hair", centre, 0.95, -100, 200, col=hair, thick=4)
@@ -253,11 +254,11 @@ def disco_dancer():
     f.limb("right shoulder", "chest", 0.7, 90, 0, col=suit, thick=3)
     f.limb("right upper arm", "right shoulder", 1.5, 40, -110, drive=R(2), col=suit, thick=3)
     f.limb("right forearm", "right upper arm", 1.4, 10, -20, drive=R(3), col=suit, thick=3)
-    f.limb("finger", "right forearm", 0.45, 0, -20, drive=R(4), col=skin, thick=2)
+    f.limb("finger", "right forearm", 0.5, 0, -50, drive=R(4), col=skin, thick=2)
     # The other hand rests on the hip.
     f.limb("left shoulder", "chest", 0.7, -90, 0, col=suit, thick=3)
     f.limb("left upper arm", "left shoulder", 1.4, -60, 30, drive=L(3), col=suit, thick=3)
-    f.limb("left forearm", "left upper arm", 1.3, -120, 30, drive=L(5), col=suit, thick=3)
+    f.limb("left forearm", "left upper arm", 1.3, -120, 30, drive=L(4), col=suit, thick=3)
     return f
 
 
@@ -462,7 +463,7 @@ def lamp():
     f.limb("left foot", "stand", 1.2, 180, 0, rel=False, col=metal, thick=6, anchor=3)
     f.limb("right foot", "stand", 1.2, 0, 0, rel=False, col=metal, thick=6, anchor=3)
     f.arc("dome", "stand", 0.7, 180, 180, rel=False, col=metal, thick=3)
-    f.limb("switch", "stand", 1.0, -35, 0, rel=False, col=(255, 80, 80), thick=2)
+    f.limb("switch", "stand", 1.0, -45, 30, rel=False, drive=R(3), col=(255, 80, 80), thick=2)
     # The lower arm rises with the bass beside its balancing spring; the upper arm
     # lifts from the elbow.
     f.limb("lower arm", "stand", 4.8, -100, 30, rel=False, drive=L(0), col=metal, thick=4)
@@ -476,10 +477,10 @@ def lamp():
     f.limb("far side", "neck", 2.0, 28, 0, col=shade, thick=4)
     f.arc("rim", "neck", 2.0, -28, 56, col=shade, thick=4)
     f.hidden("bulb socket", "neck", 1.4)
-    f.circle("bulb", "bulb socket", 0.4, drive=BAL(3), loud=0.5, col=light, thick=2)
+    f.circle("bulb", "bulb socket", 0.35, drive=L(3), loud=0.65, col=light, thick=2)
     # Rays from the bulb that reach out as the bands rise.
     for k, (ang, ch, band) in enumerate(((-32, L, 4), (-16, R, 1), (0, L, 5), (16, R, 4), (32, R, 5))):
-        f.spring(f"ray {k}", "bulb socket", 0.8, ang, drive=ch(band), loud=2.6, col=light, thick=1)
+        f.spring(f"ray {k}", "bulb socket", 0.8, ang, drive=ch(band), loud=2.0, col=light, thick=1)
     return f
 
 
@@ -493,18 +494,18 @@ def tweety():
     orange = (255, 140, 20)
     blue = (60, 140, 255)
     # The body, the big head jerking about on top of it, and the legs under it.
-    f.circle("body", "root", 1.35, 90, rel=False, drive=L(0), loud=1.55, col=yellow, thick=3)
+    f.circle("body", "root", 1.35, 90, rel=False, drive=BAL(0), loud=1.85, col=yellow, thick=3)
     f.hidden("neck", "root", 3.2, -115, rel=False, drive=R(5), sweep=50)
     # The head's joint faces forward (right of the neck, which points up): the beak grows from it.
-    f.circle("head", "neck", 2.1, 90, drive=R(0), loud=2.3, col=yellow, thick=3)
-    f.limb("upper beak", "head", 1.2, -20, 10, drive=R(3), col=orange, thick=3)
+    f.circle("head", "neck", 2.1, 90, col=yellow, thick=3)
+    f.limb("upper beak", "head", 1.2, -25, 25, drive=R(3), col=orange, thick=3)
     f.limb("lower beak", "head", 1.0, 10, 45, drive=R(4), col=orange, thick=3)
     # Big eyes near the front of the head, staring wider with the highs.
     for name, angle, dist, radius, drive in (("back eye", 22, 0.8, 0.5, L(3)), ("front eye", 60, 1.3, 0.42, L(4))):
         f.hidden(f"{name} place", "neck", dist, angle)
-        f.circle(name, f"{name} place", radius, drive=drive, loud=radius * 1.5, col=blue, thick=3)
+        f.circle(name, f"{name} place", radius, drive=drive, loud=radius * 1.7, col=blue, thick=3)
     # A tuft of feathers on the crown.
-    f.arc("tuft", "neck", 2.45, -20, 40, drive=L(5), col=orange, thick=3)
+    f.arc("tuft", "neck", 2.3, -20, 40, drive=L(5), col=orange, thick=3)
     # Wings flapping from the sides of the body.
     f.hidden("left shoulder", "root", 1.35, 200, rel=False)
     f.limb("left wing", "left shoulder", 1.7, 130, 110, rel=False, drive=L(2), col=yellow, thick=4)
@@ -531,7 +532,7 @@ def step_dancer():
     for side, sign, ch in (("left", -1, L), ("right", 1, R)):
         f.limb(f"{side} thigh", "root", 2.2, 90 - 6 * sign, -60 * sign, rel=False, drive=ch(3), col=skin, thick=3)
         f.limb(f"{side} shin", f"{side} thigh", 2.2, 0, 75 * sign, drive=ch(4), col=sock, thick=3)
-        f.limb(f"{side} foot", f"{side} shin", 0.6, -80 * sign, -40 * sign, drive=ch(5), col=(30, 30, 30),
+        f.limb(f"{side} foot", f"{side} shin", 0.6, -80 * sign, -60 * sign, drive=ch(5), col=(30, 30, 30),
                thick=4, anchor=3)
         f.limb(f"{side} heel", f"{side} shin", 0.25, 100 * sign, col=(30, 30, 30), thick=4)
     # Upright body, head held high.
@@ -614,11 +615,11 @@ def egyptian():
     f.limb("back shoulder", "torso", 0.8, -90, 0, col=gold, thick=4)
     # The front arm: forward, then up, the hand flat forward; the back arm the mirror, down.
     f.limb("front upper arm", "front shoulder", 1.4, -10, 20, rel=False, drive=R(2), col=skin, thick=3)
-    f.limb("front forearm", "front upper arm", 1.3, -90, 0, col=skin, thick=3)
-    f.limb("front hand", "front forearm", 0.6, 90, -20, drive=R(4), col=skin, thick=3)
+    f.limb("front forearm", "front upper arm", 1.3, -90, 20, drive=R(3), col=skin, thick=3)
+    f.limb("front hand", "front forearm", 0.6, 90, -40, drive=R(4), col=skin, thick=3)
     f.limb("back upper arm", "back shoulder", 1.4, 170, 20, rel=False, drive=L(3), col=skin, thick=3)
     f.limb("back forearm", "back upper arm", 1.3, -90, 0, col=skin, thick=3)
-    f.limb("back hand", "back forearm", 0.6, 90, -20, drive=L(4), col=skin, thick=3)
+    f.limb("back hand", "back forearm", 0.6, 90, -40, drive=L(4), col=skin, thick=3)
     # The head slides back and forth with the highs; nose forward, headdress behind.
     f.limb("neck", "torso", 0.5, -20, 40, drive=R(5), col=skin, thick=3)
     f.hidden("head centre", "neck", 0.85)
@@ -685,7 +686,7 @@ def windows():
     f.limb("upper stem", "stem", 0.8, -10, 20, drive=R(2), col=green, thick=3)
     for side, sign in (("left", -1), ("right", 1)):
         f.limb(f"{side} leaf", "stem", 0.55, 60 * sign, col=green, thick=4)
-    f.circle("flower", "upper stem", 0.22, drive=L(3), loud=0.3, col=yellow, thick=4)
+    f.circle("flower", "upper stem", 0.2, drive=L(3), loud=0.45, col=yellow, thick=4)
     for k, (angle, drive) in enumerate(((-90, R(3)), (0, L(4)), (180, R(4)), (-45, R(3)))):
         f.spring(f"petal {k}", "upper stem", 0.35, angle, rel=False, drive=drive, loud=0.6, col=(255, 120, 200),
                  thick=4)
