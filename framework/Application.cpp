@@ -1,7 +1,7 @@
 #include "framework/Application.h"
 
 #include "framework/StandardClasses.h"
-#include "framework/StdControls.h"
+#include "framework/ListControls.h"
 
 #include <commctrl.h>
 

@@ -11,6 +11,7 @@
 #include "framework/Form.h"
 #include "framework/FormReader.h"
 #include "framework/Graphics.h"
+#include "framework/ListControls.h"
 #include "framework/Menus.h"
 #include "framework/Messages.h"
 #include "framework/Object.h"

@@ -1,4 +1,4 @@
-#include "framework/StdControls.h"
+#include "framework/ListControls.h"
 
 #include "framework/SysUtils.h"
 

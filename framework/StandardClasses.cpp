@@ -3,6 +3,7 @@
 #include "framework/ComControls.h"
 #include "framework/Form.h"
 #include "framework/Menus.h"
+#include "framework/ListControls.h"
 #include "framework/StdControls.h"
 #include "framework/Timer.h"
 

@@ -3,7 +3,7 @@
 // change of the selection the user makes.
 #pragma once
 
-#include "framework/StdControls.h"
+#include "framework/ListControls.h"
 
 // The bookkeeping both list controls share: the items' dirty flag and redrawing.
 class TNotifyListState {
