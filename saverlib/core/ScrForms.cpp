@@ -5,6 +5,7 @@
 
 #include "saverlib/core/ScrChildWatch.h"
 #include "saverlib/core/ScrControl.h"
+#include "saverlib/core/ScrHooks.h"
 #include "saverlib/core/ScrText.h"
 
 KV_CLASS_IMPL(TScrBase)
@@ -556,6 +557,104 @@ TScrDialog::TScrDialog(TComponent* AOwner) : TScrBase(AOwner)
 
 TScrDialog::TScrDialog(TComponent* AOwner, int Dummy) : TScrBase(AOwner, Dummy)
 {
+}
+
+namespace {
+
+constexpr UINT kAboutCommand = 3500, kAboutSeparator = 3501;
+
+} // namespace
+
+void TScrDialog::WndProc(TMessage& Message)
+{
+    const UINT msg = Message.Msg;
+    ScrDebugAll(FNesting + ScrModeName(FMode) + " " + MessageName(msg));
+    const bool designing = ComponentState().Contains(csDesigning);
+    switch (msg) {
+        case WM_CREATE: {
+            if (designing)
+                break;
+            const TScrFormCreateSuggestions* s
+                = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr;
+            const TScrMode mode = s ? s->Mode : FMode;
+            if ((mode == smCRegular || mode == smCActive) && gScrControl
+                && gScrControl->Options().Contains(scoAboutMenuItem)
+                && (GetWindowLongW(Handle(), GWL_STYLE) & WS_SYSMENU)) {
+                if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
+                    AppendMenuW(menu, MF_SEPARATOR, kAboutSeparator, nullptr);
+                    AppendMenuW(menu, MF_STRING, kAboutCommand, L"&About...");
+                }
+            }
+            if (HICON icon = Application->Icon()) {
+                FOldBigIcon = reinterpret_cast<HICON>(
+                    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)));
+                FOldSmallIcon = reinterpret_cast<HICON>(
+                    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+            }
+            break;
+        }
+        case WM_DESTROY:
+            if (FOldBigIcon)
+                SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FOldBigIcon));
+            if (FOldSmallIcon)
+                SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FOldSmallIcon));
+            break;
+        case WM_SYSCOMMAND:
+            if (Message.WParam == kAboutCommand) {
+                ScrDebugMsg("About system menu click: executing about dialog...");
+                if (gScrControl)
+                    gScrControl->ExecuteAboutDialog(this);
+            } else if (FMode == smSFull && !designing && (Message.WParam & 0xFFF0) == SC_SCREENSAVE) {
+                Message.Result = 0;
+                ScrDebugMsg("SC_SCREENSAVE to dialog: gobbling up!");
+                return;
+            }
+            break;
+        case WM_NCACTIVATE:
+            if (Message.WParam == 0 && gScrMode == smSFull && ModalResult() == mrNone) {
+                DWORD process = 0;
+                const HWND other = reinterpret_cast<HWND>(Message.LParam);
+                if (other && GetWindowThreadProcessId(other, &process) && process == GetCurrentProcessId())
+                    ScrDebugMsg("Got a WM_NCACTIVATE from a friendly window showing: let it activate");
+                else {
+                    Message.Result = 0;
+                    ScrDebugMsg("Got a WM_NCACTIVATE deactivate request. Not one of ours, so denying it.");
+                    return;
+                }
+            }
+            break;
+        case CM_SHOWINGCHANGED:
+            if (Showing()) {
+                ScrDebugMsg("About to do a positive CM_SHOWINGCHANGED");
+                inherited::WndProc(Message);
+                if (GetForegroundWindow() != Handle() && FMode == smPasswordVerify) {
+                    ScrDebugMsg("Oh dear... we're not in the foreground");
+                    SetForegroundWindow(Handle());
+                }
+                ScrDebugMsg("At the end of a positive CM_SHOWINGCHANGED");
+                return;
+            }
+            break;
+        case WM_NCHITTEST:
+            if (FMode == smCActive && gScrControl && gScrControl->Options().Contains(scoActiveDragging)) {
+                inherited::WndProc(Message);
+                if (Message.Result == HTCLIENT) {
+                    Message.Result = HTCAPTION;
+                    ScrDebugMsg("Active-config nc-hittest: tell it we're in Caption country");
+                }
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    inherited::WndProc(Message);
+    // An OK is only an OK when every edit of the dialog holds acceptable content.
+    if (FInShowModalEx && (msg == WM_COMMAND || msg == CM_DIALOGKEY) && ModalResult() == mrOk) {
+        SetModalResult(mrNone);
+        if (NotifyEditIsDialogOkay(this))
+            SetModalResult(mrOk);
+    }
 }
 
 int TScrDialog::ShowModalEx()

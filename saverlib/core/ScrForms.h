@@ -108,6 +108,7 @@ public:
     // a cancelled active configuration reloads them.
     virtual int ShowModalEx();
     bool InShowModalEx() const { return FInShowModalEx; }
+    void WndProc(TMessage& Message) override;
 
 protected:
     HICON FOldBigIcon = nullptr, FOldSmallIcon = nullptr;
