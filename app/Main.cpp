@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include "framework/SysUtils.h"
+
 TMainForm* MainForm = nullptr;
 bool gComInitialised = false;
 
@@ -17,8 +19,20 @@ const bool gRegistered = [] {
     return true;
 }();
 
+// What the figure folder holds until the user has chosen one.
+constexpr const wchar_t* kUnsetFigureFolder = L"<init>";
+
 } // namespace
 
 TMainForm::TMainForm(TComponent* AOwner) : TDataModule(AOwner)
 {
+    // Reading the folder loads it. The editor's folder stays in memory: it is
+    // stored only when the values are saved.
+    if (StickDir->GetValue() == kUnsetFigureFolder)
+        StickDir->SetValue(FromUtf8(body::DefaultFigureFolder()));
+}
+
+void TMainForm::ListFigures(std::vector<body::TPre>& Pres, const std::string& Folder)
+{
+    body::ListFigures(Pres, Folder);
 }

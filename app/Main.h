@@ -1,16 +1,33 @@
-// The program's main data module: the saver control component and, as they arrive,
-// the program's setting values. Created first and alive for the whole run.
+// The program's main data module: the saver control component and the program's
+// seven setting values. Created first and alive for the whole run.
 #pragma once
 
+#include "figures/Catalogue.h"
 #include "framework/Form.h"
 #include "saverlib/core/ScrControl.h"
+#include "saverlib/values/ScrSysValues.h"
+#include "saverlib/values/ScrVBoolean.h"
+#include "saverlib/values/ScrVString.h"
+
+#include <string>
+#include <vector>
 
 class TMainForm : public TDataModule {
     KV_CLASS(TMainForm, TDataModule)
 public:
     explicit TMainForm(TComponent* AOwner);
 
+    // The figure catalogue of a folder (UTF-8), the built-in figures when it has none.
+    void ListFigures(std::vector<body::TPre>& Pres, const std::string& Folder);
+
     TFormField<TScrControl> ScrControl{this, L"ScrControl"};
+    TFormField<TScrVSysCorners> Corners{this, L"Corners"};
+    TFormField<TScrVSysPasswordDelay> PasswordDelay{this, L"PasswordDelay"};
+    TFormField<TScrVSysMute> Mute{this, L"Mute"};
+    TFormField<TScrVSysDisableActiveConfig> DisableActiveConfig{this, L"DisableActiveConfig"};
+    TFormField<TScrVSysMouseThreshold> MouseThreshold{this, L"MouseThreshold"};
+    TFormField<TScrVBoolean> EnableListening{this, L"EnableListening"};
+    TFormField<TScrVString> StickDir{this, L"StickDir"};
 };
 
 extern TMainForm* MainForm;
