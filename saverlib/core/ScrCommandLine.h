@@ -28,9 +28,3 @@ inline constexpr const char* kScrDevEnvModuleName = "SCRWORKBENCH";
 
 // The grammar over the whole raw command line, program name included.
 TScrCommandLine ParseScrCommandLine(const std::string& text, const TScrCommandLineEnv& env);
-
-// The environment of the real system (defined with the control component).
-TScrCommandLineEnv SystemCommandLineEnv();
-
-// Parses GetCommandLineA() with the real system.
-void ParseCommandLine(TScrMode* mode, HWND* window);

@@ -164,7 +164,3 @@ TComponent* ScrCreateOwnedComponent(TComponent* Owner, TClass ComponentClass);
 
 // Hides the application's own window from the taskbar.
 void StopAppWindowFromAppearingOnTaskbar();
-
-// The preview without a preview form class: the application icon on the desktop
-// colour, a child of Host. Destroyed in the command-line preview, it ends the run.
-HWND DefaultPreviewWindow(HWND Host, bool Main);

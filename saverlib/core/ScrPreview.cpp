@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "framework/Application.h"
-#include "saverlib/core/ScrCommandLine.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/core/ScrLibraries.h"
 #include "saverlib/core/ScrSysServices.h"
@@ -172,23 +171,4 @@ HWND CheckForGlimmet()
 {
     return CheckForGlimmet(
         [](const std::string& text) { Application->MessageBox(ScrFromAnsi(text), L"Error", MB_OK); });
-}
-
-TScrCommandLineEnv SystemCommandLineEnv()
-{
-    TScrCommandLineEnv env;
-    env.IsWindow = [](HWND window) { return ::IsWindow(window) != FALSE; };
-    env.ForegroundWindow = [] { return GetForegroundWindow(); };
-    env.ModuleName = [](HWND window) { return ModuleNameFromHWnd(window); };
-    env.FindPreviewUtility = [] { return CheckForGlimmet(); };
-    env.PreviewUtilityNotFound
-        = [] { Application->MessageBox(L"Could not find Glimmet for preview", L"Error", MB_OK); };
-    return env;
-}
-
-void ParseCommandLine(TScrMode* mode, HWND* window)
-{
-    const TScrCommandLine parsed = ParseScrCommandLine(GetCommandLineA(), SystemCommandLineEnv());
-    *mode = parsed.Mode;
-    *window = parsed.Window;
 }

@@ -1,4 +1,5 @@
-// The preview utility named on the command line instead of a window.
+// The default preview window, and the preview utility named on the command line
+// instead of a window.
 #pragma once
 
 #include <functional>
@@ -14,3 +15,7 @@ HWND CheckForGlimmet();
 
 // Where the utility would be started from; empty when it is nowhere to be found.
 std::wstring FindPreviewUtilityProgram();
+
+// The preview without a preview form class: the application icon on the desktop
+// colour, a child of Host. Destroyed in the command-line preview, it ends the run.
+HWND DefaultPreviewWindow(HWND Host, bool Main);
