@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Redraws the gallery of built-in figures: one contact sheet per figure in
-# docs/figures/sheets/, every pose drawn by figview with the saver's own pose
+# docs/figures/sheets/, and the pictures of the authors' guide's worked example in
+# docs/figures/example/; every pose is drawn by figview with the saver's own pose
 # computation and renderer. Needs a windows build of figview and ImageMagick.
 #
 #   docs/figures/make_gallery.sh
@@ -35,6 +36,13 @@ band_levels() {
     done
     echo "${out%,}"
 }
+
+# The authors' guide's worked example, step by step.
+for step in 1 2 3 4; do
+    run "$here/example/step$step.stk" -o "$here/example/step$step.png" --random 4 --cols 4 --size 140 \
+        --title "step $step"
+    echo "$here/example/step$step.png"
+done
 
 for n in $(seq 1 11); do
     title=$("$src/tools/wine-run" "$figview" "*$n" -o "$tmp/title.png" --size 16 --no-title)
