@@ -151,7 +151,29 @@ void TWaveView::DrawWave(const TSampleSource* Recorder)
 
 void TWaveView::Paint()
 {
-    FillBack(Canvas()->Handle(), ClientWidth(), ClientHeight(), Color());
+    TCanvas* canvas = Canvas();
+    HDC dc = canvas->Handle();
+    if (!dc)
+        return;
+    FillBack(dc, ClientWidth(), ClientHeight(), Color());
+    // A text says why no signal comes (no device, say); it shows until the next buffer.
+    const String& text = Text();
+    if (text.empty())
+        return;
+    canvas->Font()->Assign(Font());
+    canvas->Font()->SetColor(FLineLeft != clNone ? FLineLeft : FLine != clNone ? FLine : clWhite);
+    SIZE probe = canvas->TextExtent(text); // selects the font
+    (void)probe;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(canvas->Font()->Color()));
+    RECT area{4, 0, ClientWidth() - 4, ClientHeight()};
+    RECT measured = area;
+    DrawTextW(
+        dc, text.c_str(), static_cast<int>(text.size()), &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    const int height = measured.bottom - measured.top;
+    area.top = (ClientHeight() - height) / 2;
+    area.bottom = area.top + height;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_CENTER | DT_WORDBREAK);
 }
 
 void TWaveView::Notification(TComponent* AComponent, TOperation Operation)

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the waveform of every buffer a capture source delivers: the mixed signal and,
 // when their colours are set, the first and second channels. Each picture is composed
-// off-screen and copied in one piece, so the view does not flicker.
+// off-screen and copied in one piece, so the view does not flicker. A text set on the
+// view (why no signal comes, say) is written in the middle when it is cleared.
 
 #include "audio/CaptureSource.h"
 #include "audio/FrameSkip.h"

@@ -1,0 +1,213 @@
+#include "app/Config.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "app/Main.h"
+#include "app/Saver.h"
+#include "saverlib/controls/NotifyCorners.h"
+#include "saverlib/core/ScrDebug.h"
+
+KV_CLASS_IMPL(TConfigForm)
+{
+    return {MethodDecl<TConfigForm>(L"ScrValueController1Change", &TConfigForm::ScrValueController1Change),
+        MethodDecl<TConfigForm>(L"bBrowseClick", &TConfigForm::bBrowseClick)};
+}
+
+namespace {
+
+// Registered before the entry function runs, so the control component can create
+// the dialog by its class name.
+const bool gRegistered = [] {
+    // The plain corner picker is not registered by its own unit; the dialog streams it
+    // until the bound picker takes its place.
+    RegisterClasses({TConfigForm::StaticClass(), TNotifyCorners::StaticClass()});
+    return true;
+}();
+
+// The line the wave view shows when the recorder cannot start.
+const wchar_t kNoSound[] = L"No sound can be heard: the recording device cannot be opened.";
+
+// The folder the browser opens on; set just before it runs, read by its callback.
+String gBrowseStart;
+
+// The shell's allocator, released when it goes.
+struct TShellMalloc {
+    IMalloc* Malloc = nullptr;
+    TShellMalloc()
+    {
+        if (FAILED(SHGetMalloc(&Malloc)))
+            Malloc = nullptr;
+    }
+    ~TShellMalloc()
+    {
+        if (Malloc)
+            Malloc->Release();
+    }
+    TShellMalloc(const TShellMalloc&) = delete;
+    TShellMalloc& operator=(const TShellMalloc&) = delete;
+};
+
+} // namespace
+
+TConfigForm::TConfigForm(TComponent* AOwner) : TScrDialog(AOwner)
+{
+    SetFigureFolder(FromUtf8(SaverFigureFolder()));
+    if (Listening())
+        StartRecorder();
+    FillFigureList();
+}
+
+TConfigForm::~TConfigForm()
+{
+    // The view must not draw from a recorder that is going away with the form.
+    if (WaveView1)
+        WaveView1->SetSource(nullptr);
+}
+
+void TConfigForm::StartRecorder()
+{
+    if (!Recorder1)
+        return;
+    try {
+        Recorder1->Start();
+        FRecorderFailed = false;
+        if (WaveView1)
+            WaveView1->SetText(L"");
+        ScrDebugMsg("Config: recording started");
+    } catch (const Exception& E) {
+        // No device, or one that another program holds: the dialog stays usable and
+        // says once, in the picture, why it stays empty.
+        Recorder1->Close();
+        FRecorderFailed = true;
+        if (WaveView1)
+            WaveView1->SetText(kNoSound);
+        ScrDebugErr("Config: the recorder cannot start: " + ToUtf8(E.Message()));
+    }
+}
+
+void TConfigForm::StopRecorder()
+{
+    if (!Recorder1)
+        return;
+    // Closing frees the device for other programs, which stopping alone would not.
+    Recorder1->Close();
+    if (WaveView1)
+        WaveView1->Invalidate();
+    ScrDebugMsg("Config: recording closed");
+}
+
+void TConfigForm::ScrValueController1Change(TObject* Sender)
+{
+    (void)Sender;
+    if (Listening())
+        StartRecorder();
+    else
+        StopRecorder();
+}
+
+// Until the dialog's controls are bound to the main data module's values, the check
+// box and the folder field hold the two settings themselves.
+String TConfigForm::FigureFolder()
+{
+    return ScrEdit1 ? ScrEdit1->Text() : String();
+}
+
+void TConfigForm::SetFigureFolder(const String& Folder)
+{
+    if (ScrEdit1)
+        ScrEdit1->SetText(Folder);
+}
+
+bool TConfigForm::Listening()
+{
+    return ScrCheckBox1 && ScrCheckBox1->Checked();
+}
+
+void TConfigForm::FillFigureList()
+{
+    if (!lbFound)
+        return;
+    const auto catalogue = SaverCatalogue(ToUtf8(FigureFolder()));
+    TStrings* items = lbFound->Items();
+    items->BeginUpdate();
+    items->Clear();
+    for (const auto& entry : catalogue)
+        items->Add(FromUtf8(entry.title));
+    items->EndUpdate();
+    ScrDebugMsg("Config: " + std::to_string(catalogue.size()) + " figures listed");
+}
+
+void TConfigForm::bBrowseClick(TObject* Sender)
+{
+    (void)Sender;
+    TShellMalloc shell;
+
+    wchar_t displayName[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.hwndOwner = Handle();
+    info.pidlRoot = nullptr;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = L"Choose a folder";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON;
+    info.lpfn = &TConfigForm::BrowseCallback;
+    info.lParam = 0;
+
+    if (!gComInitialised && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        gComInitialised = true;
+
+    gBrowseStart = FigureFolder();
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (chosen) {
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(chosen, path) && path[0]) {
+            ScrDebugMsg("Config: figure folder chosen: " + ToUtf8(path));
+            SetFigureFolder(path);
+            FillFigureList();
+        }
+    }
+    if (shell.Malloc)
+        shell.Malloc->Free(chosen);
+    else
+        CoTaskMemFree(chosen);
+}
+
+int CALLBACK TConfigForm::BrowseCallback(HWND Window, UINT Message, LPARAM LParam, LPARAM Data)
+{
+    (void)Data;
+    if (Message == BFFM_INITIALIZED) {
+        if (!gBrowseStart.empty())
+            SendMessageW(Window, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(gBrowseStart.c_str()));
+    } else if (Message == BFFM_SELCHANGED) {
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(LParam), path))
+            SendMessageW(Window, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+    }
+    return 0;
+}
+
+void TConfigForm::WndProc(TMessage& Message)
+{
+    TScrDialog::WndProc(Message);
+    if (Message.Msg == WM_COMMAND || Message.Msg == CM_DIALOGKEY)
+        ShowFocusedPage();
+}
+
+void TConfigForm::ShowFocusedPage()
+{
+    if (!PageControl || !HandleAllocated())
+        return;
+    const HWND focus = GetFocus();
+    if (!focus)
+        return;
+    for (int i = 0; i < PageControl->PageCount(); ++i) {
+        TTabSheet* page = PageControl->Pages(i);
+        if (page != PageControl->ActivePage() && page->HandleAllocated() && IsChild(page->Handle(), focus)) {
+            // An invalid field that OK or Tab sent the focus back to must be seen.
+            PageControl->SetActivePage(page);
+            return;
+        }
+    }
+}
