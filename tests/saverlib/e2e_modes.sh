@@ -51,7 +51,8 @@ run() { # name, box title to answer or "", arguments...
   if ! traces "$out/$name.err" | grep -qE '^time= (1?[0-9]|2[0-3]):[1-5]?[0-9]\.[1-5]?[0-9]$'; then fail "$name: no time line"; fi
 }
 
-run none "Screen saver"
+# No argument opens the settings dialog; Return presses its default button, OK.
+run none "Options for Kelvarin"
 expect_trace none "$out/none.err" "Perform Config (regular)"
 
 run odd "" /x
