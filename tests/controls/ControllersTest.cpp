@@ -10,6 +10,8 @@
 #include "saverlib/controls/ScrTrackBar.h"
 #include "saverlib/core/ScrHooks.h"
 #include "saverlib/values/ScrVBoolean.h"
+#include "saverlib/values/ScrVColor.h"
+#include "saverlib/values/ScrVDouble.h"
 #include "saverlib/values/ScrVIndex.h"
 #include "saverlib/values/ScrVInteger.h"
 #include "saverlib/values/ScrVString.h"
@@ -401,4 +403,62 @@ TEST_CASE_FIXTURE(TShownBindings, "a picture of the monitor with the corner pick
     // For a screenshot taken from outside: KV_CONTROLS_HOLD=seconds keeps the form up.
     if (const char* hold = getenv("KV_CONTROLS_HOLD"))
         Pump(atoi(hold) * 1000);
+}
+
+TEST_CASE("real values on a track bar and colour channels in edits and track bars")
+{
+    TComponent owner(nullptr);
+    auto* real = new TScrVDouble(&owner);
+    real->ValueNeeded();
+    TScrTrackBarDoubleController track(nullptr);
+    CHECK(track.DtoI(1.0) == 10); // no value yet
+    CHECK(track.ItoD(50) == doctest::Approx(0.1));
+    track.SetValue(real);
+    struct Case {
+        double min, max, x;
+        int position;
+    };
+    const Case cases[] = {{0.0, 2.0, 1.0, 50}, {0.0, 2.0, 0.011, 1}, {-1.0, 1.0, -1.0, 0}, {5.0, 5.0, 5.0, 0}};
+    for (const Case& c : cases) {
+        CAPTURE(c.min);
+        CAPTURE(c.max);
+        real->GetRanges()->Clear();
+        real->GetRanges()->AddRange(L"r", c.min, c.max, c.min);
+        CHECK(track.DtoI(c.x) == c.position); // a range without a span sits at 0
+        CHECK(track.ItoD(100) == doctest::Approx(c.max));
+    }
+
+    auto* color = new TScrVColor(&owner);
+    color->ValueNeeded(); // loaded first, as any reader would: setters do not load
+    color->SetValue(static_cast<TColor>(0x00336699));
+    TScrEditColorController edit(nullptr);
+    edit.SetValue(color);
+    edit.SetBitShift(8);
+    CHECK(edit.GetText() == L"102");
+    CHECK(edit.IsTextValid(L"255"));
+    CHECK_FALSE(edit.IsTextValid(L"256"));
+    CHECK_FALSE(edit.IsTextValid(L"0x10"));
+    edit.SetText(L"255");
+    CHECK(color->GetValue() == 0x0033FF99);
+    int min = -1, max = -1, position = -1;
+    CHECK(edit.GetUpDown(&min, &max, &position));
+    CHECK((min == 0 && max == 255 && position == 255));
+
+    TScrTrackBarColorController bar(nullptr);
+    bar.SetValue(color);
+    bar.SetBitShift(16);
+    CHECK(bar.GetPosition() == 0x33);
+    bar.SetPosition(0);
+    CHECK(color->GetValue() == 0x0000FF99);
+
+    TList offered;
+    edit.EnumControllersOfValue(&owner, color, &offered);
+    REQUIRE(offered.Count() == 3);
+    const wchar_t* names[] = {L"Red", L"Green", L"Blue"};
+    for (int i = 0; i < 3; ++i) {
+        auto* c = static_cast<TScrEditColorController*>(offered.Items(i));
+        CHECK(c->BitShift() == 8 * i);
+        CHECK(c->ColorName() == names[i]);
+        CHECK(c->Value() == color);
+    }
 }

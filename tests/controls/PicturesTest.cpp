@@ -1,7 +1,10 @@
 // The monitor picture and the corner picker: layout arithmetic, what they draw, and
 // the picker's menu driven by real clicks and keys.
 #include "saverlib/controls/NotifyCorners.h"
+#include "saverlib/controls/ScrLivePreview.h"
 #include "saverlib/controls/ScrMonitor.h"
+#include "saverlib/core/ScrControl.h"
+#include "saverlib/core/ScrForms.h"
 #include "tests/controls/XInput.h"
 
 #include <doctest.h>
@@ -264,4 +267,94 @@ TEST_CASE_FIXTURE(TShownPictures, "the corner menu chooses now, never or default
     Pump(1500);
     CHECK(changes == 0);
     CHECK(corners->GetStringFromCorners() == L"----");
+}
+
+namespace {
+int gLiveForms = 0;
+
+// The saver form the live preview runs.
+class TLivePreviewForm : public TScrForm {
+    KV_CLASS(TLivePreviewForm, TScrForm)
+public:
+    explicit TLivePreviewForm(TComponent* AOwner) : TScrForm(AOwner) { ++gLiveForms; }
+    ~TLivePreviewForm() override { --gLiveForms; }
+};
+} // namespace
+
+KV_CLASS_IMPL(TLivePreviewForm)
+{
+    return {};
+}
+
+namespace {
+String ClassOfWindow(HWND Window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(Window, name, 64);
+    return name;
+}
+
+TScrLivePreview* AddPreview(TWinControl* Parent, int Left)
+{
+    auto* preview = new TScrLivePreview(Parent);
+    preview->SetParent(Parent);
+    preview->SetBounds(Left, 200, 153, 113);
+    return preview;
+}
+} // namespace
+
+TEST_CASE_FIXTURE(TShownPictures, "a live preview runs the saver's preview once, or the icon beside a running saver")
+{
+    RegisterClass(TLivePreviewForm::StaticClass());
+    TScrControl control(nullptr);
+    MSG message;
+    while (PeekMessageW(&message, control.ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
+    TScrFormClass preview;
+    preview.SetFormClassName(L"TLivePreviewForm");
+    control.SetFormPreview(&preview);
+    const TScrMode mode = gScrMode;
+
+    TScrLivePreview* live = AddPreview(form.get(), 8);
+    CHECK(live->Width() == 153);
+    CHECK(TScrLivePreview(nullptr).AutoPreview());
+    live->HandleNeeded(); // AutoPreview: the preview starts with the window
+    CHECK(live->GetPreviewPresent());
+    CHECK(gLiveForms == 1); // one saver form, not two
+    HWND proxy = GetWindow(live->Handle(), GW_CHILD);
+    REQUIRE(proxy);
+    CHECK(ClassOfWindow(proxy) == L"ScrProxyChildWindow");
+    REQUIRE(gScrSaver);
+    CHECK(GetParent(gScrSaver->Handle()) == proxy);
+
+    // While that saver runs, or the process saves full-screen, the icon stands in.
+    struct Case {
+        bool fullScreen;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        CAPTURE(c.fullScreen);
+        if (c.fullScreen) {
+            live->SetPreviewPresent(false);
+            CHECK(gLiveForms == 0);
+            CHECK(gScrSaver == nullptr);
+            CHECK(GetWindow(live->Handle(), GW_CHILD) == nullptr);
+            gScrMode = smSFull;
+        }
+        TScrLivePreview* second = AddPreview(form.get(), 170);
+        second->HandleNeeded();
+        HWND icon = GetWindow(second->Handle(), GW_CHILD);
+        REQUIRE(icon);
+        CHECK(ClassOfWindow(icon) == L"ScrDefaultPreviewWindowClass");
+        CHECK(gLiveForms == (c.fullScreen ? 0 : 1));
+        second->SetPreviewPresent(false);
+        CHECK_FALSE(IsWindow(icon));
+        delete second;
+    }
+    gScrMode = mode;
+
+    // A preview deleted with its dialog takes its saver form along.
+    live->SetPreviewPresent(true);
+    CHECK(gLiveForms == 1);
+    delete live;
+    CHECK(gLiveForms == 0);
+    CHECK(gScrSaver == nullptr);
 }
