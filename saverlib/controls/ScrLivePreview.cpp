@@ -3,6 +3,7 @@
 #include "framework/Application.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/core/ScrMode.h"
+#include "saverlib/core/ScrPreview.h"
 
 KV_CLASS_IMPL(TScrLivePreview)
 {
