@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# First and second runs of the real Kelvarin.scr /c under Wine and Xvfb, with the
+# prefix's registry read back by Wine's reg: OK stores every value of the main data
+# module with its effective value, Cancel stores nothing, and what was stored is
+# what the next run shows and stores again.
+set -u
+cd "$KV_BINARY_DIR"
+source "$KV_SOURCE_DIR/tools/wine-env.sh"
+failures=0
+out=$(mktemp -d)
+PID=
+trap 'rm -rf "$out"; [ -n "$PID" ] && kill $PID 2>/dev/null' EXIT
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wine_reg() { timeout 60 "$KV_WINE_RUN" reg "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+KEY='HKCU\Software\Veltrix\Kelvarin'
+SYSKEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers'
+
+# The stored type and data of a value, "TYPE DATA", or "absent".
+stored() { # key, name
+  local line
+  line=$(wine_reg query "$1" /v "$2" | grep -E "^ +$2 +REG_")
+  if [ -z "$line" ]; then echo absent; return; fi
+  echo "$line" | sed -E "s/^ +$2 +(REG_[A-Z_]+) *(.*)$/\1 \2/"
+}
+expect() { # what, key, name, expected "TYPE DATA" or absent
+  local got
+  got=$(stored "$2" "$3")
+  [ "$got" = "$4" ] || fail "$1: $3 is '$got', expected '$4'"
+}
+
+# run NAME KEY: the dialog opens, the key closes it (Return: OK, Escape: Cancel),
+# the run ends by itself with exit code 0.
+run() {
+  local name=$1 key=$2 id=
+  xdotool mousemove 1000 700
+  timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /c </dev/null >"$out/$name.out" 2>"$out/$name.err" &
+  PID=$!
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name '^Options for Kelvarin$' 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  if [ -z "$id" ]; then
+    fail "$name: no dialog on the screen"
+  else
+    eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=')"
+    sleep 0.5
+    # No window manager gives the dialog the keyboard: a click on its active tab does.
+    xdotool mousemove $((X + 94)) $((Y + 18)) click 1
+    sleep 0.4
+    xdotool key "$key"
+  fi
+  for _ in $(seq 150); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
+  if kill -0 "$PID" 2>/dev/null; then
+    fail "$name: the dialog did not close"
+    kill "$PID"
+  fi
+  wait "$PID"
+  local rc=$?
+  PID=
+  echo "run $name ($key) -> exit code $rc"
+  [ $rc -eq 0 ] || { fail "$name: exit code $rc"; sed -n '1,20p' "$out/$name.err"; }
+}
+
+# First run: nothing stored, no figure editor registered. The start creates the
+# system settings it needs (Password Delay 30, Mouse Threshold 100, Active Config 0);
+# the values load what is then there. "Mute" is the values' own and still absent.
+wine_reg delete "$KEY" /f >/dev/null
+wine_reg delete "$SYSKEY" /f >/dev/null
+run first Return
+expect first "$KEY" StickDir 'REG_SZ \sticks'
+expect first "$KEY" EnableListening 'REG_DWORD 0x1'
+expect first "$SYSKEY" Mute 'REG_DWORD 0x1'
+expect first "$SYSKEY" 'Active Config' 'REG_DWORD 0x0'
+expect first "$SYSKEY" 'Password Delay' 'REG_DWORD 0x1e'
+expect first "$SYSKEY" 'Password Delay Index' 'REG_DWORD 0x0'
+# 100 lies in "Normal", whose number is 200.
+expect first "$SYSKEY" 'Mouse Threshold' 'REG_DWORD 0xc8'
+expect first "$SYSKEY" 'Mouse Threshold Index' 'REG_DWORD 0x1'
+expect first "$SYSKEY" 'Mouse Corners' 'REG_SZ ----'
+
+# Second run: what the user stored is kept, cleaned where the system value says so.
+wine_reg add "$KEY" /v StickDir /t REG_SZ /d 'C:\Figures' /f >/dev/null
+wine_reg add "$KEY" /v EnableListening /t REG_DWORD /d 0 /f >/dev/null
+wine_reg add "$SYSKEY" /v Mute /t REG_DWORD /d 0 /f >/dev/null
+# (A corners text longer than four characters would not survive the start itself.)
+wine_reg add "$SYSKEY" /v 'Mouse Corners' /t REG_SZ /d 'yN' /f >/dev/null
+wine_reg add "$SYSKEY" /v 'Mouse Threshold' /t REG_DWORD /d 5000 /f >/dev/null
+wine_reg add "$SYSKEY" /v 'Password Delay' /t REG_DWORD /d 90 /f >/dev/null
+run second Return
+expect second "$KEY" StickDir 'REG_SZ C:\Figures'
+expect second "$KEY" EnableListening 'REG_DWORD 0x0'
+expect second "$SYSKEY" Mute 'REG_DWORD 0x0'
+expect second "$SYSKEY" 'Mouse Corners' 'REG_SZ -N--'
+expect second "$SYSKEY" 'Mouse Threshold' 'REG_DWORD 0x190'
+expect second "$SYSKEY" 'Mouse Threshold Index' 'REG_DWORD 0x2'
+expect second "$SYSKEY" 'Password Delay' 'REG_DWORD 0x5a'
+expect second "$SYSKEY" 'Password Delay Index' 'REG_DWORD 0x1'
+
+# Cancel stores nothing: the folder stays unstored, so the next start computes it again.
+wine_reg delete "$KEY" /f >/dev/null
+run cancelled Escape
+expect cancelled "$KEY" StickDir absent
+expect cancelled "$KEY" EnableListening absent
+
+# A stored "<init>" is replaced at start like a missing folder.
+wine_reg add "$KEY" /v StickDir /t REG_SZ /d '<init>' /f >/dev/null
+run placeholder Return
+expect placeholder "$KEY" StickDir 'REG_SZ \sticks'
+
+[ "$failures" -eq 0 ] && echo "every run stored what was expected"
+[ "$failures" -eq 0 ]
