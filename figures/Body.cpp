@@ -2,9 +2,19 @@
 
 #include "figures/Platform.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <utility>
 
 namespace body {
+
+void SetErr(char* err, const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(err, kErrLen, fmt, ap);
+    va_end(ap);
+}
 
 TBmp::TBmp(TBmp&& o) noexcept
     : name(std::move(o.name)),
@@ -60,7 +70,7 @@ void TBody::MakeEmpty()
     childIndex.clear();
     category.clear();
     copyright.clear();
-    version = "3.63";
+    version = kCurrentVersion;
     newerVersion = false;
 
     TLimb root;

@@ -12,6 +12,12 @@ namespace body {
 
 // Size of the error-text buffer every figure loader writes into.
 constexpr std::size_t kErrLen = 1024;
+// Writes a printf-style message into err (kErrLen characters), cut to fit.
+void SetErr(char* err, const char* fmt, ...);
+
+// The figure format this program reads: every figure it loads gets this version,
+// and one whose text names a higher version is marked newer.
+inline constexpr char kCurrentVersion[] = "3.63";
 
 struct TRgb {
     int r = 0, g = 0, b = 0;

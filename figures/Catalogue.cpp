@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -187,7 +186,7 @@ bool LoadBuiltinFigure(TBody& fig, int n, char* err)
     HGLOBAL mem = res ? LoadResource(module, res) : nullptr;
     const void* bytes = mem ? LockResource(mem) : nullptr;
     if (!bytes) {
-        std::snprintf(err, kErrLen, "Unable to find built-in figure %d", n);
+        SetErr(err, "Unable to find built-in figure %d", n);
         return false;
     }
     const DWORD size = SizeofResource(module, res);

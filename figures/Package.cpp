@@ -5,7 +5,6 @@
 #include "figures/Unzip.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,14 +13,6 @@
 namespace body {
 
 namespace {
-
-void SetErr(char* err, const char* fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(err, kErrLen, fmt, ap);
-    va_end(ap);
-}
 
 std::string Lower(std::string s)
 {

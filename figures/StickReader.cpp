@@ -5,7 +5,6 @@
 
 #include "figures/Body.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +17,6 @@ namespace {
 constexpr int kMaxLines = 10240; // line table entries; the last marks the end
 constexpr int kMaxLimbs = 10240;
 constexpr std::size_t kValueMax = 1023; // longest value the working buffer takes
-constexpr double kCurrentVersion = 3.63;
 
 bool IsBreak(char c)
 {
@@ -95,14 +93,6 @@ struct TValue {
         return true;
     }
 };
-
-void SetErr(char* err, const char* fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(err, kErrLen, fmt, ap);
-    va_end(ap);
-}
 
 std::string Trimmed(const char* b, const char* e)
 {
@@ -356,8 +346,8 @@ bool TBody::LoadFromText(const char* text, char* err)
         if (std::sscanf(val.Text, "%lg", &v) == 1)
             ver = v;
     }
-    newerVersion = ver > kCurrentVersion;
-    version = "3.63";
+    newerVersion = ver > std::strtod(kCurrentVersion, nullptr);
+    version = kCurrentVersion;
 
     category.clear();
     if (lines.Find("category", &b, &e))
