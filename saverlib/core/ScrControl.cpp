@@ -65,6 +65,43 @@ std::string NameOf(const TScrFormClass* formClass)
     return ScrToAnsi(formClass->FormClassName());
 }
 
+// What a full-screen run does to the system, undone on every way out of the run,
+// exceptions included: the hook on the application window, the system's knowledge
+// that a saver runs, and the saver form, unless it was released during the run (its
+// destructor then cleared gScrSaver), so that each form is freed exactly once.
+class TFullRunScope {
+public:
+    explicit TFullRunScope(TWindowHook Hook) : FHook(std::move(Hook)) { Application->HookMainWindow(FHook); }
+    ~TFullRunScope()
+    {
+        Application->UnhookMainWindow(FHook);
+        if (FSaverRunning) {
+            BOOL previous = FALSE;
+            SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
+        }
+        if (FForm) {
+            if (gScrSaver == FForm)
+                FForm->Free();
+            gScrSaver = nullptr;
+        }
+    }
+    TFullRunScope(const TFullRunScope&) = delete;
+    TFullRunScope& operator=(const TFullRunScope&) = delete;
+
+    void SetForm(TCustomForm* Form) { FForm = Form; }
+    void TellSystemSaverRuns()
+    {
+        BOOL previous = FALSE;
+        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
+        FSaverRunning = true;
+    }
+
+private:
+    TWindowHook FHook;
+    TCustomForm* FForm = nullptr;
+    bool FSaverRunning = false;
+};
+
 } // namespace
 
 // ---- TScrFormClass ----------------------------------------------------------
@@ -262,7 +299,7 @@ void TScrControl::SuggestDialog(TScrMode Mode, HWND Parent, bool ParentAlways, D
 
 void TScrControl::PerformFull()
 {
-    ScrDebugMsg("Perfom full");
+    ScrDebugMsg("Perfom full"); // sic: the trace text is the system's own
     const TClass cls = FFormFullScreen->GetMetaClass();
     if (!cls) {
         ScrDebugErr("No full form found. FormFullScreen='" + NameOf(FFormFullScreen.get()) + "'");
@@ -275,8 +312,7 @@ void TScrControl::PerformFull()
         return;
     }
 
-    const TWindowHook hook(this, &TScrControl::AppWindowHookMessageProc);
-    Application->HookMainWindow(hook);
+    TFullRunScope run(TWindowHook(this, &TScrControl::AppWindowHookMessageProc));
     const bool topmost = FDebugLevel == dlFullTopmost || FDebugLevel == dlRelease;
     if (topmost)
         SetWindowPos(Application->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW);
@@ -307,50 +343,23 @@ void TScrControl::PerformFull()
         }
     }
 
-    TCustomForm* form = nullptr;
-    try {
-        form = CreateSuggestedForm(cls);
-    } catch (...) {
-        Application->UnhookMainWindow(hook);
-        throw;
-    }
+    TCustomForm* form = CreateSuggestedForm(cls);
     if (!form) {
         ScrDebugErr("No saver form found. Did you include ScrSysDefs in the main project? FormFullScreen='"
             + NameOf(FFormFullScreen.get()) + "'");
-        Application->UnhookMainWindow(hook);
         Application->Terminate();
         return;
     }
 
     gScrSaver = form;
-    BOOL previous = FALSE;
+    run.SetForm(form);
     if (FDebugLevel == dlRelease)
-        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, &previous, 0);
-    ScrDebugMsg("ScrControl::PerfomFull... showing saver form");
-    try {
-        form->Show();
-        while (!Application->Terminated())
-            Application->HandleMessage();
-    } catch (...) {
-        // A form that cannot be shown: the system must not go on believing a saver runs.
-        Application->UnhookMainWindow(hook);
-        if (FDebugLevel == dlRelease)
-            SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
-        if (gScrSaver == form)
-            form->Free();
-        gScrSaver = nullptr;
-        throw;
-    }
-
-    Application->UnhookMainWindow(hook);
+        run.TellSystemSaverRuns();
+    ScrDebugMsg("ScrControl::PerfomFull... showing saver form"); // sic
+    form->Show();
+    while (!Application->Terminated())
+        Application->HandleMessage();
     ScrDebugMsg("ScrControl::PerformFull... saver form has done a terminate");
-    if (FDebugLevel == dlRelease)
-        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, &previous, 0);
-    // A form released during the run (CM_RELEASE) is gone already, and its
-    // destructor cleared gScrSaver: each form is freed exactly once.
-    if (gScrSaver == form)
-        form->Free();
-    gScrSaver = nullptr;
 }
 
 bool TScrControl::AppWindowHookMessageProc(TMessage& Message)
@@ -360,6 +369,32 @@ bool TScrControl::AppWindowHookMessageProc(TMessage& Message)
         return true;
     }
     return false;
+}
+
+std::optional<int> TScrControl::RunDialog(TClass cls, const char* Kind, const std::function<void()>& Suggest,
+    const std::string& NotFound, TCustomForm** Running)
+{
+    if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
+        ScrDebugErr(std::string(Kind) + " class doesn't descend from TScrDialog");
+        Application->Terminate();
+        return std::nullopt;
+    }
+    Suggest();
+    if (Running)
+        *Running = nullptr;
+    TCustomForm* form = CreateSuggestedForm(cls);
+    if (!form) {
+        ScrDebugErr(NotFound);
+        Application->Terminate();
+        return std::nullopt;
+    }
+    if (Running)
+        *Running = form;
+    const int result = static_cast<TScrDialog*>(form)->ShowModalEx();
+    form->Free();
+    if (Running)
+        *Running = nullptr;
+    return result;
 }
 
 void TScrControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Centre)
@@ -374,13 +409,11 @@ void TScrControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
             Application->Terminate();
         return;
     }
-    if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
-        ScrDebugErr("Config class doesn't descend from TScrDialog");
-        Application->Terminate();
-        return;
-    }
-
-    if (Active) {
+    const auto suggest = [&] {
+        if (!Active) {
+            SuggestDialog(smCRegular, Parent, false, ~DWORD(WS_POPUP | WS_CHILD), 0);
+            return;
+        }
         FSuggestions = TScrFormCreateSuggestions{};
         FSuggestions.Mode = smCActive;
         FSuggestions.ParentWindow = Parent;
@@ -392,27 +425,13 @@ void TScrControl::PerformConfig(HWND Parent, bool Active, int X, int Y, bool Cen
         FSuggestions.Use << fcsMode << fcsParentWindow << fcsLeftTop << fcsPosition << fcsStyleMasks;
         if (Centre)
             FSuggestions.Use << fcsCentreOnPoint;
-    } else {
-        SuggestDialog(smCRegular, Parent, false, ~DWORD(WS_POPUP | WS_CHILD), 0);
-    }
-
-    gScrConfig = nullptr;
-    gScrConfig = CreateSuggestedForm(cls);
-    if (!gScrConfig) {
-        if (Active)
-            ScrDebugErr("No active config form found. Did you include ScrSysDefs in the main project? "
-                        "FormActiveConfig='"
-                + NameOf(formClass) + "'");
-        else
-            ScrDebugErr("No config form found. Did you include ScrSysDefs in the main project? FormConfig='"
-                + NameOf(formClass) + "'");
-        Application->Terminate();
-        return;
-    }
-    static_cast<TScrDialog*>(gScrConfig)->ShowModalEx();
-    gScrConfig->Free();
-    gScrConfig = nullptr;
-    if (!Active)
+    };
+    const std::string notFound = Active
+        ? "No active config form found. Did you include ScrSysDefs in the main project? FormActiveConfig='"
+            + NameOf(formClass) + "'"
+        : "No config form found. Did you include ScrSysDefs in the main project? FormConfig='"
+            + NameOf(formClass) + "'";
+    if (RunDialog(cls, "Config", suggest, notFound, &gScrConfig) && !Active)
         Application->Terminate();
 }
 
@@ -422,23 +441,13 @@ bool TScrControl::PerformVerifyPassword(HWND Parent)
     const TClass cls = FFormPwordVerify->GetMetaClass();
     if (!cls)
         return DefaultVerifyPasswordDialog(Parent);
-    if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
-        ScrDebugErr("VerifyPassword class doesn't descend from TScrDialog");
-        Application->Terminate();
-        return true;
-    }
-    SuggestDialog(smPasswordVerify, Parent, true, ~DWORD(WS_CHILD), WS_POPUP);
-    TCustomForm* form = CreateSuggestedForm(cls);
-    if (!form) {
-        ScrDebugErr("No such verify-password found. Did you include ScrSysDefs in the main project? "
-                    "FormPwordVerify='"
+    const std::optional<int> result = RunDialog(
+        cls, "VerifyPassword",
+        [&] { SuggestDialog(smPasswordVerify, Parent, true, ~DWORD(WS_CHILD), WS_POPUP); },
+        "No such verify-password found. Did you include ScrSysDefs in the main project? FormPwordVerify='"
             + NameOf(FFormPwordVerify.get()) + "'");
-        Application->Terminate();
-        return true;
-    }
-    const int result = static_cast<TScrDialog*>(form)->ShowModalEx();
-    form->Free();
-    return result == mrOk;
+    // A run that is ending lets the saver go.
+    return !result || *result == mrOk;
 }
 
 void TScrControl::PerformAboutDialog(HWND Parent)
@@ -449,50 +458,33 @@ void TScrControl::PerformAboutDialog(HWND Parent)
         DefaultAboutDialog(Parent);
         return;
     }
-    if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
-        ScrDebugErr("About class doesn't descend from TScrDialog");
-        Application->Terminate();
-        return;
-    }
-    SuggestDialog(smAbout, Parent, true, ~DWORD(WS_CHILD), WS_POPUP);
-    TCustomForm* form = CreateSuggestedForm(cls);
-    if (!form) {
-        ScrDebugErr("No such about-dialog found. Did you include ScrSysDefs in the main project? FormAbout='"
+    RunDialog(
+        cls, "About", [&] { SuggestDialog(smAbout, Parent, true, ~DWORD(WS_CHILD), WS_POPUP); },
+        "No such about-dialog found. Did you include ScrSysDefs in the main project? FormAbout='"
             + NameOf(FFormAbout.get()) + "'");
-        Application->Terminate();
-        return;
-    }
-    static_cast<TScrDialog*>(form)->ShowModalEx();
-    form->Free();
 }
 
 void TScrControl::PerformChangePassword(HWND Parent)
 {
     ScrDebugMsg("Perform change password");
     const TClass cls = FFormPwordChange->GetMetaClass();
-    if (!cls) {
+    if (!cls)
         DefaultChangePasswordDialog(Parent);
-    } else if (!cls->InheritsFrom(TScrDialog::StaticClass())) {
-        ScrDebugErr("Change-password class doesn't descend from TScrDialog");
-    } else {
-        SuggestDialog(smPasswordChange, Parent, true, ~DWORD(WS_POPUP | WS_CHILD), 0);
-        if (Parent) {
-            // Horizontally centred, a third of the way down the parent.
-            RECT r;
-            GetWindowRect(Parent, &r);
-            FSuggestions.Left = (r.left + r.right) / 2;
-            FSuggestions.Top = r.bottom / 3 + (2 * r.top) / 3;
-        }
-        TCustomForm* form = CreateSuggestedForm(cls);
-        if (form) {
-            static_cast<TScrDialog*>(form)->ShowModalEx();
-            form->Free();
-        } else {
-            ScrDebugErr("No change-password form found. Did you include ScrSysDefs in the main project? "
-                        "FormPwordChange='"
+    else
+        RunDialog(
+            cls, "Change-password",
+            [&] {
+                SuggestDialog(smPasswordChange, Parent, true, ~DWORD(WS_POPUP | WS_CHILD), 0);
+                if (Parent) {
+                    // Horizontally centred, a third of the way down the parent.
+                    RECT r;
+                    GetWindowRect(Parent, &r);
+                    FSuggestions.Left = (r.left + r.right) / 2;
+                    FSuggestions.Top = r.bottom / 3 + (2 * r.top) / 3;
+                }
+            },
+            "No change-password form found. Did you include ScrSysDefs in the main project? FormPwordChange='"
                 + NameOf(FFormPwordChange.get()) + "'");
-        }
-    }
     Application->Terminate();
 }
 

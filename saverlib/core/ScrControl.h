@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "framework/Application.h"
 #include "framework/Form.h"
@@ -141,6 +144,12 @@ private:
     // Fills the suggestions of the dialog rows: parent, its centre (or the given
     // point), position and style masks.
     void SuggestDialog(TScrMode Mode, HWND Parent, bool ParentAlways, DWORD StyleAnd, DWORD StyleOr);
+    // The common part of the dialog operations: checks that cls is a library dialog,
+    // makes it under the suggestions Suggest fills, shows it modally over its owner and
+    // frees it, with *Running pointing at it meanwhile. The modal result; nothing when
+    // no dialog could be shown (traced at tlErr, and the run ends).
+    std::optional<int> RunDialog(TClass cls, const char* Kind, const std::function<void()>& Suggest,
+        const std::string& NotFound, TCustomForm** Running = nullptr);
 
     std::unique_ptr<TScrFormClass> FFormFullScreen, FFormPreview, FFormConfig, FFormActiveConfig,
         FFormPwordChange, FFormPwordVerify, FFormAbout;
