@@ -1,8 +1,12 @@
 // Cost of pose computation and drawing, under the conditions the saver draws in:
 // ComputePose per limb, DrawBody per built-in figure at 192 and 768 pixels square,
-// and a whole 1920 x 1080 frame (black fill, eight walking figures, one dancer with
-// its caption, one copy to a window) against the 30 ms tick.
+// and the saver's parade at 1920 x 1080 over a minute of ticks, split into clearing,
+// drawing and the copy to the window, against the 30 ms tick.
 
+#include "app/FigureCache.h"
+#include "app/OffscreenFrame.h"
+#include "app/Parade.h"
+#include "app/ParadeDraw.h"
 #include "bench/BenchClock.h"
 #include "figures/Body.h"
 #include "figures/Catalogue.h"
@@ -14,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,72 +120,124 @@ LRESULT CALLBACK PlainWndProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProcW(h, m, w, l);
 }
 
-void BenchFrame(const std::vector<TFigure>& figs)
+double ThreadCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>(
+                   (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime)
+            * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// The saver's tick at 1920 x 1080, step by step as the saver form runs it: the parade
+// of the built-in figures moves on, random band levels, the off-screen image cleared,
+// every member posed and drawn (a dancer with its caption), one copy to the window.
+// Two minutes of parade time on a simulated 30 ms clock: the first fills the screen
+// (the first dancer steps out after 10 to 19 members), the second is measured.
+void BenchParade()
 {
     const int W = 1920, H = 1080;
-    const double U = W / 16.0;
-    const int top = H * 3 / 8, bottom = H * 5 / 8;
-
     WNDCLASSW wc{};
     wc.lpfnWndProc = PlainWndProc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KvRenderBench";
+    wc.lpszClassName = L"KvParadeBench";
     RegisterClassW(&wc);
     HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr,
         nullptr, wc.hInstance, nullptr);
-    TOffscreen off(W, H);
-    TOffscreen fallback(wnd ? 1 : W, wnd ? 1 : H); // copy target when there is no window
 
+    std::vector<body::TPre> catalogue;
+    for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
+        char source[16];
+        std::snprintf(source, sizeof source, "*%d", n);
+        catalogue.push_back({source, body::BuiltinFigureTitle(n)});
+    }
+    TFigureCache figures(body::LoadFigureSource);
+    figures.Assign(catalogue);
+    std::mt19937 random(12345);
+    auto random31 = [&] { return static_cast<std::uint32_t>(random() >> 1); };
+    TParade parade([&](TProcessData& member) { return figures.Pick(member, random31); }, random31);
+    TOffscreenFrame frame;
+    if (!frame.Ensure(W, H)) {
+        std::printf("Parade: no off-screen image of %d x %d\n", W, H);
+        return;
+    }
+    TOffscreen fallback(wnd ? 1 : W, wnd ? 1 : H); // copy target when there is no window
     body::TBandLevels levels{};
-    std::uint32_t last = 0;
-    const int warmup = 5, frames = 300;
-    double total = 0, worst = 0;
-    for (int frame = -warmup; frame < frames; ++frame) {
-        const double t0 = Now();
-        // Levels change every 80 ms as without music; frames are 30 ms apart.
-        body::RefillRandomBands(levels, last, 1000u + frame * 30u);
-        RECT all{0, 0, W, H};
-        FillRect(off.DC(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        // Eight walkers 2U apart (a closer parade than the saver's 6U, so all are on screen).
-        for (int k = 0; k < 8; ++k) {
-            body::TBody& b = *figs[k % figs.size()].body;
-            body::SetDrivingValues(b, levels);
-            body::ComputePose(b);
-            const int p = static_cast<int>(W - U - k * 2 * U);
-            body::DrawBody(off.DC(), RECT{p, top, static_cast<int>(p + 3 * U), bottom}, b);
+    std::uint32_t lastRefill = 0;
+    std::vector<TParadePlace> places;
+
+    const int ticksPerMinute = 2000;
+    double clearing = 0, drawing = 0, copying = 0, moving = 0, worst = 0;
+    int dancingTicks = 0;
+    std::size_t mostMembers = 0;
+    double cpuStart = 0, wallStart = 0;
+    std::uint32_t now = 1000;
+    for (int tick = 0; tick < 2 * ticksPerMinute; ++tick, now += 30) {
+        const bool measured = tick >= ticksPerMinute;
+        if (tick == ticksPerMinute) {
+            cpuStart = ThreadCpuSeconds();
+            wallStart = Now();
         }
-        // One full-size dancer: a 12U square centred on the walking band, its title beneath.
-        const TFigure& d = figs[4 % figs.size()];
-        body::SetDrivingValues(*d.body, levels);
-        body::ComputePose(*d.body);
-        const int m = (top + bottom) / 2, c = static_cast<int>(12 * U);
-        const RECT dr{static_cast<int>(W / 2 - c / 2), m - c / 2, static_cast<int>(W / 2 + c / 2), m + c / 2};
-        body::DrawBody(off.DC(), dr, *d.body);
-        body::DrawCaption(off.DC(), static_cast<int>(U * 0.5),
-            RECT{dr.left, static_cast<int>(0.9 * dr.bottom + 0.1 * dr.top), dr.right, dr.bottom}, d.title);
+        const double t0 = Now();
+        const TParadeBand band = ParadeBand(W, H);
+        if (parade.Advance(now, band.unit))
+            lastRefill = 0;
+        body::RefillRandomBands(levels, lastRefill, now);
+        const double t1 = Now();
+        frame.Clear();
+        GdiFlush();
+        const double t2 = Now();
+        parade.Layout(W, H, places);
+        const bool oldestVisible = DrawParade(frame.DC(), places, levels);
+        GdiFlush();
+        const double t3 = Now();
         if (wnd) {
             HDC wdc = GetDC(wnd);
-            BitBlt(wdc, 0, 0, W, H, off.DC(), 0, 0, SRCCOPY);
+            frame.CopyTo(wdc);
             ReleaseDC(wnd, wdc);
         } else {
-            BitBlt(fallback.DC(), 0, 0, W, H, off.DC(), 0, 0, SRCCOPY);
+            frame.CopyTo(fallback.DC());
         }
         GdiFlush();
-        const double t = Now() - t0;
-        if (frame >= 0) {
-            total += t;
-            if (t > worst)
-                worst = t;
+        const double t4 = Now();
+        parade.DropOldestIfHidden(oldestVisible);
+        if (measured) {
+            moving += t1 - t0;
+            clearing += t2 - t1;
+            drawing += t3 - t2;
+            copying += t4 - t3;
+            worst = std::max(worst, t4 - t0);
+            mostMembers = std::max(mostMembers, parade.Members().size());
+            if (!parade.Members().empty() && parade.Members().front().state == psDancing)
+                ++dancingTicks;
         }
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
     }
-    std::printf("Whole frame at %d x %d (black fill, 8 walkers, 1 dancer with caption, copy to %s),\n"
-                "%d frames after %d warm-up frames:\n",
-        W, H, wnd ? "a window" : "a memory bitmap, no display", frames, warmup);
-    std::printf("  mean %.2f ms, worst %.2f ms per frame; %.0f%% of the 30 ms tick\n", total / frames * 1e3,
-        worst * 1e3, total / frames * 1e3 / 30 * 100);
+    const double cpu = ThreadCpuSeconds() - cpuStart, wall = Now() - wallStart;
+    const double n = ticksPerMinute, tickMs = 30;
+    auto row = [&](const char* name, double seconds) {
+        std::printf("  %-28s %7.3f ms  %5.1f%% of the tick\n", name, seconds / n * 1e3,
+            seconds / n * 1e3 / tickMs * 100);
+    };
+    std::printf("The parade at %d x %d, one minute of ticks (%d) after a minute of warm-up, copy to %s\n"
+                "(screen %d x %d; a window larger than the screen copies only what shows):\n",
+        W, H, ticksPerMinute, wnd ? "a window" : "a memory bitmap, no display", GetSystemMetrics(SM_CXSCREEN),
+        GetSystemMetrics(SM_CYSCREEN));
+    std::printf("  members at most %zu, a dancer out front in %d of the ticks\n", mostMembers, dancingTicks);
+    row("moving + band levels", moving);
+    row("clearing", clearing);
+    row("posing + drawing", drawing);
+    row("copy to the window", copying);
+    row("whole tick (wall clock)", moving + clearing + drawing + copying);
+    std::printf("  worst tick %.2f ms\n", worst * 1e3);
+    std::printf("  thread CPU time %.3f ms per tick (%.1f%% of the tick), over %.1f s of wall clock\n",
+        cpu / n * 1e3, cpu / n * 1e3 / tickMs * 100, wall);
     if (wnd)
         DestroyWindow(wnd);
 }
@@ -206,6 +264,6 @@ int main()
     }
     BenchPose(figs);
     BenchDraw(figs);
-    BenchFrame(figs);
+    BenchParade();
     return 0;
 }

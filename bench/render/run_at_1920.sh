@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the render benchmark on a 1920 x 1080 screen, so that the parade's copy to the
+# window covers the whole frame:
+#   bench/render/run_at_1920.sh [build folder, default build/windows]
+# The screen is a private display with a Wine prefix of its own (made on first use,
+# about 700 MB under <build>/bench-1920), because Wine takes the screen size from the
+# desktop process of its prefix.
+set -u
+cd "$(dirname "$0")/../.."
+BUILD=$(cd "${1:-build/windows}" && pwd)
+KV_WINE_BUILD=$BUILD/bench-1920 source tools/wine-env.sh
+n=95
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+export DISPLAY=":$n"
+trap 'wineserver -k >/dev/null 2>&1; kill "$XVFB"' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 </dev/null
+wine wineboot -i >/dev/null 2>&1 </dev/null
+wine "$BUILD/bench/render/bench_render.exe"
