@@ -4,7 +4,8 @@
 # docs/figures/example/; every pose is drawn by figview with the saver's own pose
 # computation and renderer. Needs a windows build of figview and ImageMagick.
 #
-#   docs/figures/make_gallery.sh
+#   docs/figures/make_gallery.sh          # everything
+#   docs/figures/make_gallery.sh 7 11     # only the sheets of figures 7 and 11
 #
 # A sheet's first row is silence (every band at 0), full volume (every band at 1)
 # and three random poses as the saver makes them without music; each further row
@@ -38,13 +39,13 @@ band_levels() {
 }
 
 # The authors' guide's worked example, step by step.
-for step in 1 2 3 4; do
+[ $# -gt 0 ] || for step in 1 2 3 4; do
     run "$here/example/step$step.stk" -o "$here/example/step$step.png" --random 4 --cols 4 --size 140 \
         --title "step $step"
     echo "$here/example/step$step.png"
 done
 
-for n in $(seq 1 11); do
+for n in ${@:-$(seq 1 11)}; do
     title=$("$src/tools/wine-run" "$figview" "*$n" -o "$tmp/title.png" --size 16 --no-title)
     title=${title%%: [0-9]* limbs*}
     args=()

@@ -35,9 +35,6 @@ def BAL(band):
     return (2, band)
 
 
-BLACK = (0, 0, 0)
-
-
 def num(x):
     """A short decimal for a limb line."""
     text = f"{x:.5f}".rstrip("0").rstrip(".")
@@ -54,9 +51,6 @@ class Figure:
         # The root: an invisible point at the origin that holds its place.
         self.lines.append("line invisible root(0) angabs(0,0) length(0) freq(4,0) col(0,0,0) thickness(0) frac(0)")
         self.names["root"] = 0
-
-    def index(self, name):
-        return self.names[name]
 
     def limb(self, name, parent, length, angle=0.0, sweep=0.0, *, kind="line", drive=None, rel=True,
              loud=None, col=(255, 255, 255), thick=1.0, anchor=0, hidden=False):
@@ -278,7 +272,7 @@ def ribbon(f, side, parent, ch, col, sign):
         # A wave, bent downward a little by every segment.
         wave = 14 * math.sin(2 * math.pi * k / (RIBBON_SEGMENTS / 2)) + 3
         band = 2 + (4 * k) // RIBBON_SEGMENTS
-        f.limb(name, joint, 0.09, wave * sign, 6 * sign, drive=ch(band), col=col, thick=3)
+        f.limb(name, joint, 0.09, wave * sign, 6 * sign, drive=ch(band), col=col, thick=6)
         joint = name
 
 
@@ -469,10 +463,10 @@ def lamp():
     f.limb("lower arm", "stand", 4.8, -100, 30, rel=False, drive=L(0), col=metal, thick=4)
     f.hidden("spring hook", "stand", 0.5, 180, rel=False)
     f.spring("lower spring", "spring hook", 3.6, -78, rel=False, drive=R(0), loud=3.0, col=spring, thick=1)
-    f.circle("elbow", "lower arm", 0.22, col=metal, thick=2)
+    f.circle("elbow", "lower arm", 0.22, drive=R(2), loud=0.45, col=metal, thick=2)
     f.limb("upper arm", "lower arm", 4.0, 95, -45, drive=L(1), col=metal, thick=4)
     # The shade nods: two sides from its top and the rim drawn between their ends.
-    f.limb("neck", "upper arm", 0.6, 45, 45, drive=BAL(2), col=metal, thick=4)
+    f.limb("neck", "upper arm", 0.6, 45, 45, drive=L(2), col=metal, thick=4)
     f.limb("near side", "neck", 2.0, -28, 0, col=shade, thick=4)
     f.limb("far side", "neck", 2.0, 28, 0, col=shade, thick=4)
     f.arc("rim", "neck", 2.0, -28, 56, col=shade, thick=4)
@@ -495,7 +489,7 @@ def tweety():
     blue = (60, 140, 255)
     # The body, the big head jerking about on top of it, and the legs under it.
     f.circle("body", "root", 1.35, 90, rel=False, drive=BAL(0), loud=1.85, col=yellow, thick=3)
-    f.hidden("neck", "root", 3.2, -115, rel=False, drive=R(5), sweep=50)
+    f.hidden("neck", "root", 3.45, -115, rel=False, drive=R(5), sweep=50)
     # The head's joint faces forward (right of the neck, which points up): the beak grows from it.
     f.circle("head", "neck", 2.1, 90, col=yellow, thick=3)
     f.limb("upper beak", "head", 1.2, -25, 25, drive=R(3), col=orange, thick=3)
