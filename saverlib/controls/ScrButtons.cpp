@@ -71,7 +71,8 @@ void TScrCheckBox::Notification(TComponent* AComponent, TOperation Operation)
 
 KV_CLASS_IMPL(TScrRadioButton)
 {
-    return {RefProp<TScrRadioButton, TScrRadioButtonController>(L"Controller", &TScrRadioButton::SetController)};
+    return {
+        RefProp<TScrRadioButton, TScrRadioButtonController>(L"Controller", &TScrRadioButton::SetController)};
 }
 
 TScrRadioButton::TScrRadioButton(TComponent* AOwner) : TNotifyRadioButton(AOwner)
@@ -164,7 +165,8 @@ KV_CLASS_IMPL(TScrCheckBoxBooleanController)
     return {};
 }
 
-TScrCheckBoxBooleanController::TScrCheckBoxBooleanController(TComponent* AOwner) : TScrCheckBoxController(AOwner)
+TScrCheckBoxBooleanController::TScrCheckBoxBooleanController(TComponent* AOwner)
+    : TScrCheckBoxController(AOwner)
 {
 }
 
@@ -198,7 +200,8 @@ KV_CLASS_IMPL(TScrRadioButtonController)
     return {};
 }
 
-TScrRadioButtonController::TScrRadioButtonController(TComponent* AOwner) : TScrValueViewerControllerAncestor(AOwner)
+TScrRadioButtonController::TScrRadioButtonController(TComponent* AOwner)
+    : TScrValueViewerControllerAncestor(AOwner)
 {
 }
 
@@ -230,7 +233,8 @@ void TScrRadioButtonController::Notification(TComponent* AComponent, TOperation 
 
 KV_CLASS_IMPL(TScrRadioButtonBooleanController)
 {
-    return {BoolProp<TScrRadioButtonBooleanController>(L"ForTruth", &TScrRadioButtonBooleanController::SetForTruth)};
+    return {BoolProp<TScrRadioButtonBooleanController>(
+        L"ForTruth", &TScrRadioButtonBooleanController::SetForTruth)};
 }
 
 TScrRadioButtonBooleanController::TScrRadioButtonBooleanController(TComponent* AOwner)
@@ -281,7 +285,8 @@ void TScrRadioButtonBooleanController::Assign(TPersistent* Source)
         FForTruth = other->FForTruth;
 }
 
-void TScrRadioButtonBooleanController::EnumControllersOfValue(TComponent* AOwner, TScrValue* AValue, TList* List)
+void TScrRadioButtonBooleanController::EnumControllersOfValue(
+    TComponent* AOwner, TScrValue* AValue, TList* List)
 {
     if (!dynamic_cast<TScrVBoolean*>(AValue) || !List)
         return;
@@ -350,7 +355,8 @@ void TScrRadioButtonIndexController::Assign(TPersistent* Source)
         FIndex = other->FIndex;
 }
 
-void TScrRadioButtonIndexController::EnumControllersOfValue(TComponent* AOwner, TScrValue* AValue, TList* List)
+void TScrRadioButtonIndexController::EnumControllersOfValue(
+    TComponent* AOwner, TScrValue* AValue, TList* List)
 {
     auto* value = dynamic_cast<TScrVCustomIndex*>(AValue);
     if (!value || !List)

@@ -8,7 +8,10 @@ struct TScrColorChannel {
     int BitShift = 0;
     String ColorName;
 
-    int Channel(TColor Color) const { return static_cast<int>((static_cast<unsigned>(Color) >> Shift()) & 0xFFu); }
+    int Channel(TColor Color) const
+    {
+        return static_cast<int>((static_cast<unsigned>(Color) >> Shift()) & 0xFFu);
+    }
     TColor WithChannel(TColor Color, int Value) const
     {
         const unsigned mask = 0xFFu << Shift();

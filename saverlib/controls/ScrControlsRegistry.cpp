@@ -12,15 +12,17 @@ const bool gRegistered = [] {
     RegisterClasses({TScrEdit::StaticClass(), TScrUpDown::StaticClass(), TScrListBox::StaticClass(),
         TScrComboBox::StaticClass(), TScrTrackBar::StaticClass(), TScrCheckBox::StaticClass(),
         TScrRadioButton::StaticClass(), TScrCorners::StaticClass()});
-    RegisterClasses({TScrTrackBarIntegerController::StaticClass(), TScrTrackBarDoubleController::StaticClass(),
-        TScrTrackBarIndexController::StaticClass(), TScrTrackBarColorController::StaticClass(),
-        TScrListBoxIntegerController::StaticClass(), TScrListBoxDoubleController::StaticClass(),
-        TScrListBoxBooleanController::StaticClass(), TScrListBoxIndexController::StaticClass(),
-        TScrListBoxRGBColorController::StaticClass(), TScrEditStringController::StaticClass(),
-        TScrEditIntegerController::StaticClass(), TScrEditColorController::StaticClass(),
-        TScrEditDoubleController::StaticClass(), TScrCheckBoxBooleanController::StaticClass(),
-        TScrRadioButtonBooleanController::StaticClass(), TScrRadioButtonIndexController::StaticClass(),
-        TScrCornersStringController::StaticClass()});
+    RegisterClasses(
+        {TScrTrackBarIntegerController::StaticClass(), TScrTrackBarDoubleController::StaticClass(),
+            TScrTrackBarIndexController::StaticClass(), TScrTrackBarScreenModeController::StaticClass(),
+            TScrTrackBarColorController::StaticClass(), TScrListBoxIntegerController::StaticClass(),
+            TScrListBoxDoubleController::StaticClass(), TScrListBoxBooleanController::StaticClass(),
+            TScrListBoxStringsController::StaticClass(), TScrListBoxIndexController::StaticClass(),
+            TScrListBoxScreenModeController::StaticClass(), TScrListBoxRGBColorController::StaticClass(),
+            TScrEditStringController::StaticClass(), TScrEditIntegerController::StaticClass(),
+            TScrEditColorController::StaticClass(), TScrEditDoubleController::StaticClass(),
+            TScrCheckBoxBooleanController::StaticClass(), TScrRadioButtonBooleanController::StaticClass(),
+            TScrRadioButtonIndexController::StaticClass(), TScrCornersStringController::StaticClass()});
     // Placed as top-level components of a form: the units and magnitude pair, the
     // texts, and the plain colour list.
     RegisterClasses({TScrEditIntegerMagnitudeController::StaticClass(),
@@ -28,7 +30,7 @@ const bool gRegistered = [] {
         TScrTextStringController::StaticClass(), TScrTextIntegerController::StaticClass(),
         TScrTextIntegerRangeController::StaticClass(), TScrTextDoubleController::StaticClass(),
         TScrTextDoubleRangeController::StaticClass(), TScrTextIndexController::StaticClass(),
-        TScrTextHotServicesController::StaticClass()});
+        TScrTextScreenModeController::StaticClass(), TScrTextHotServicesController::StaticClass()});
     return true;
 }();
 } // namespace

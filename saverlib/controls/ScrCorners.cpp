@@ -8,7 +8,8 @@
 KV_CLASS_IMPL(TScrCorners)
 {
     return {RefProp<TScrCorners, TScrCornersController>(L"Controller", &TScrCorners::SetController),
-        EventProp<TScrCorners>(L"OnCornerChange", [](TScrCorners& c, TNotifyEvent v) { c.OnCornerChange = v; })};
+        EventProp<TScrCorners>(
+            L"OnCornerChange", [](TScrCorners& c, TNotifyEvent v) { c.OnCornerChange = v; })};
 }
 
 TScrCorners::TScrCorners(TComponent* AOwner) : TNotifyCorners(AOwner)
@@ -173,8 +174,9 @@ namespace {
 const wchar_t kWithHotServices[]
     = L"You can display the screen saver immediately, or prevent it from appearing at all, by moving the "
       L"mouse pointer to a corner on the screen. Click the corners you want to use.";
-const wchar_t kWithoutHotServices[] = L"The system agent must be active in order for you to display the screen "
-                                      L"saver immediately by moving the mouse pointer to a corner on the screen.";
+const wchar_t kWithoutHotServices[]
+    = L"The system agent must be active in order for you to display the screen "
+      L"saver immediately by moving the mouse pointer to a corner on the screen.";
 } // namespace
 
 KV_CLASS_IMPL(TScrTextHotServicesController)

@@ -6,10 +6,13 @@
 #include "saverlib/values/ScrVDouble.h"
 #include "saverlib/values/ScrVIndex.h"
 #include "saverlib/values/ScrVInteger.h"
+#include "saverlib/values/ScrVScreenMode.h"
+#include "saverlib/values/ScrVStrings.h"
 
 namespace {
 // The two list controls share every step of the binding; only their base differs.
-template <class TList_> void FillFromController(TList_* List, TScrListBoxController* Controller, TValueNotifications ns)
+template <class TList_>
+void FillFromController(TList_* List, TScrListBoxController* Controller, TValueNotifications ns)
 {
     if (ns.Contains(vnRange)) {
         TStrings* items = List->Items();
@@ -426,6 +429,106 @@ void TScrListBoxBooleanController::SetItemIndex(int Index)
         v->SetValue(Index == 1);
 }
 
+// ---- Screen modes and text lists -------------------------------------------------------
+
+KV_CLASS_IMPL(TScrListBoxScreenModeController)
+{
+    return {};
+}
+
+TScrListBoxScreenModeController::TScrListBoxScreenModeController(TComponent* AOwner)
+    : TScrListBoxController(AOwner)
+{
+}
+
+void TScrListBoxScreenModeController::SetValue(TScrValue* AValue)
+{
+    if (Accepts<TScrVScreenMode>(AValue))
+        TScrListBoxController::SetValue(AValue);
+}
+
+TScrVScreenMode* TScrListBoxScreenModeController::ScreenModeValue() const
+{
+    return dynamic_cast<TScrVScreenMode*>(Value());
+}
+
+int TScrListBoxScreenModeController::GetNumRanges()
+{
+    auto* v = ScreenModeValue();
+    return v ? v->GetCount() : 0;
+}
+
+String TScrListBoxScreenModeController::GetRangeString(int Index)
+{
+    auto* v = ScreenModeValue();
+    return v ? v->StringFromIndex(Index) : String();
+}
+
+int TScrListBoxScreenModeController::GetItemIndex()
+{
+    auto* v = ScreenModeValue();
+    return v ? v->GetIndex() : -1;
+}
+
+void TScrListBoxScreenModeController::SetItemIndex(int Index)
+{
+    if (auto* v = ScreenModeValue(); v && Index != -1)
+        v->SetIndex(Index);
+}
+
+KV_CLASS_IMPL(TScrListBoxStringsController)
+{
+    return {};
+}
+
+TScrListBoxStringsController::TScrListBoxStringsController(TComponent* AOwner) : TScrListBoxController(AOwner)
+{
+}
+
+void TScrListBoxStringsController::SetValue(TScrValue* AValue)
+{
+    if (Accepts<TScrVStrings>(AValue))
+        TScrListBoxController::SetValue(AValue);
+}
+
+TScrVStrings* TScrListBoxStringsController::StringsValue() const
+{
+    return dynamic_cast<TScrVStrings*>(Value());
+}
+
+void TScrListBoxStringsController::SetContents(TStrings* Items)
+{
+    if (auto* v = StringsValue())
+        v->SetItems(Items);
+}
+
+int TScrListBoxStringsController::GetNumRanges()
+{
+    auto* v = StringsValue();
+    return v ? v->GetItems()->Count() : 0;
+}
+
+String TScrListBoxStringsController::GetRangeString(int Index)
+{
+    auto* v = StringsValue();
+    if (!v || Index < 0 || Index >= v->GetItems()->Count())
+        return String();
+    return v->GetItems()->Get(Index);
+}
+
+int TScrListBoxStringsController::GetItemIndex()
+{
+    return -1;
+}
+
+void TScrListBoxStringsController::VNotify(TValueNotifications ns)
+{
+    // The items are rebuilt; no selection is made.
+    TScrValueViewerControllerAncestor::VNotify(ns);
+    if (ns.Contains(vnLink) || ns.Contains(vnChange) || ns.Contains(vnRange))
+        RefreshViewer(TValueNotifications{vnRange});
+}
+
 // ---- Colours ---------------------------------------------------------------------------
 
 KV_CLASS_IMPL(TScrListBoxColorController)
@@ -561,7 +664,8 @@ KV_CLASS_IMPL(TScrListBoxTwoUnitsController)
 {
     return {StrProp<TScrListBoxTwoUnitsController>(L"Units1", &TScrListBoxTwoUnitsController::SetUnits1),
         StrProp<TScrListBoxTwoUnitsController>(L"Units10", &TScrListBoxTwoUnitsController::SetUnits10),
-        IntProp<TScrListBoxTwoUnitsController>(L"Units10Value", &TScrListBoxTwoUnitsController::SetUnits10Value)};
+        IntProp<TScrListBoxTwoUnitsController>(
+            L"Units10Value", &TScrListBoxTwoUnitsController::SetUnits10Value)};
 }
 
 TScrListBoxTwoUnitsController::TScrListBoxTwoUnitsController(TComponent* AOwner)

@@ -15,6 +15,8 @@ class TScrVCustomDouble;
 class TScrVCustomIndex;
 class TScrVBoolean;
 class TScrVColor;
+class TScrVScreenMode;
+class TScrVStrings;
 
 class TScrListBox : public TNotifyListBox {
     KV_CLASS(TScrListBox, TNotifyListBox)
@@ -138,6 +140,34 @@ public:
     int GetItemIndex() override;
     void SetItemIndex(int Index) override;
     TScrVBoolean* BooleanValue() const;
+};
+
+// The display modes a screen-mode value offers.
+class TScrListBoxScreenModeController : public TScrListBoxController {
+    KV_CLASS(TScrListBoxScreenModeController, TScrListBoxController)
+public:
+    explicit TScrListBoxScreenModeController(TComponent* AOwner);
+    void SetValue(TScrValue* AValue) override;
+    int GetNumRanges() override;
+    String GetRangeString(int Index) override;
+    int GetItemIndex() override;
+    void SetItemIndex(int Index) override;
+    TScrVScreenMode* ScreenModeValue() const;
+};
+
+// The items of a text-list value; the control's items, when they change, become
+// the value's. Nothing is selected.
+class TScrListBoxStringsController : public TScrListBoxController {
+    KV_CLASS(TScrListBoxStringsController, TScrListBoxController)
+public:
+    explicit TScrListBoxStringsController(TComponent* AOwner);
+    void SetValue(TScrValue* AValue) override;
+    void SetContents(TStrings* Items) override;
+    int GetNumRanges() override;
+    String GetRangeString(int Index) override;
+    int GetItemIndex() override;
+    void VNotify(TValueNotifications ns) override;
+    TScrVStrings* StringsValue() const;
 };
 
 // A table of named colours; the selection is the last entry equal to the value.

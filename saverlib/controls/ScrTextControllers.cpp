@@ -4,6 +4,7 @@
 #include "saverlib/values/ScrVDouble.h"
 #include "saverlib/values/ScrVIndex.h"
 #include "saverlib/values/ScrVInteger.h"
+#include "saverlib/values/ScrVScreenMode.h"
 #include "saverlib/values/ScrVString.h"
 
 namespace {
@@ -165,7 +166,8 @@ KV_CLASS_IMPL(TScrTextDoubleRangeController)
     return {};
 }
 
-TScrTextDoubleRangeController::TScrTextDoubleRangeController(TComponent* AOwner) : TScrTextDoubleController(AOwner)
+TScrTextDoubleRangeController::TScrTextDoubleRangeController(TComponent* AOwner)
+    : TScrTextDoubleController(AOwner)
 {
 }
 
@@ -194,4 +196,25 @@ String TScrTextIndexController::GetText()
 {
     auto* v = dynamic_cast<TScrVCustomIndex*>(Value());
     return v ? CaptionOf(v->GetRanges(), v->GetIndex()) : String();
+}
+
+KV_CLASS_IMPL(TScrTextScreenModeController)
+{
+    return {};
+}
+
+TScrTextScreenModeController::TScrTextScreenModeController(TComponent* AOwner) : TScrTextController(AOwner)
+{
+}
+
+void TScrTextScreenModeController::SetValue(TScrValue* AValue)
+{
+    if (Accepts<TScrVScreenMode>(AValue))
+        TScrTextController::SetValue(AValue);
+}
+
+String TScrTextScreenModeController::GetText()
+{
+    auto* v = dynamic_cast<TScrVScreenMode*>(Value());
+    return v ? v->GetCaption() : String();
 }

@@ -9,6 +9,7 @@ class TScrVCustomString;
 class TScrVCustomInteger;
 class TScrVCustomDouble;
 class TScrVCustomIndex;
+class TScrVScreenMode;
 
 class TScrTextController : public TScrValueViewerControllerAncestor {
     KV_CLASS(TScrTextController, TScrValueViewerControllerAncestor)
@@ -79,6 +80,15 @@ class TScrTextIndexController : public TScrTextController {
     KV_CLASS(TScrTextIndexController, TScrTextController)
 public:
     explicit TScrTextIndexController(TComponent* AOwner);
+    void SetValue(TScrValue* AValue) override;
+    String GetText() override;
+};
+
+// The caption of the chosen screen mode ("normal", or width x height).
+class TScrTextScreenModeController : public TScrTextController {
+    KV_CLASS(TScrTextScreenModeController, TScrTextController)
+public:
+    explicit TScrTextScreenModeController(TComponent* AOwner);
     void SetValue(TScrValue* AValue) override;
     String GetText() override;
 };

@@ -4,6 +4,7 @@
 #include "saverlib/values/ScrVDouble.h"
 #include "saverlib/values/ScrVIndex.h"
 #include "saverlib/values/ScrVInteger.h"
+#include "saverlib/values/ScrVScreenMode.h"
 
 #include <commctrl.h>
 
@@ -136,7 +137,8 @@ KV_CLASS_IMPL(TScrTrackBarIntegerController)
     return {};
 }
 
-TScrTrackBarIntegerController::TScrTrackBarIntegerController(TComponent* AOwner) : TScrTrackBarController(AOwner)
+TScrTrackBarIntegerController::TScrTrackBarIntegerController(TComponent* AOwner)
+    : TScrTrackBarController(AOwner)
 {
 }
 
@@ -180,7 +182,8 @@ KV_CLASS_IMPL(TScrTrackBarDoubleController)
     return {};
 }
 
-TScrTrackBarDoubleController::TScrTrackBarDoubleController(TComponent* AOwner) : TScrTrackBarController(AOwner)
+TScrTrackBarDoubleController::TScrTrackBarDoubleController(TComponent* AOwner)
+    : TScrTrackBarController(AOwner)
 {
 }
 
@@ -278,6 +281,50 @@ int TScrTrackBarIndexController::GetPosition()
 void TScrTrackBarIndexController::SetPosition(int Position)
 {
     if (auto* v = IndexValue())
+        v->SetIndex(Position);
+}
+
+KV_CLASS_IMPL(TScrTrackBarScreenModeController)
+{
+    return {};
+}
+
+TScrTrackBarScreenModeController::TScrTrackBarScreenModeController(TComponent* AOwner)
+    : TScrTrackBarController(AOwner)
+{
+}
+
+void TScrTrackBarScreenModeController::SetValue(TScrValue* AValue)
+{
+    if (Accepts<TScrVScreenMode>(AValue))
+        TScrTrackBarController::SetValue(AValue);
+}
+
+TScrVScreenMode* TScrTrackBarScreenModeController::ScreenModeValue() const
+{
+    return dynamic_cast<TScrVScreenMode*>(Value());
+}
+
+int TScrTrackBarScreenModeController::GetMin()
+{
+    return 0;
+}
+
+int TScrTrackBarScreenModeController::GetMax()
+{
+    auto* v = ScreenModeValue();
+    return v ? v->GetCount() - 1 : 4;
+}
+
+int TScrTrackBarScreenModeController::GetPosition()
+{
+    auto* v = ScreenModeValue();
+    return v ? v->GetIndex() : 3;
+}
+
+void TScrTrackBarScreenModeController::SetPosition(int Position)
+{
+    if (auto* v = ScreenModeValue())
         v->SetIndex(Position);
 }
 

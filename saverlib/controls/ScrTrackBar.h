@@ -11,6 +11,7 @@ class TScrVCustomInteger;
 class TScrVCustomDouble;
 class TScrVCustomIndex;
 class TScrVColor;
+class TScrVScreenMode;
 
 class TScrTrackBar : public TNotifyTrackBar {
     KV_CLASS(TScrTrackBar, TNotifyTrackBar)
@@ -94,6 +95,18 @@ public:
     int GetPosition() override;
     void SetPosition(int Position) override;
     TScrVCustomIndex* IndexValue() const;
+};
+
+class TScrTrackBarScreenModeController : public TScrTrackBarController {
+    KV_CLASS(TScrTrackBarScreenModeController, TScrTrackBarController)
+public:
+    explicit TScrTrackBarScreenModeController(TComponent* AOwner);
+    void SetValue(TScrValue* AValue) override;
+    int GetMin() override;
+    int GetMax() override;
+    int GetPosition() override;
+    void SetPosition(int Position) override;
+    TScrVScreenMode* ScreenModeValue() const;
 };
 
 class TScrTrackBarColorController : public TScrTrackBarController {

@@ -16,7 +16,9 @@ TScrValueViewerControllerAncestor::TScrValueViewerControllerAncestor(TComponent*
 String TScrValueViewerControllerAncestor::GetTitle()
 {
     TComponent* owner = Owner();
-    if (owner && (owner->InheritsFrom(TCustomForm::StaticClass()) || owner->InheritsFrom(TDataModule::StaticClass())))
+    if (owner
+        && (owner->InheritsFrom(TCustomForm::StaticClass())
+            || owner->InheritsFrom(TDataModule::StaticClass())))
         return Name();
     return TScrValueController::GetTitle();
 }

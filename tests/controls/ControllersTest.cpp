@@ -13,6 +13,8 @@
 #include "saverlib/values/ScrVColor.h"
 #include "saverlib/values/ScrVDouble.h"
 #include "saverlib/values/ScrVIndex.h"
+#include "saverlib/values/ScrVScreenMode.h"
+#include "saverlib/values/ScrVStrings.h"
 #include "saverlib/values/ScrVInteger.h"
 #include "saverlib/values/ScrVString.h"
 #include "tests/controls/XInput.h"
@@ -79,7 +81,10 @@ struct TShownBindings {
             v.push_back(items->Get(i));
         return v;
     }
-    std::vector<bool> Radios() { return {form->High->Checked(), form->Normal->Checked(), form->Low->Checked()}; }
+    std::vector<bool> Radios()
+    {
+        return {form->High->Checked(), form->Normal->Checked(), form->Low->Checked()};
+    }
 };
 
 const std::vector<String> kSensitivity{L"High", L"Normal", L"Low", L"Ignore mouse movement"};
@@ -257,7 +262,8 @@ TEST_CASE_FIXTURE(TShownBindings, "choosing a unit keeps the number and changes 
 {
     form->Delay->SetValue(90);
     auto* units = new TScrListBoxTwoUnitsController(form.get());
-    units->SetMagnitudeController(dynamic_cast<TScrEditIntegerMagnitudeController*>(form->DelayEdit->Controller()));
+    units->SetMagnitudeController(
+        dynamic_cast<TScrEditIntegerMagnitudeController*>(form->DelayEdit->Controller()));
     form->DelayUnitsBox->SetController(units);
     CHECK(form->DelayEdit->Text() == L"1");
     CHECK(form->DelayUpDown->Max() == 60); // 3600 seconds in minutes
@@ -280,7 +286,7 @@ TEST_CASE_FIXTURE(TShownBindings, "choosing a unit keeps the number and changes 
     FocusForTyping(form->DelayEdit);
     Xdo("key End shift+Home type 61");
     CHECK_FALSE(form->DelayEdit->Valid()); // 61 minutes is past 3600 seconds
-    CHECK(form->Delay->GetValue() == 360);  // "6" was valid on the way
+    CHECK(form->Delay->GetValue() == 360); // "6" was valid on the way
     Xdo("key BackSpace");
     CHECK(form->DelayEdit->Valid());
     CHECK(form->Delay->GetValue() == 360);
@@ -379,8 +385,8 @@ TEST_CASE_FIXTURE(TShownBindings, "the corner picker edits the corners string th
             expected[static_cast<size_t>(corner)] = choice.action;
             changes = 0;
             const RECT r = form->Picker->GetCornerRect(corner);
-            XdoAsync("mousemove " + ScreenPoint(form->Picker, r.left + 8, r.top + 8) + " click 1 sleep 0.4 key "
-                + choice.keys + " Return");
+            XdoAsync("mousemove " + ScreenPoint(form->Picker, r.left + 8, r.top + 8)
+                + " click 1 sleep 0.4 key " + choice.keys + " Return");
             Pump(3000, [&] { return form->Corners->GetValue() == expected && !differs == (changes == 0); });
             Pump(150);
             CHECK(form->Corners->GetValue() == expected);
@@ -418,7 +424,8 @@ TEST_CASE("real values on a track bar and colour channels in edits and track bar
         double min, max, x;
         int position;
     };
-    const Case cases[] = {{0.0, 2.0, 1.0, 50}, {0.0, 2.0, 0.011, 1}, {-1.0, 1.0, -1.0, 0}, {5.0, 5.0, 5.0, 0}};
+    const Case cases[]
+        = {{0.0, 2.0, 1.0, 50}, {0.0, 2.0, 0.011, 1}, {-1.0, 1.0, -1.0, 0}, {5.0, 5.0, 5.0, 0}};
     for (const Case& c : cases) {
         CAPTURE(c.min);
         CAPTURE(c.max);
@@ -461,4 +468,45 @@ TEST_CASE("real values on a track bar and colour channels in edits and track bar
         CHECK(c->ColorName() == names[i]);
         CHECK(c->Value() == color);
     }
+}
+
+TEST_CASE_FIXTURE(TShownBindings, "a text list fills a list box both ways and screen modes fill a combo box")
+{
+    auto* lines = new TScrVStringList(form.get());
+    lines->ValueNeeded();
+    auto* list = new TScrListBox(form.get());
+    list->SetParent(form.get());
+    list->SetBounds(200, 10, 120, 60);
+    auto* strings = new TScrListBoxStringsController(nullptr);
+    strings->SetValue(lines);
+    list->SetController(strings); // unowned: the list takes a copy
+    delete strings;
+    auto* items = new TStringList();
+    items->Add(L"one");
+    items->Add(L"two");
+    lines->SetItems(items);
+    delete items;
+    CHECK(ItemsOf(list->Items()) == std::vector<String>{L"one", L"two"});
+    CHECK(list->ItemIndex() == -1);
+    list->Items()->Add(L"three"); // the control's items become the value's
+    CHECK(lines->GetItems()->Count() == 3);
+    CHECK(lines->GetItems()->Get(2) == L"three");
+
+    auto* mode = new TScrVScreenMode(form.get());
+    auto* combo = new TScrComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(200, 80, 120, 200);
+    auto* modes = new TScrListBoxScreenModeController(combo);
+    modes->SetValue(mode);
+    combo->SetController(modes);
+    REQUIRE(mode->GetCount() >= 2); // "normal" and the display's own mode
+    CHECK(combo->Items()->Count() == mode->GetCount());
+    CHECK(combo->Items()->Get(0) == L"normal");
+    CHECK(combo->ItemIndex() == mode->GetIndex());
+    FocusForTyping(combo);
+    Xdo("key Home");
+    CHECK(mode->GetIndex() == 0);
+    Xdo("key Down");
+    CHECK(mode->GetIndex() == 1);
+    CHECK(mode->GetCaption() == combo->Items()->Get(1));
 }

@@ -303,7 +303,8 @@ TScrLivePreview* AddPreview(TWinControl* Parent, int Left)
 }
 } // namespace
 
-TEST_CASE_FIXTURE(TShownPictures, "a live preview runs the saver's preview once, or the icon beside a running saver")
+TEST_CASE_FIXTURE(
+    TShownPictures, "a live preview runs the saver's preview once, or the icon beside a running saver")
 {
     RegisterClass(TLivePreviewForm::StaticClass());
     TScrControl control(nullptr);
