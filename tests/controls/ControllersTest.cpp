@@ -510,3 +510,55 @@ TEST_CASE_FIXTURE(TShownBindings, "a text list fills a list box both ways and sc
     CHECK(mode->GetIndex() == 1);
     CHECK(mode->GetCaption() == combo->Items()->Get(1));
 }
+
+namespace {
+class TToggleHotText : public TScrTextHotServicesController {
+public:
+    using TScrTextHotServicesController::TScrTextHotServicesController;
+    bool Live = false;
+    int Questions = 0;
+
+protected:
+    bool QueryHotServices() override
+    {
+        ++Questions;
+        return Live;
+    }
+};
+} // namespace
+
+TEST_CASE_FIXTURE(
+    TShownBindings, "the hot-corner text and picker ask the system once, and again on a recheck")
+{
+    auto* text = new TToggleHotText(form.get());
+    text->SetViewer(form->HotLabel);
+    const String without = form->HotLabel->Caption();
+    CHECK(without.find(L"The system agent must be active") == 0);
+    text->GetText();
+    CHECK(text->Questions == 1);
+
+    text->Live = true;
+    text->Recheck();
+    CHECK(form->HotLabel->Caption()
+        == L"You can display the screen saver immediately, or prevent it from appearing at all, by moving "
+           L"the "
+           L"mouse pointer to a corner on the screen. Click the corners you want to use.");
+    // The same answer again leaves the text alone.
+    form->HotLabel->SetCaption(L"kept");
+    text->Recheck();
+    CHECK(form->HotLabel->Caption() == L"kept");
+    CHECK(text->Questions == 3);
+
+    auto* corners = new TLiveCornersController(form.get());
+    corners->SetValue(form->Corners);
+    corners->Live = false;
+    form->Picker->SetController(corners);
+    CHECK_FALSE(form->Picker->AreHotServicesRunning());
+    corners->Live = true;
+    CHECK_FALSE(form->Picker->AreHotServicesRunning()); // kept until a recheck
+    corners->Recheck();
+    CHECK(form->Picker->AreHotServicesRunning());
+    form->Picker->Repaint();
+    Pump(50);
+    CHECK(PixelOf(form->Picker, 2, 2) == RGB(192, 192, 192)); // no longer greyed
+}
