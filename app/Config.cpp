@@ -7,7 +7,6 @@
 
 #include "app/Main.h"
 #include "app/Saver.h"
-#include "saverlib/controls/NotifyCorners.h"
 #include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TConfigForm)
@@ -21,9 +20,7 @@ namespace {
 // Registered before the entry function runs, so the control component can create
 // the dialog by its class name.
 const bool gRegistered = [] {
-    // The plain corner picker is not registered by its own unit; the dialog streams it
-    // until the bound picker takes its place.
-    RegisterClasses({TConfigForm::StaticClass(), TNotifyCorners::StaticClass()});
+    RegisterClasses({TConfigForm::StaticClass()});
     return true;
 }();
 
@@ -54,7 +51,6 @@ struct TShellMalloc {
 
 TConfigForm::TConfigForm(TComponent* AOwner) : TScrDialog(AOwner)
 {
-    SetFigureFolder(FromUtf8(SaverFigureFolder()));
     if (Listening())
         StartRecorder();
     FillFigureList();
@@ -108,22 +104,21 @@ void TConfigForm::ScrValueController1Change(TObject* Sender)
         StopRecorder();
 }
 
-// Until the dialog's controls are bound to the main data module's values, the check
-// box and the folder field hold the two settings themselves.
 String TConfigForm::FigureFolder()
 {
-    return ScrEdit1 ? ScrEdit1->Text() : String();
+    return MainForm && MainForm->StickDir ? MainForm->StickDir->GetValue() : String();
 }
 
 void TConfigForm::SetFigureFolder(const String& Folder)
 {
-    if (ScrEdit1)
-        ScrEdit1->SetText(Folder);
+    // The folder field shows it at once through its controller.
+    if (MainForm && MainForm->StickDir)
+        MainForm->StickDir->SetValue(Folder);
 }
 
 bool TConfigForm::Listening()
 {
-    return ScrCheckBox1 && ScrCheckBox1->Checked();
+    return MainForm && MainForm->EnableListening && MainForm->EnableListening->GetValue();
 }
 
 void TConfigForm::FillFigureList()

@@ -10,8 +10,8 @@
 #include "framework/ComControls.h"
 #include "framework/ListControls.h"
 #include "framework/StdControls.h"
-#include "saverlib/controls/NotifyEdit.h"
 #include "saverlib/core/ScrForms.h"
+#include "saverlib/values/ScrValue.h"
 
 class TConfigForm : public TScrDialog {
     KV_CLASS(TConfigForm, TScrDialog)
@@ -29,8 +29,7 @@ public:
     TFormField<TRecorder> Recorder1{this, L"Recorder1"};
     TFormField<TListBox> lbFound{this, L"lbFound"};
     TFormField<TButton> bBrowse{this, L"bBrowse"};
-    TFormField<TCheckBox> ScrCheckBox1{this, L"ScrCheckBox1"};
-    TFormField<TNotifyEdit> ScrEdit1{this, L"ScrEdit1"};
+    TFormField<TScrValueController> ScrValueController1{this, L"ScrValueController1"};
 
     // Lists the titles of the figures the saver will show for the current folder.
     void FillFigureList();
