@@ -1,0 +1,66 @@
+// Prints what the running settings dialog shows, one line per child window, as
+// another program sees it: "class|text|flags", where flags holds V for a visible
+// window and F for the one with the keyboard focus. A list box adds its items as
+// "item|<text>" lines. Exit code 1 when the dialog is not there.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+HWND gFocus = nullptr;
+
+std::string Utf8(const std::wstring& s)
+{
+    if (s.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring WindowText(HWND w)
+{
+    wchar_t buffer[1024] = {};
+    SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, nullptr);
+    return buffer;
+}
+
+BOOL CALLBACK PrintChild(HWND w, LPARAM)
+{
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    std::string flags;
+    if (IsWindowVisible(w))
+        flags += 'V';
+    if (w == gFocus)
+        flags += 'F';
+    std::printf("%s|%s|%s\n", Utf8(cls).c_str(), Utf8(WindowText(w)).c_str(), flags.c_str());
+    if (lstrcmpiW(cls, L"ListBox") == 0) {
+        const LRESULT count = SendMessageW(w, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t item[512] = {};
+            if (SendMessageW(w, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < 512)
+                SendMessageW(w, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            std::printf("item|%s\n", Utf8(item).c_str());
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+int wmain()
+{
+    HWND dialog = FindWindowW(nullptr, L"Options for Kelvarin");
+    if (!dialog)
+        return 1;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info))
+        gFocus = info.hwndFocus;
+    EnumChildWindows(dialog, PrintChild, 0);
+    return 0;
+}
