@@ -37,7 +37,12 @@ BOOL CALLBACK PrintChild(HWND w, LPARAM)
         flags += 'V';
     if (w == gFocus)
         flags += 'F';
-    std::printf("%s|%s|%s\n", Utf8(cls).c_str(), Utf8(WindowText(w)).c_str(), flags.c_str());
+    // One line per window: line breaks in a text become spaces.
+    std::wstring text = WindowText(w);
+    for (wchar_t& c : text)
+        if (c == L'\r' || c == L'\n')
+            c = L' ';
+    std::printf("%s|%s|%s\n", Utf8(cls).c_str(), Utf8(text).c_str(), flags.c_str());
     if (lstrcmpiW(cls, L"ListBox") == 0) {
         const LRESULT count = SendMessageW(w, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {

@@ -3,12 +3,14 @@
 # opens on its audio page, closes with OK, Cancel and Escape, draws a tone played into
 # the sound server, stays still while listening is off, opens without a sound server,
 # and runs the folder browser. Traces are read from the debugger output Wine prints.
-#   e2e_config.sh [shots-folder]   with a folder, a screenshot of each page goes there
+#   e2e_config.sh PEEK [shots-folder]   PEEK reads back what the dialog shows; with a
+#   folder, a screenshot of each page goes there
 set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
-SHOTS=${1:-}
+PEEK=$1
+SHOTS=${2:-}
 failures=0
 out=$(mktemp -d)
 player=
@@ -18,6 +20,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
 has_trace() { traces "$1" | grep -qxF -- "$2"; }
 reg_query() { timeout 60 "$KV_WINE_RUN" reg query "$@" 2>/dev/null | tr -d '\r'; }
+reg_run() { timeout 60 "$KV_WINE_RUN" reg "$@" >/dev/null 2>&1; }
+# The dialog's child windows as "class|text|flags" (V visible, F focused), list items as "item|text".
+peek() { timeout 30 "$KV_WINE_RUN" "$PEEK" 2>/dev/null | tr -d '\r'; }
+shows() { peek | grep -qxF -- "$1"; }
 
 KEY='HKCU\Software\Veltrix\Kelvarin'
 SYSKEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers'
@@ -42,7 +48,7 @@ find_dialog() {
 # Client coordinates of the dialog's controls (96 DPI, no scaling under Xvfb).
 click_at() { xdotool mousemove $((OX + $1)) $((OY + $2)) click 1; sleep 0.4; }
 OK_BUTTON="245 411" CANCEL_BUTTON="333 411"
-LISTEN_BOX="22 366" BROWSE_BUTTON="322 242" DELAY_EDIT="64 336"
+LISTEN_BOX="22 366" BROWSE_BUTTON="322 242" DELAY_EDIT="86 336"
 # The wave view: 337 x 105 at (20, 38).
 wave_shot() { import -window root -crop "337x105+$((OX + 20))+$((OY + 38))" +repage "$1" 2>/dev/null; }
 # Pixels of a picture near a colour (R,G,B in 0..255).
@@ -85,9 +91,13 @@ tone() { # frequency: a tone into the null sink until stopped
 }
 stop_tone() { [ -n "$player" ] && kill $player 2>/dev/null; player=; }
 
-# Each way of closing ends the run cleanly; only OK stores the settings.
+# Each way of closing ends the run cleanly. OK without touching anything stores all
+# seven values, the system's among them; Cancel and Escape store nothing.
+VALUES="EnableListening StickDir"
+SYSVALUES="Mouse Corners|Password Delay|Mute|Active Config|Mouse Threshold"
 while read -r name how; do
-  timeout 60 "$KV_WINE_RUN" reg delete "$KEY" /f >/dev/null 2>&1
+  reg_run delete "$KEY" /f
+  for v in "Mouse Corners" "Mute"; do reg_run delete "$SYSKEY" /v "$v" /f; done
   start "$name" || continue
   case $how in
     cancel) click_at $CANCEL_BUTTON ;;
@@ -98,12 +108,100 @@ while read -r name how; do
   finish "$name"
   has_trace "$out/$name.err" "Config: recording started" || fail "$name: the recorder did not start"
   has_trace "$out/$name.err" "Config: 11 figures listed" || fail "$name: not the eleven built-in figures listed"
+  program=$(reg_query "$KEY")
+  system=$(reg_query "$SYSKEY")
+  case $how in
+    cancel | escape)
+      [ -z "$program" ] || fail "$name: the program's settings were stored"
+      echo "$system" | grep -qE '^ +(Mouse Corners|Mute) ' && fail "$name: system settings were stored"
+      ;;
+    ok | enter)
+      echo "$program" | grep -qE '^ +EnableListening +REG_DWORD +0x1$' || fail "$name: listening not stored"
+      echo "$program" | grep -qE '^ +StickDir +REG_SZ +.+' || fail "$name: figure folder not stored"
+      IFS='|' read -ra names <<<"$SYSVALUES"
+      for v in "${names[@]}"; do
+        echo "$system" | grep -qE "^ +$v +REG_" || fail "$name: '$v' not stored"
+      done
+      ;;
+  esac
 done <<'CASES'
 cancel cancel
 escape escape
 ok ok
 enter enter
 CASES
+
+# A password delay of 120 seconds shows as 2 minutes. Typing 61 makes the field
+# invalid: OK leaves the dialog open with the focus in the field, and so does Tab;
+# Cancel still closes, and nothing is stored.
+reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 120 /f
+if start delay; then
+  click_at $TAB_GENERAL
+  shows 'Edit|2|V' || fail "delay: 120 seconds do not show as 2"
+  shows 'ComboBox|minutes|V' || fail "delay: 120 seconds are not in minutes"
+  click_at $DELAY_EDIT
+  xdotool key End BackSpace BackSpace BackSpace type 61
+  sleep 0.5
+  # The field turns red: the edit's inside, right of the text.
+  [ "$(import -window root -crop "3x6+$((OX + 82))+$((OY + 330))" +repage -format '%[fx:mean.r>0.8&&mean.g<0.2&&mean.b<0.2?1:0]' info:)" = 1 ] ||
+    fail "delay: 61 minutes do not colour the field"
+  click_at $OK_BUTTON
+  sleep 1
+  running || fail "delay: OK closed the dialog with an invalid delay"
+  shows 'Edit|61|VF' || fail "delay: OK did not put the focus into the invalid field"
+  xdotool key Tab
+  sleep 0.5
+  shows 'Edit|61|VF' || fail "delay: Tab took the focus out of the invalid field"
+  # The refused OK brings the field's page to the front even from another page.
+  click_at $TAB_AUDIO
+  click_at $OK_BUTTON
+  sleep 1
+  shows 'KvTTabSheet|General|V' || fail "delay: a refused OK left the field's page hidden"
+  click_at $CANCEL_BUTTON
+  finish delay
+  reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x78$' || fail "delay: Cancel changed the stored delay"
+fi
+
+# A folder without figure files lists the eleven built-in figures; choosing its parent
+# in the browser, which holds one figure below it, lists that one.
+folders=$(mktemp -d)
+mkdir -p "$folders/empty" "$folders/more"
+cp "$KV_SOURCE_DIR/resources/figures/builtin05.stk" "$folders/more/one.stk"
+wfolders="Z:$(echo "$folders" | tr / '\\')"
+reg_run add "$KEY" /v StickDir /t REG_SZ /d "$wfolders\\empty" /f
+if start folder; then
+  [ "$(peek | grep -c '^item|')" = 11 ] || fail "folder: an empty folder does not list the eleven built-in figures"
+  click_at $TAB_STICKS
+  click_at $BROWSE_BUTTON
+  browser=
+  for _ in $(seq 50); do
+    browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
+    [ -n "$browser" ] && break
+    sleep 0.1
+  done
+  if [ -n "$browser" ]; then
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    xdotool mousemove $((X + 60)) $((Y + 18)) click 1
+    sleep 0.3
+    # The tree opens on the current folder; Backspace goes to its parent; then OK.
+    xdotool mousemove $((X + 100)) $((Y + 40)) key BackSpace
+    sleep 0.5
+    xdotool mousemove $((X + WIDTH - 150)) $((Y + HEIGHT - 20)) click 1
+    sleep 1
+  else
+    fail "folder: no folder browser"
+  fi
+  # Wine's trace lines double every backslash.
+  has_trace "$out/folder.err" "Config: figure folder chosen: ${wfolders//\\/\\\\}" || fail "folder: the parent folder was not chosen"
+  has_trace "$out/folder.err" "Config: 1 figures listed" || fail "folder: the list was not refilled"
+  shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
+  click_at $OK_BUTTON
+  finish folder
+  reg_query "$KEY" | grep -qE "^ +StickDir +REG_SZ +$(echo "$wfolders" | sed 's/\\/\\\\/g')$" || fail "folder: OK did not store the chosen folder"
+fi
+rm -rf "$folders"
+reg_run delete "$KEY" /f
 
 # A tone played into the sound server is drawn: the trace leaves the middle rows.
 tone 440
