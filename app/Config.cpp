@@ -7,6 +7,7 @@
 
 #include "app/Main.h"
 #include "app/Saver.h"
+#include "saverlib/controls/NotifyEdit.h"
 #include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TConfigForm)
@@ -185,24 +186,29 @@ int CALLBACK TConfigForm::BrowseCallback(HWND Window, UINT Message, LPARAM LPara
 
 void TConfigForm::WndProc(TMessage& Message)
 {
+    const UINT msg = Message.Msg;
     TScrDialog::WndProc(Message);
-    if (Message.Msg == WM_COMMAND || Message.Msg == CM_DIALOGKEY)
-        ShowFocusedPage();
+    // A refused OK focuses the invalid field, which may sit on a page not shown.
+    if ((msg == WM_COMMAND || msg == CM_DIALOGKEY) && InShowModalEx() && ModalResult() == mrNone)
+        ShowInvalidEdit();
 }
 
-void TConfigForm::ShowFocusedPage()
+void TConfigForm::ShowInvalidEdit()
 {
     if (!PageControl || !HandleAllocated())
         return;
-    const HWND focus = GetFocus();
-    if (!focus)
-        return;
-    for (int i = 0; i < PageControl->PageCount(); ++i) {
-        TTabSheet* page = PageControl->Pages(i);
-        if (page != PageControl->ActivePage() && page->HandleAllocated() && IsChild(page->Handle(), focus)) {
-            // An invalid field that OK or Tab sent the focus back to must be seen.
-            PageControl->SetActivePage(page);
-            return;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* edit = dynamic_cast<TNotifyEdit*>(Components(i));
+        if (!edit || edit->Valid())
+            continue;
+        for (int p = 0; p < PageControl->PageCount(); ++p) {
+            TTabSheet* page = PageControl->Pages(p);
+            if (page != PageControl->ActivePage() && page->HandleAllocated() && edit->HandleAllocated()
+                && IsChild(page->Handle(), edit->Handle())) {
+                PageControl->SetActivePage(page);
+                edit->SetFocus();
+            }
         }
+        return;
     }
 }

@@ -53,8 +53,9 @@ public:
 private:
     void StartRecorder();
     void StopRecorder();
-    // A focused control on a page that is not shown brings its page to the front.
-    void ShowFocusedPage();
+    // An edit holding invalid text on a page not shown brings its page to the front
+    // and takes the focus.
+    void ShowInvalidEdit();
 
     bool FRecorderFailed = false;
 };

@@ -19,7 +19,8 @@ trap 'rm -rf "$out"; [ -n "$player" ] && kill $player 2>/dev/null; [ -n "$PID" ]
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
 has_trace() { traces "$1" | grep -qxF -- "$2"; }
-reg_query() { timeout 60 "$KV_WINE_RUN" reg query "$@" 2>/dev/null | tr -d '\r'; }
+# reg prints its complaint about a missing key on standard output.
+reg_query() { timeout 60 "$KV_WINE_RUN" reg query "$@" 2>/dev/null | tr -d '\r' | grep -v '^reg: '; }
 reg_run() { timeout 60 "$KV_WINE_RUN" reg "$@" >/dev/null 2>&1; }
 # The dialog's child windows as "class|text|flags" (V visible, F focused), list items as "item|text".
 peek() { timeout 30 "$KV_WINE_RUN" "$PEEK" 2>/dev/null | tr -d '\r'; }
@@ -113,7 +114,8 @@ while read -r name how; do
   case $how in
     cancel | escape)
       [ -z "$program" ] || fail "$name: the program's settings were stored"
-      echo "$system" | grep -qE '^ +(Mouse Corners|Mute) ' && fail "$name: system settings were stored"
+      # Every start creates the missing system settings except "Mute", which only saving writes.
+      echo "$system" | grep -qE '^ +Mute ' && fail "$name: system settings were stored"
       ;;
     ok | enter)
       echo "$program" | grep -qE '^ +EnableListening +REG_DWORD +0x1$' || fail "$name: listening not stored"
@@ -164,7 +166,8 @@ fi
 
 # A folder without figure files lists the eleven built-in figures; choosing its parent
 # in the browser, which holds one figure below it, lists that one.
-folders=$(mktemp -d)
+folders=/tmp/kvconfig-$$
+rm -rf "$folders"
 mkdir -p "$folders/empty" "$folders/more"
 cp "$KV_SOURCE_DIR/resources/figures/builtin05.stk" "$folders/more/one.stk"
 wfolders="Z:$(echo "$folders" | tr / '\\')"
@@ -184,8 +187,12 @@ if start folder; then
     eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     xdotool mousemove $((X + 60)) $((Y + 18)) click 1
     sleep 0.3
-    # The tree opens on the current folder; Backspace goes to its parent; then OK.
-    xdotool mousemove $((X + 100)) $((Y + 40)) key BackSpace
+    # The tree opens on the drive; typing a name selects it, Right opens it.
+    xdotool type --delay 50 tmp
+    sleep 0.5
+    xdotool key Right
+    sleep 0.5
+    xdotool type --delay 50 "kvconfig-$$"
     sleep 0.5
     xdotool mousemove $((X + WIDTH - 150)) $((Y + HEIGHT - 20)) click 1
     sleep 1
