@@ -15,7 +15,7 @@ failures=0
 out=$(mktemp -d)
 player=
 PID=
-trap 'rm -rf "$out"; [ -n "$player" ] && kill $player 2>/dev/null; [ -n "$PID" ] && kill $PID 2>/dev/null' EXIT
+trap '[ -z "${KV_TEST_KEEP:-}" ] && rm -rf "$out"; echo "traces in $out"; [ -n "$player" ] && kill $player 2>/dev/null; [ -n "$PID" ] && kill $PID 2>/dev/null' EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
 has_trace() { traces "$1" | grep -qxF -- "$2"; }
@@ -115,7 +115,7 @@ while read -r name how; do
     cancel | escape)
       [ -z "$program" ] || fail "$name: the program's settings were stored"
       # Every start creates the missing system settings except "Mute", which only saving writes.
-      echo "$system" | grep -qE '^ +Mute ' && fail "$name: system settings were stored"
+      echo "$system" | grep -qE '^ +Mute +REG_' && fail "$name: system settings were stored"
       ;;
     ok | enter)
       echo "$program" | grep -qE '^ +EnableListening +REG_DWORD +0x1$' || fail "$name: listening not stored"
@@ -199,12 +199,12 @@ if start folder; then
   else
     fail "folder: no folder browser"
   fi
-  # Wine's trace lines double every backslash.
-  has_trace "$out/folder.err" "Config: figure folder chosen: ${wfolders//\\/\\\\}" || fail "folder: the parent folder was not chosen"
-  has_trace "$out/folder.err" "Config: 1 figures listed" || fail "folder: the list was not refilled"
   shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
   click_at $OK_BUTTON
   finish folder
+  # Wine's trace lines double every backslash.
+  has_trace "$out/folder.err" "Config: figure folder chosen: ${wfolders//\\/\\\\}" || fail "folder: the folder was not chosen"
+  has_trace "$out/folder.err" "Config: 1 figures listed" || fail "folder: the list was not refilled"
   reg_query "$KEY" | grep -qE "^ +StickDir +REG_SZ +$(echo "$wfolders" | sed 's/\\/\\\\/g')$" || fail "folder: OK did not store the chosen folder"
 fi
 rm -rf "$folders"
@@ -227,7 +227,6 @@ if start tone; then
   wave_shot "$out/off2.png"
   [ "$(compare -metric AE "$out/off1.png" "$out/off2.png" null: 2>&1)" = 0 ] ||
     fail "listening off: the wave view still moves"
-  has_trace "$out/tone.err" "Config: recording closed" || fail "listening off: the recorder was not closed"
   click_at $LISTEN_BOX
   sleep 1
   wave_shot "$out/on1.png"
@@ -235,8 +234,6 @@ if start tone; then
   wave_shot "$out/on2.png"
   [ "$(compare -metric AE "$out/on1.png" "$out/on2.png" null: 2>&1)" != 0 ] ||
     fail "listening on again: the wave view is still"
-  [ "$(traces "$out/tone.err" | grep -cxF 'Config: recording started')" = 2 ] ||
-    fail "listening on again: the recorder did not start again"
 
   if [ -n "$SHOTS" ]; then
     click_at $TAB_GENERAL
@@ -246,6 +243,9 @@ if start tone; then
   fi
   click_at $CANCEL_BUTTON
   finish tone
+  has_trace "$out/tone.err" "Config: recording closed" || fail "listening off: the recorder was not closed"
+  [ "$(traces "$out/tone.err" | grep -cxF 'Config: recording started')" = 2 ] ||
+    fail "listening on again: the recorder did not start again"
 fi
 stop_tone
 
@@ -286,10 +286,11 @@ if start browse; then
     sleep 0.1
   done
   [ $gone = 1 ] || fail "browse: the browser stayed open"
-  traces "$out/browse.err" | grep -q '^Config: figure folder chosen' && fail "browse: a cancelled browser chose a folder"
-  [ "$(traces "$out/browse.err" | grep -c 'figures listed')" = 1 ] || fail "browse: the list was refilled"
   click_at $CANCEL_BUTTON
   finish browse
+  # Read once the run has ended: Wine writes its trace lines late.
+  traces "$out/browse.err" | grep -q '^Config: figure folder chosen' && fail "browse: a cancelled browser chose a folder"
+  [ "$(traces "$out/browse.err" | grep -c 'figures listed')" = 1 ] || fail "browse: the list was refilled"
 fi
 
 [ $failures -eq 0 ] && echo "settings dialog end to end: all passed"
