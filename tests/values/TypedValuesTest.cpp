@@ -4,6 +4,7 @@
 #include <doctest.h>
 
 #include "ScratchRegistry.h"
+#include "framework/SysUtils.h"
 #include "saverlib/values/ScrRegistry.h"
 #include "saverlib/values/ScrVBoolean.h"
 #include "saverlib/values/ScrVColor.h"
@@ -262,6 +263,40 @@ TEST_CASE("real values: text in the locale or with a dot, within the ranges")
         again.GetRanges()->AddRange(L"all", 0.0, 1.0, 0.5);
         CHECK(again.GetValue() == awkward);
     }
+}
+
+TEST_CASE("real values under a locale whose decimal separator is a comma")
+{
+    wchar_t old[8] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, old, 8);
+    if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L",") || DecimalSeparator() != L',') {
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, old);
+        MESSAGE("the decimal separator cannot be changed here; skipped");
+        return;
+    }
+    struct Case {
+        const char* What;
+        const char* Stored;
+        double Expected;
+    };
+    const Case cases[] = {
+        {"the locale's comma", "12,5", 12.5},
+        {"a dot written elsewhere", "12.5", 12.5},
+        {"both", "1.2,5", 0.25},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.What);
+        ScratchRegistry scratch;
+        Text(c.Stored)();
+        TScrVDouble value(nullptr);
+        Name(value);
+        value.SetDef(0.25);
+        CHECK(value.GetValue() == c.Expected);
+        value.SaveToRegistry();
+        CHECK(StoredText() == (c.Expected == 12.5 ? L"12,5" : L"0,25"));
+    }
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, old);
+    CHECK(DecimalSeparator() == old[0]);
 }
 
 TEST_CASE("colour values: the stored number unchecked, else the default")
