@@ -247,6 +247,28 @@ if start tone; then
   [ "$(traces "$out/tone.err" | grep -cxF 'Config: recording started')" = 2 ] ||
     fail "listening on again: the recorder did not start again"
 fi
+
+# Listening off at start: nothing records and the picture stays still while the tone
+# plays, until the box is ticked. Cancel keeps the stored switch off.
+reg_run add "$KEY" /v EnableListening /t REG_DWORD /d 0 /f
+if start quiet; then
+  sleep 1
+  wave_shot "$out/quiet1.png"
+  sleep 1
+  wave_shot "$out/quiet2.png"
+  [ "$(compare -metric AE "$out/quiet1.png" "$out/quiet2.png" null: 2>&1)" = 0 ] ||
+    fail "quiet: the wave view moves with listening off"
+  click_at $LISTEN_BOX
+  sleep 1
+  wave_shot "$out/quiet3.png"
+  [ "$(signal_rows "$out/quiet3.png")" -gt 20 ] || fail "quiet: ticking the box shows no signal"
+  click_at $CANCEL_BUTTON
+  finish quiet
+  traces "$out/quiet.err" | grep -qxF "Config: recording started" || fail "quiet: ticking did not start the recorder"
+  [ "$(traces "$out/quiet.err" | grep -cxF 'Config: recording started')" = 1 ] || fail "quiet: recording before the tick"
+  reg_query "$KEY" | grep -qE '^ +EnableListening +REG_DWORD +0x0$' || fail "quiet: Cancel changed the stored switch"
+fi
+reg_run delete "$KEY" /f
 stop_tone
 
 # No sound server: the dialog opens all the same, says so in the wave view, traces the
