@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/Main.h"
 #include "app/ParadeDraw.h"
 #include "figures/Catalogue.h"
 #include "framework/Application.h"
@@ -36,10 +37,11 @@ std::vector<body::TPre> BuiltinCatalogue()
     return entries;
 }
 
-// The listening setting, read afresh each time it is consulted.
+// The listening setting, read afresh each time it is consulted (on without the main
+// data module).
 bool ListeningEnabled()
 {
-    return true;
+    return !MainForm || !MainForm->EnableListening || MainForm->EnableListening->GetValue();
 }
 
 // Levels go to the trace about once a second, so that a run can be checked by ear.
@@ -63,6 +65,9 @@ std::string LevelsText(const body::TBandLevels& levels)
 
 std::string SaverFigureFolder()
 {
+    // The main data module has already put the editor's folder in place of an unset one.
+    if (MainForm && MainForm->StickDir)
+        return ToUtf8(MainForm->StickDir->GetValue());
     return body::DefaultFigureFolder();
 }
 

@@ -315,5 +315,22 @@ if start browse; then
   [ "$(traces "$out/browse.err" | grep -c 'figures listed')" = 1 ] || fail "browse: the list was refilled"
 fi
 
+# What the dialog stores is what the saver does: listening switched off and OK, then the
+# saver runs without recording.
+if start store; then
+  click_at $LISTEN_BOX
+  click_at $OK_BUTTON
+  finish store
+  reg_query "$KEY" | grep -qE '^ +EnableListening +REG_DWORD +0x0$' || fail "store: listening off was not stored"
+  xdotool mousemove 500 400
+  KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/saver.out" 2>"$out/saver.err" &
+  PID=$!
+  sleep 4
+  xdotool key space
+  finish saver
+  has_trace "$out/saver.err" "Listening: off" || fail "store: the saver listened although listening is off"
+fi
+reg_run delete "$KEY" /f
+
 [ $failures -eq 0 ] && echo "settings dialog end to end: all passed"
 exit $failures
