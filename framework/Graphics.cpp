@@ -92,8 +92,16 @@ KV_CLASS_IMPL(TGraphicsObject)
 
 void TGraphicsObject::Changed()
 {
+    // Listeners first deselect or replace the old object, which goes last.
+    TGdiObject<HGDIOBJ> old(FHandle.Release());
     if (OnChange)
         OnChange(this);
+}
+
+HGDIOBJ TGraphicsObject::Cache(HGDIOBJ Object)
+{
+    FHandle.Reset(Object);
+    return Object;
 }
 
 const TEnumInfo FontStyleInfo{{L"fsBold", L"fsItalic", L"fsUnderline", L"fsStrikeOut"}};
@@ -110,31 +118,6 @@ KV_CLASS_IMPL(TFont)
 
 TFont::TFont() = default;
 
-void TFont::Changed()
-{
-    // Listeners first deselect or replace the old object, which goes last.
-    auto old = FHandle.Release();
-    TGraphicsObject::Changed();
-    if (old)
-        DeleteObject(old);
-}
-
-void TFont::SetName(const String& Value)
-{
-    if (FName != Value) {
-        FName = Value;
-        Changed();
-    }
-}
-
-void TFont::SetHeight(int Value)
-{
-    if (FHeight != Value) {
-        FHeight = Value;
-        Changed();
-    }
-}
-
 int TFont::Size() const
 {
     return -MulDiv(FHeight, 72, PixelsPerInch);
@@ -145,41 +128,9 @@ void TFont::SetSize(int Value)
     SetHeight(-MulDiv(Value, PixelsPerInch, 72));
 }
 
-void TFont::SetColor(TColor Value)
-{
-    if (FColor != Value) {
-        FColor = Value;
-        Changed();
-    }
-}
-
-void TFont::SetStyle(TFontStyles Value)
-{
-    if (!(FStyle == Value)) {
-        FStyle = Value;
-        Changed();
-    }
-}
-
-void TFont::SetPitch(TFontPitch Value)
-{
-    if (FPitch != Value) {
-        FPitch = Value;
-        Changed();
-    }
-}
-
-void TFont::SetCharset(int Value)
-{
-    if (FCharset != Value) {
-        FCharset = Value;
-        Changed();
-    }
-}
-
 HFONT TFont::Handle()
 {
-    if (!FHandle.Get()) {
+    if (!Cached()) {
         LOGFONTW lf{};
         lf.lfHeight = FHeight;
         lf.lfWeight = FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
@@ -192,9 +143,9 @@ HFONT TFont::Handle()
                                                 : DEFAULT_PITCH;
         lf.lfQuality = DEFAULT_QUALITY;
         lstrcpynW(lf.lfFaceName, FName.c_str(), LF_FACESIZE);
-        FHandle.Reset(CreateFontIndirectW(&lf));
+        Cache(CreateFontIndirectW(&lf));
     }
-    return FHandle.Get();
+    return static_cast<HFONT>(Cached());
 }
 
 void TFont::Assign(TPersistent* Source)
@@ -220,46 +171,13 @@ KV_CLASS_IMPL(TPen)
     return {ColorProp<TPen>(L"Color", &TPen::SetColor), IntProp<TPen>(L"Width", &TPen::SetWidth)};
 }
 
-void TPen::Changed()
-{
-    // Listeners first deselect or replace the old object, which goes last.
-    auto old = FHandle.Release();
-    TGraphicsObject::Changed();
-    if (old)
-        DeleteObject(old);
-}
-
-void TPen::SetColor(TColor Value)
-{
-    if (FColor != Value) {
-        FColor = Value;
-        Changed();
-    }
-}
-
-void TPen::SetWidth(int Value)
-{
-    if (FWidth != Value) {
-        FWidth = Value;
-        Changed();
-    }
-}
-
-void TPen::SetStyle(TPenStyle Value)
-{
-    if (FStyle != Value) {
-        FStyle = Value;
-        Changed();
-    }
-}
-
 HPEN TPen::Handle()
 {
-    if (!FHandle.Get()) {
+    if (!Cached()) {
         static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL};
-        FHandle.Reset(CreatePen(styles[FStyle], FWidth, ColorToRGB(FColor)));
+        Cache(CreatePen(styles[FStyle], FWidth, ColorToRGB(FColor)));
     }
-    return FHandle.Get();
+    return static_cast<HPEN>(Cached());
 }
 
 void TPen::Assign(TPersistent* Source)
@@ -279,41 +197,16 @@ KV_CLASS_IMPL(TBrush)
     return {ColorProp<TBrush>(L"Color", &TBrush::SetColor)};
 }
 
-void TBrush::Changed()
-{
-    // Listeners first deselect or replace the old object, which goes last.
-    auto old = FHandle.Release();
-    TGraphicsObject::Changed();
-    if (old)
-        DeleteObject(old);
-}
-
-void TBrush::SetColor(TColor Value)
-{
-    if (FColor != Value) {
-        FColor = Value;
-        Changed();
-    }
-}
-
-void TBrush::SetStyle(TBrushStyle Value)
-{
-    if (FStyle != Value) {
-        FStyle = Value;
-        Changed();
-    }
-}
-
 HBRUSH TBrush::Handle()
 {
-    if (!FHandle.Get()) {
+    if (!Cached()) {
         if (FStyle == bsClear) {
             LOGBRUSH lb{BS_NULL, 0, 0};
-            FHandle.Reset(CreateBrushIndirect(&lb));
+            Cache(CreateBrushIndirect(&lb));
         } else
-            FHandle.Reset(CreateSolidBrush(ColorToRGB(FColor)));
+            Cache(CreateSolidBrush(ColorToRGB(FColor)));
     }
-    return FHandle.Get();
+    return static_cast<HBRUSH>(Cached());
 }
 
 void TBrush::Assign(TPersistent* Source)

@@ -135,14 +135,30 @@ private:
 
 // ---- Graphic objects ---------------------------------------------------------
 
-// Base of fonts, pens and brushes: OnChange fires after each change.
+// Base of fonts, pens and brushes: OnChange fires after each change. Each keeps
+// the GDI object made for its current settings until they change.
 class TGraphicsObject : public TPersistent {
     KV_CLASS(TGraphicsObject, TPersistent)
 public:
     TNotifyEvent OnChange;
 
 protected:
+    // Drops the GDI object of the old settings and tells the listeners.
     virtual void Changed();
+    // Assigns Value to Field and calls Changed when they differ.
+    template <class T> void Change(T& Field, const T& Value)
+    {
+        if (!(Field == Value)) {
+            Field = Value;
+            Changed();
+        }
+    }
+    HGDIOBJ Cached() const { return FHandle.Get(); }
+    // Keeps Object (owned) as the GDI object of the current settings.
+    HGDIOBJ Cache(HGDIOBJ Object);
+
+private:
+    TGdiObject<HGDIOBJ> FHandle;
 };
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -157,29 +173,26 @@ public:
     TFont();
 
     const String& Name() const { return FName; }
-    void SetName(const String& Value);
+    void SetName(const String& Value) { Change(FName, Value); }
     // Negative: character height in pixels; positive: cell height.
     int Height() const { return FHeight; }
-    void SetHeight(int Value);
+    void SetHeight(int Value) { Change(FHeight, Value); }
     // Size in points at the font's PixelsPerInch (96 unless set).
     int Size() const;
     void SetSize(int Value);
     TColor Color() const { return FColor; }
-    void SetColor(TColor Value);
+    void SetColor(TColor Value) { Change(FColor, Value); }
     TFontStyles Style() const { return FStyle; }
-    void SetStyle(TFontStyles Value);
+    void SetStyle(TFontStyles Value) { Change(FStyle, Value); }
     TFontPitch Pitch() const { return FPitch; }
-    void SetPitch(TFontPitch Value);
+    void SetPitch(TFontPitch Value) { Change(FPitch, Value); }
     int Charset() const { return FCharset; }
-    void SetCharset(int Value);
+    void SetCharset(int Value) { Change(FCharset, Value); }
     int PixelsPerInch = 96;
 
     // A font made for these settings, owned by this object.
     HFONT Handle();
     void Assign(TPersistent* Source) override;
-
-protected:
-    void Changed() override;
 
 private:
     String FName = L"MS Sans Serif";
@@ -188,7 +201,6 @@ private:
     TFontStyles FStyle;
     TFontPitch FPitch = fpDefault;
     int FCharset = DEFAULT_CHARSET;
-    TFontHandle FHandle;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
@@ -197,22 +209,18 @@ class TPen : public TGraphicsObject {
     KV_CLASS(TPen, TGraphicsObject)
 public:
     TColor Color() const { return FColor; }
-    void SetColor(TColor Value);
+    void SetColor(TColor Value) { Change(FColor, Value); }
     int Width() const { return FWidth; }
-    void SetWidth(int Value);
+    void SetWidth(int Value) { Change(FWidth, Value); }
     TPenStyle Style() const { return FStyle; }
-    void SetStyle(TPenStyle Value);
+    void SetStyle(TPenStyle Value) { Change(FStyle, Value); }
     HPEN Handle();
     void Assign(TPersistent* Source) override;
-
-protected:
-    void Changed() override;
 
 private:
     TColor FColor = clBlack;
     int FWidth = 1;
     TPenStyle FStyle = psSolid;
-    TPenHandle FHandle;
 };
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -221,19 +229,15 @@ class TBrush : public TGraphicsObject {
     KV_CLASS(TBrush, TGraphicsObject)
 public:
     TColor Color() const { return FColor; }
-    void SetColor(TColor Value);
+    void SetColor(TColor Value) { Change(FColor, Value); }
     TBrushStyle Style() const { return FStyle; }
-    void SetStyle(TBrushStyle Value);
+    void SetStyle(TBrushStyle Value) { Change(FStyle, Value); }
     HBRUSH Handle();
     void Assign(TPersistent* Source) override;
-
-protected:
-    void Changed() override;
 
 private:
     TColor FColor = clWhite;
     TBrushStyle FStyle = bsSolid;
-    TBrushHandle FHandle;
 };
 
 // Drawing on a device context with a font, a pen and a brush that are
