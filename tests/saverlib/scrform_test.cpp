@@ -208,3 +208,28 @@ TEST_CASE_FIXTURE(InputFixture, "input on a watched child window counts as the f
     CHECK(GetWindowLongPtrW(child, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(original));
     DestroyWindow(child);
 }
+
+namespace {
+
+void CALLBACK ReleaseSaver(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    if (gScrSaver)
+        gScrSaver->Release();
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(
+    ControlFixture, "a saver form released during the full-screen run ends it and is freed once")
+{
+    SetTimer(nullptr, 0, 200, &ReleaseSaver);
+    Control()->PerformFull();
+    CHECK(Application->Terminated());
+    CHECK(gTestFormsAlive == 0);
+    CHECK(gScrSaver == nullptr);
+    const std::string traced = Traced();
+    CHECK(traced.find(
+              "CM_RELEASE: will do it in a sec.\r\nJust now doing the CM_RELEASE\r\n~TScrForm destructor")
+        != std::string::npos);
+}
