@@ -30,7 +30,7 @@ void TScrCheckBox::SetController(TScrCheckBoxController* Value)
 
 void TScrCheckBox::ValueChanged(TValueNotifications ns)
 {
-    if (FBusy || !FController || !ns.Contains(vnChange))
+    if (FBusy || ComponentState().Contains(csDestroying) || !FController || !ns.Contains(vnChange))
         return;
     TScrBusyGuard busy(FBusy);
     SetChecked(FController->GetChecked());
@@ -87,7 +87,7 @@ void TScrRadioButton::SetController(TScrRadioButtonController* Value)
 
 void TScrRadioButton::ValueChanged(TValueNotifications ns)
 {
-    if (FBusy || !FController || !ns.Contains(vnChange))
+    if (FBusy || ComponentState().Contains(csDestroying) || !FController || !ns.Contains(vnChange))
         return;
     TScrBusyGuard busy(FBusy);
     SetChecked(FController->GetChecked());

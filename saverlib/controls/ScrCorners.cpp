@@ -26,7 +26,7 @@ void TScrCorners::SetController(TScrCornersController* Value)
 
 void TScrCorners::ValueChanged(TValueNotifications ns)
 {
-    if (FBusy || !FController || !ns.Contains(vnChange))
+    if (FBusy || ComponentState().Contains(csDestroying) || !FController || !ns.Contains(vnChange))
         return;
     TScrBusyGuard busy(FBusy);
     SetCornersFromString(FController->GetCornersString());

@@ -34,7 +34,7 @@ void TScrEdit::SetController(TScrEditController* Value)
 
 void TScrEdit::ValueChanged(TValueNotifications ns)
 {
-    if (FBusy)
+    if (FBusy || ComponentState().Contains(csDestroying))
         return;
     TScrBusyGuard busy(FBusy);
     if (ns.Contains(vnChange))

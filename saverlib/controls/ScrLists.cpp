@@ -64,7 +64,7 @@ void TScrListBox::SetController(TScrListBoxController* Value)
 
 void TScrListBox::ValueChanged(TValueNotifications ns)
 {
-    if (FBusy)
+    if (FBusy || ComponentState().Contains(csDestroying))
         return;
     TScrBusyGuard busy(FBusy);
     FillFromController(this, FController, ns);
@@ -133,7 +133,7 @@ void TScrComboBox::SetController(TScrListBoxController* Value)
 
 void TScrComboBox::ValueChanged(TValueNotifications ns)
 {
-    if (FBusy)
+    if (FBusy || ComponentState().Contains(csDestroying))
         return;
     TScrBusyGuard busy(FBusy);
     FillFromController(this, FController, ns);

@@ -49,7 +49,7 @@ void TScrTrackBar::SetController(TScrTrackBarController* Value)
 
 void TScrTrackBar::ValueChanged(TValueNotifications ns)
 {
-    if (FBusy || !FController)
+    if (FBusy || ComponentState().Contains(csDestroying) || !FController)
         return;
     TScrBusyGuard busy(FBusy);
     if (ns.Contains(vnRange))
