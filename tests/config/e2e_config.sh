@@ -50,6 +50,7 @@ find_dialog() {
 click_at() { xdotool mousemove $((OX + $1)) $((OY + $2)) click 1; sleep 0.4; }
 OK_BUTTON="245 411" CANCEL_BUTTON="333 411"
 LISTEN_BOX="22 366" BROWSE_BUTTON="322 242" DELAY_EDIT="86 336"
+DELAY_UP="98 332" DELAY_UNITS="140 336"
 # The wave view: 337 x 105 at (20, 38).
 wave_shot() { import -window root -crop "337x105+$((OX + 20))+$((OY + 38))" +repage "$1" 2>/dev/null; }
 # Pixels of a picture near a colour (R,G,B in 0..255).
@@ -162,6 +163,24 @@ if start delay; then
   click_at $CANCEL_BUTTON
   finish delay
   reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x78$' || fail "delay: Cancel changed the stored delay"
+fi
+
+# The up-down steps within the delay's limits in the chosen unit: 60 minutes cannot go
+# up; the same 60 in seconds can, and OK stores 61 seconds.
+reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 3600 /f
+if start updown; then
+  click_at $TAB_GENERAL
+  click_at $DELAY_UP
+  shows 'Edit|60|VF' || fail "updown: stepped past an hour"
+  click_at $DELAY_UNITS
+  xdotool key Up Return
+  sleep 0.5
+  shows 'ComboBox|seconds|VF' || fail "updown: the units did not change to seconds"
+  click_at $DELAY_UP
+  shows 'Edit|61|VF' || fail "updown: the step did not follow the units"
+  click_at $OK_BUTTON
+  finish updown
+  reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x3d$' || fail "updown: OK did not store 61 seconds"
 fi
 
 # A folder without figure files lists the eleven built-in figures; choosing its parent
