@@ -6,6 +6,7 @@
 
 #include "figures/BmpFile.h"
 #include "figures/Platform.h"
+#include "framework/Handles.h"
 
 #include <windows.h>
 
@@ -16,26 +17,6 @@
 namespace body {
 
 namespace {
-
-struct TMemDC {
-    HDC h = CreateCompatibleDC(nullptr);
-    ~TMemDC()
-    {
-        if (h)
-            DeleteDC(h);
-    }
-};
-
-struct TBitmapOwner {
-    HBITMAP h = nullptr;
-    ~TBitmapOwner() { DeleteBitmapHandle(h); }
-    HBITMAP Release()
-    {
-        HBITMAP r = h;
-        h = nullptr;
-        return r;
-    }
-};
 
 bool EndsWithNt(const std::string& name)
 {
@@ -73,20 +54,20 @@ bool TBmp::BuildBitmaps()
     picInfo.bmiHeader.biBitCount = 32;
     picInfo.bmiHeader.biCompression = BI_RGB;
     void* picBits = nullptr;
-    TBitmapOwner pic{CreateDIBSection(nullptr, &picInfo, DIB_RGB_COLORS, &picBits, nullptr, 0)};
-    if (!pic.h || !picBits)
+    TBitmapHandle pic(CreateDIBSection(nullptr, &picInfo, DIB_RGB_COLORS, &picBits, nullptr, 0));
+    if (!pic || !picBits)
         return false;
 
-    TMemDC dc;
-    if (!dc.h)
+    TMemoryDC dc;
+    if (!dc)
         return false;
     const int rows = SetDIBits(
-        dc.h, pic.h, 0, static_cast<UINT>(h), bits.data() + layout.PixelOffset, fileInfo, DIB_RGB_COLORS);
+        dc, pic, 0, static_cast<UINT>(h), bits.data() + layout.PixelOffset, fileInfo, DIB_RGB_COLORS);
     if (rows != h)
         return false;
     GdiFlush();
 
-    TBitmapOwner mask;
+    TBitmapHandle mask;
     if (!EndsWithNt(name)) {
         struct {
             BITMAPINFOHEADER header;
@@ -100,9 +81,9 @@ bool TBmp::BuildBitmaps()
         maskInfo.header.biCompression = BI_RGB;
         maskInfo.colours[1] = RGBQUAD{255, 255, 255, 0};
         void* maskBits = nullptr;
-        mask.h = CreateDIBSection(
-            nullptr, reinterpret_cast<BITMAPINFO*>(&maskInfo), DIB_RGB_COLORS, &maskBits, nullptr, 0);
-        if (!mask.h || !maskBits)
+        mask.Reset(CreateDIBSection(
+            nullptr, reinterpret_cast<BITMAPINFO*>(&maskInfo), DIB_RGB_COLORS, &maskBits, nullptr, 0));
+        if (!mask || !maskBits)
             return false;
 
         auto* px = static_cast<DWORD*>(picBits);
@@ -123,7 +104,7 @@ bool TBmp::BuildBitmaps()
     }
 
     BITMAP bm{};
-    if (!GetObject(pic.h, sizeof bm, &bm))
+    if (!GetObject(pic, sizeof bm, &bm))
         return false;
     width = bm.bmWidth;
     height = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;

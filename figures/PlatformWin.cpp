@@ -1,5 +1,6 @@
 #include "figures/Platform.h"
 #include "figures/WinText.h"
+#include "framework/Handles.h"
 
 #include <windows.h>
 
@@ -18,26 +19,15 @@ void ShowAssertBox(const std::string& text)
     MessageBoxA(nullptr, text.c_str(), "Assertion failed", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
-namespace {
-struct TFileHandle {
-    HANDLE h;
-    ~TFileHandle()
-    {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-};
-} // namespace
-
 TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vector<char>& data)
 {
     data.clear();
-    TFileHandle f{CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE)
+    TKernelHandle f(CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.Valid())
         return rrCannotOpen;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(f.h, &size) || size.QuadPart < 0)
+    if (!GetFileSizeEx(f.Get(), &size) || size.QuadPart < 0)
         return rrCannotOpen;
     if (static_cast<unsigned long long>(size.QuadPart) > maxSize)
         return rrTooLarge;
@@ -47,7 +37,7 @@ TReadResult ReadWholeFile(const std::string& path, std::size_t maxSize, std::vec
     while (got < data.size()) {
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - got, 1u << 30));
-        if (!ReadFile(f.h, data.data() + got, want, &n, nullptr) || n == 0)
+        if (!ReadFile(f.Get(), data.data() + got, want, &n, nullptr) || n == 0)
             return rrCannotOpen;
         got += n;
     }

@@ -3,6 +3,7 @@
 #include "figures/AssertReport.h"
 #include "figures/RenderGeom.h"
 #include "figures/WinText.h"
+#include "framework/Handles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,92 +20,39 @@ static_assert(sizeof(TPt) == sizeof(POINT) && offsetof(TPt, Y) == offsetof(POINT
 
 long gGdiAlive = 0;
 
-// Owns one GDI object created by this renderer; counts it while it lives.
-template <class H> class TGdiObj {
-public:
-    explicit TGdiObj(H h = nullptr) : FH(h)
-    {
-        if (FH)
-            ++gGdiAlive;
-    }
-    TGdiObj(const TGdiObj&) = delete;
-    TGdiObj& operator=(const TGdiObj&) = delete;
-    ~TGdiObj() { Reset(); }
-    void Reset(H h = nullptr)
-    {
-        if (FH) {
-            DeleteObject(FH);
-            --gGdiAlive;
-        }
-        FH = h;
-        if (FH)
-            ++gGdiAlive;
-    }
-    H Get() const { return FH; }
-    // Hands the object over uncounted; the receiver's Reset counts it again.
-    H Release()
-    {
-        if (FH)
-            --gGdiAlive;
-        return std::exchange(FH, nullptr);
-    }
-
-private:
-    H FH;
+// Counts the GDI objects this renderer holds.
+struct TRenderTally {
+    static void Made() { ++gGdiAlive; }
+    static void Gone() { --gGdiAlive; }
 };
+template <class H> using TGdiObj = TGdiObject<H, TRenderTally>;
 
 // A memory context for bitmaps, made on first use; it gets its first bitmap back
 // before it is deleted.
 class TMemDC {
 public:
     explicit TMemDC(HDC like) : FLike(like) { }
-    TMemDC(const TMemDC&) = delete;
-    TMemDC& operator=(const TMemDC&) = delete;
-    ~TMemDC()
-    {
-        if (!FDC)
-            return;
-        if (FFirstBitmap)
-            SelectObject(FDC, FFirstBitmap);
-        DeleteDC(FDC);
-        --gGdiAlive;
-    }
     // Selects b and returns the context, or nullptr when none could be made.
     HDC With(HBITMAP b)
     {
         if (!FDC) {
-            FDC = CreateCompatibleDC(FLike);
-            if (!FDC)
+            FDC.emplace(FLike);
+            if (!FDC->Get()) {
+                FDC.reset();
                 return nullptr;
-            ++gGdiAlive;
+            }
         }
-        HGDIOBJ old = SelectObject(FDC, b);
-        if (!FFirstBitmap)
-            FFirstBitmap = old;
-        return FDC;
+        if (!FFirst)
+            FFirst.emplace(*FDC, b);
+        else
+            SelectObject(*FDC, b);
+        return *FDC;
     }
 
 private:
     HDC FLike;
-    HDC FDC = nullptr;
-    HGDIOBJ FFirstBitmap = nullptr;
-};
-
-// Selects an object for one scope and selects the previous one back at its end.
-class TSelect {
-public:
-    TSelect(HDC dc, HGDIOBJ obj) : FDC(dc), FOld(SelectObject(dc, obj)) { }
-    TSelect(const TSelect&) = delete;
-    TSelect& operator=(const TSelect&) = delete;
-    ~TSelect()
-    {
-        if (FOld)
-            SelectObject(FDC, FOld);
-    }
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
+    std::optional<TBasicMemoryDC<TRenderTally>> FDC;
+    std::optional<TSelectObject> FFirst; // goes before the context does
 };
 
 COLORREF ColorOf(const TRgb& c)
@@ -265,7 +213,7 @@ private:
 
         TGdiObj<HPEN> nullPen;
         TGdiObj<HBRUSH> brush;
-        std::optional<TSelect> penSel;
+        std::optional<TSelectObject> penSel;
         if (shape.line) {
             FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
         } else {
@@ -275,7 +223,8 @@ private:
         // The outline surrounds a bitmap; a shape without one is filled.
         if (shape.brush && !drewBitmap)
             brush.Reset(CreateSolidBrush(ColorOf(shape.brushcol)));
-        TSelect brushSel(FDC, brush.Get() ? static_cast<HGDIOBJ>(brush.Get()) : GetStockObject(HOLLOW_BRUSH));
+        TSelectObject brushSel(
+            FDC, brush.Get() ? static_cast<HGDIOBJ>(brush.Get()) : GetStockObject(HOLLOW_BRUSH));
         if (CurveBoxDrawable(box.X1, box.Y1, box.X2, box.Y2))
             Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
     }
@@ -319,8 +268,8 @@ private:
         if (shape.brush && count - 1 >= 2) {
             TGdiObj<HPEN> nullPen(CreatePen(PS_NULL, 0, 0));
             TGdiObj<HBRUSH> brush(CreateSolidBrush(ColorOf(shape.brushcol)));
-            TSelect penSel(FDC, nullPen.Get());
-            TSelect brushSel(FDC, brush.Get());
+            TSelectObject penSel(FDC, nullPen.Get());
+            TSelectObject brushSel(FDC, brush.Get());
             Polygon(FDC, pts, count - 1);
         }
         if (shape.line && count >= 2) {
@@ -388,7 +337,7 @@ int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text)
     int wmax = 0, hmax = 0;
     for (;;) {
         {
-            TSelect sel(dc, font.Get());
+            TSelectObject sel(dc, font.Get());
             MeasureCaption(dc, text, wmax, hmax);
         }
         if (wmax <= rw && hmax <= rh)
@@ -400,7 +349,7 @@ int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text)
         height = smaller != height ? smaller : height - 1;
         font.Reset(MakeCaptionFont(height));
     }
-    TSelect sel(dc, font.Get());
+    TSelectObject sel(dc, font.Get());
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, RGB(255, 255, 255));
     const int cx = rect.left + rw / 2, cy = rect.top + rh / 2;

@@ -33,12 +33,8 @@ void TBitmap::FreeCanvasDC()
 {
     if (FCanvas)
         FCanvas->SetHandle(nullptr);
-    if (FDC) {
-        SelectObject(FDC, FOldBitmap);
-        DeleteDC(FDC);
-        FDC = nullptr;
-        FOldBitmap = nullptr;
-    }
+    FSelected.reset();
+    FDC.reset();
 }
 
 void TBitmap::SetSize(int W, int H)
@@ -149,9 +145,9 @@ TCanvas* TBitmap::Canvas()
     if (!FCanvas)
         FCanvas = std::make_unique<TCanvas>();
     if (!FDC) {
-        FDC = CreateCompatibleDC(nullptr);
-        FOldBitmap = SelectObject(FDC, FHandle.Get());
-        FCanvas->SetHandle(FDC);
+        FDC.emplace();
+        FSelected.emplace(*FDC, FHandle.Get());
+        FCanvas->SetHandle(*FDC);
     }
     return FCanvas.get();
 }

@@ -232,24 +232,9 @@ TCanvas::TCanvas()
 {
     // A changed object is selected again when next needed; the old one must
     // leave the context first so that it can be deleted.
-    FFont->OnChange = [this](TObject*) {
-        if (FHandle && FOldFont) {
-            SelectObject(FHandle, FOldFont);
-            FOldFont = nullptr;
-        }
-    };
-    FPen->OnChange = [this](TObject*) {
-        if (FHandle && FOldPen) {
-            SelectObject(FHandle, FOldPen);
-            FOldPen = nullptr;
-        }
-    };
-    FBrush->OnChange = [this](TObject*) {
-        if (FHandle && FOldBrush) {
-            SelectObject(FHandle, FOldBrush);
-            FOldBrush = nullptr;
-        }
-    };
+    FFont->OnChange = [this](TObject*) { FFontSelected.reset(); };
+    FPen->OnChange = [this](TObject*) { FPenSelected.reset(); };
+    FBrush->OnChange = [this](TObject*) { FBrushSelected.reset(); };
 }
 
 TCanvas::~TCanvas()
@@ -259,15 +244,9 @@ TCanvas::~TCanvas()
 
 void TCanvas::DeselectAll()
 {
-    if (!FHandle)
-        return;
-    if (FOldFont)
-        SelectObject(FHandle, FOldFont);
-    if (FOldPen)
-        SelectObject(FHandle, FOldPen);
-    if (FOldBrush)
-        SelectObject(FHandle, FOldBrush);
-    FOldFont = FOldPen = FOldBrush = nullptr;
+    FFontSelected.reset();
+    FPenSelected.reset();
+    FBrushSelected.reset();
 }
 
 void TCanvas::SetHandle(HDC Value)
@@ -280,8 +259,8 @@ void TCanvas::SetHandle(HDC Value)
 
 void TCanvas::RequireFont()
 {
-    if (!FOldFont)
-        FOldFont = SelectObject(FHandle, FFont->Handle());
+    if (!FFontSelected)
+        FFontSelected.emplace(FHandle, FFont->Handle());
     SetTextColor(FHandle, ColorToRGB(FFont->Color()));
     if (FBrush->Style() == bsClear)
         SetBkMode(FHandle, TRANSPARENT);
@@ -293,10 +272,10 @@ void TCanvas::RequireFont()
 
 void TCanvas::RequirePenAndBrush()
 {
-    if (!FOldPen)
-        FOldPen = SelectObject(FHandle, FPen->Handle());
-    if (!FOldBrush)
-        FOldBrush = SelectObject(FHandle, FBrush->Handle());
+    if (!FPenSelected)
+        FPenSelected.emplace(FHandle, FPen->Handle());
+    if (!FBrushSelected)
+        FBrushSelected.emplace(FHandle, FBrush->Handle());
 }
 
 void TCanvas::MoveTo(int X, int Y)

@@ -1,10 +1,12 @@
-// Colours, fonts, canvases over device contexts, bitmaps and pictures, and
-// small owners for GDI objects.
+// Colours, fonts, canvases over device contexts, bitmaps and pictures.
 #pragma once
 
 #include "framework/Component.h"
+#include "framework/Handles.h"
 
 #include <windows.h>
+
+#include <optional>
 
 // A colour: 0x00BBGGRR for an RGB colour, clSystemColor | COLOR_xxx for a
 // system colour, or clNone / clDefault.
@@ -41,97 +43,6 @@ COLORREF ColorToRGB(TColor Color);
 // "clBtnFace" -> clBtnFace; false for an unknown name.
 bool IdentToColor(const String& Ident, TColor& Color);
 String ColorToString(TColor Color);
-
-// ---- GDI object owners -----------------------------------------------------
-
-// Owns one GDI object (pen, brush, font, bitmap, region) and deletes it.
-template <class H> class TGdiObject {
-public:
-    TGdiObject() = default;
-    explicit TGdiObject(H h) : FHandle(h) { }
-    TGdiObject(const TGdiObject&) = delete;
-    TGdiObject& operator=(const TGdiObject&) = delete;
-    TGdiObject(TGdiObject&& o) noexcept : FHandle(o.Release()) { }
-    TGdiObject& operator=(TGdiObject&& o) noexcept
-    {
-        Reset(o.Release());
-        return *this;
-    }
-    ~TGdiObject() { Reset(); }
-    H Get() const { return FHandle; }
-    operator H() const { return FHandle; }
-    H Release()
-    {
-        H h = FHandle;
-        FHandle = nullptr;
-        return h;
-    }
-    void Reset(H h = nullptr)
-    {
-        if (FHandle)
-            DeleteObject(FHandle);
-        FHandle = h;
-    }
-
-private:
-    H FHandle = nullptr;
-};
-
-using TPenHandle = TGdiObject<HPEN>;
-using TBrushHandle = TGdiObject<HBRUSH>;
-using TFontHandle = TGdiObject<HFONT>;
-using TBitmapHandle = TGdiObject<HBITMAP>;
-using TRegionHandle = TGdiObject<HRGN>;
-
-// Selects an object into a device context and puts the previous one back.
-class TSelectObject {
-public:
-    TSelectObject(HDC dc, HGDIOBJ obj) : FDC(dc), FOld(SelectObject(dc, obj)) { }
-    TSelectObject(const TSelectObject&) = delete;
-    TSelectObject& operator=(const TSelectObject&) = delete;
-    ~TSelectObject() { SelectObject(FDC, FOld); }
-
-private:
-    HDC FDC;
-    HGDIOBJ FOld;
-};
-
-// A memory device context compatible with another (or the screen), deleted at the end.
-class TMemoryDC {
-public:
-    explicit TMemoryDC(HDC compatible = nullptr) : FDC(CreateCompatibleDC(compatible)) { }
-    TMemoryDC(const TMemoryDC&) = delete;
-    TMemoryDC& operator=(const TMemoryDC&) = delete;
-    ~TMemoryDC()
-    {
-        if (FDC)
-            DeleteDC(FDC);
-    }
-    HDC Get() const { return FDC; }
-    operator HDC() const { return FDC; }
-
-private:
-    HDC FDC;
-};
-
-// A window's device context from GetDC, released at the end.
-class TWindowDC {
-public:
-    explicit TWindowDC(HWND wnd) : FWnd(wnd), FDC(GetDC(wnd)) { }
-    TWindowDC(const TWindowDC&) = delete;
-    TWindowDC& operator=(const TWindowDC&) = delete;
-    ~TWindowDC()
-    {
-        if (FDC)
-            ReleaseDC(FWnd, FDC);
-    }
-    HDC Get() const { return FDC; }
-    operator HDC() const { return FDC; }
-
-private:
-    HWND FWnd;
-    HDC FDC;
-};
 
 // ---- Graphic objects ---------------------------------------------------------
 
@@ -286,7 +197,8 @@ private:
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;
-    HGDIOBJ FOldFont = nullptr, FOldPen = nullptr, FOldBrush = nullptr;
+    // Our font, pen and brush while selected; each puts the context's previous one back.
+    std::optional<TSelectObject> FFontSelected, FPenSelected, FBrushSelected;
 };
 
 // A picture's content: so far only bitmaps.
@@ -337,8 +249,9 @@ private:
     TBitmapHandle FHandle;
     int FWidth = 0, FHeight = 0;
     std::unique_ptr<TCanvas> FCanvas;
-    HDC FDC = nullptr;
-    HGDIOBJ FOldBitmap = nullptr;
+    // The canvas's context, made on first use, and the bitmap's selection into it.
+    std::optional<TMemoryDC> FDC;
+    std::optional<TSelectObject> FSelected;
 };
 
 // Holds one graphic (a bitmap), owned.
