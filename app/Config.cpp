@@ -151,8 +151,11 @@ void TConfigForm::bBrowseClick(TObject* Sender)
     info.lpfn = &TConfigForm::BrowseCallback;
     info.lParam = 0;
 
-    if (!gComInitialised && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    // Once per run; the entry function uninitialises it at the end.
+    if (!gComInitialised && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         gComInitialised = true;
+        ScrDebugMsg("Config: COM initialised");
+    }
 
     gBrowseStart = FigureFolder();
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);

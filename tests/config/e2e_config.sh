@@ -303,32 +303,35 @@ if start noserver PULSE_SERVER=unix:/nonexistent/pulse; then
     fail "noserver: the recorder's error was not traced"
 fi
 
-# The folder browser opened and cancelled changes nothing; the dialog then closes.
+# The folder browser opened and cancelled, twice, changes nothing; the dialog then closes.
 if start browse; then
   click_at $TAB_STICKS
-  click_at $BROWSE_BUTTON
-  browser=
-  for _ in $(seq 50); do
-    browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
-    [ -n "$browser" ] && break
-    sleep 0.1
+  for _ in 1 2; do
+    click_at $BROWSE_BUTTON
+    browser=
+    for _ in $(seq 50); do
+      browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
+      [ -n "$browser" ] && break
+      sleep 0.1
+    done
+    [ -n "$browser" ] || fail "browse: no folder browser"
+    sleep 0.5
+    # Its Cancel button sits 55 and 20 pixels in from the bottom-right corner.
+    eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    # The first click on it only makes it active (no window manager).
+    xdotool mousemove $((X + 60)) $((Y + 18)) click 1
+    sleep 0.3
+    xdotool mousemove $((X + WIDTH - 55)) $((Y + HEIGHT - 20)) click 1
+    gone=0
+    for _ in $(seq 50); do
+      [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && gone=1 && break
+      sleep 0.1
+    done
+    [ $gone = 1 ] || fail "browse: the browser stayed open"
   done
-  [ -n "$browser" ] || fail "browse: no folder browser"
-  sleep 0.5
-  # Its Cancel button sits 55 and 20 pixels in from the bottom-right corner.
-  eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  # The first click on it only makes it active (no window manager).
-  xdotool mousemove $((X + 60)) $((Y + 18)) click 1
-  sleep 0.3
-  xdotool mousemove $((X + WIDTH - 55)) $((Y + HEIGHT - 20)) click 1
-  gone=0
-  for _ in $(seq 50); do
-    [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && gone=1 && break
-    sleep 0.1
-  done
-  [ $gone = 1 ] || fail "browse: the browser stayed open"
   click_at $CANCEL_BUTTON
   finish browse
+  [ "$(traces "$out/browse.err" | grep -cxF 'Config: COM initialised')" = 1 ] || fail "browse: COM not initialised exactly once"
   # Read once the run has ended: Wine writes its trace lines late.
   traces "$out/browse.err" | grep -q '^Config: figure folder chosen' && fail "browse: a cancelled browser chose a folder"
   [ "$(traces "$out/browse.err" | grep -c 'figures listed')" = 1 ] || fail "browse: the list was refilled"
