@@ -73,21 +73,14 @@ unsigned ReadWholeEntry(HZIP zip, int n, std::uint64_t size, char* dest)
     return r == zrMore ? zrCorrupt : r; // more bytes than declared cannot happen; be safe
 }
 
-struct TZipCloser {
-    HZIP h;
-    ~TZipCloser() { ZipClose(h); }
-};
-
 bool LoadPackage(std::unique_ptr<TBody>& fig, const char* data, std::size_t len, char* err)
 {
     auto fresh = std::make_unique<TBody>();
-    HZIP zip = nullptr;
-    const unsigned opened = ZipOpen(data, len, &zip);
-    if (opened != zrOk) {
-        SetErr(err, "The stick file is not a readable package (zip error 0x%X)", opened);
+    const TZipOpen zip(data, len);
+    if (zip.Opened() != zrOk) {
+        SetErr(err, "The stick file is not a readable package (zip error 0x%X)", zip.Opened());
         return false;
     }
-    TZipCloser closer{zip};
 
     ZipEntry info;
     ZipEntryInfo(zip, -1, &info);

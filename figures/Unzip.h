@@ -51,4 +51,25 @@ unsigned ZipReadEntry(HZIP h, int n, void* buf, std::size_t len, std::size_t* pr
 // Closes any open entry and releases the handle.
 unsigned ZipClose(HZIP h);
 
+// Opens an archive for one scope and closes it at the scope's end.
+class TZipOpen {
+public:
+    TZipOpen(const void* data, std::size_t len) : FOpened(ZipOpen(data, len, &FZip)) { }
+    TZipOpen(const TZipOpen&) = delete;
+    TZipOpen& operator=(const TZipOpen&) = delete;
+    ~TZipOpen()
+    {
+        if (FZip)
+            ZipClose(FZip);
+    }
+    // ZipOpen's result; the handle is null unless it is zrOk.
+    unsigned Opened() const { return FOpened; }
+    HZIP Get() const { return FZip; }
+    operator HZIP() const { return FZip; }
+
+private:
+    HZIP FZip = nullptr;
+    unsigned FOpened;
+};
+
 } // namespace body

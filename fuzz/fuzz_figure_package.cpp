@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
     }
 
-    body::HZIP zip = nullptr;
-    if (body::ZipOpen(bytes.data(), bytes.size(), &zip) != body::zrOk)
+    const body::TZipOpen zip(bytes.data(), bytes.size());
+    if (zip.Opened() != body::zrOk)
         return 0;
     body::ZipEntry info;
     body::ZipEntryInfo(zip, -1, &info);
@@ -51,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap(); // never more than declared
         }
     }
-    body::ZipClose(zip);
     return 0;
 }

@@ -24,13 +24,6 @@ std::string Repeated(std::size_t n)
     return s;
 }
 
-struct TZipOpen {
-    HZIP h = nullptr;
-    unsigned opened;
-    explicit TZipOpen(const std::string& bytes) : opened(ZipOpen(bytes.data(), bytes.size(), &h)) { }
-    ~TZipOpen() { ZipClose(h); }
-};
-
 // Reads entry n whole, in chunks of the given size; gives the last result code.
 unsigned ReadAll(HZIP h, int n, std::string& out, std::size_t chunk)
 {
@@ -53,35 +46,35 @@ TEST_CASE("stored and deflated entries read back, whole or in pieces")
     const std::string big = Repeated(100000); // several 16 KiB input chunks when deflated
     const auto zip
         = MakeZip({{"mainstick.txt", kText, false}, {"pics/Big.bmp", big, true}, {"empty", "", true}});
-    TZipOpen z(zip.bytes);
-    REQUIRE(z.opened == zrOk);
+    TZipOpen z(zip.bytes.data(), zip.bytes.size());
+    REQUIRE(z.Opened() == zrOk);
 
     ZipEntry ze;
-    REQUIRE(ZipEntryInfo(z.h, -1, &ze) == zrOk);
+    REQUIRE(ZipEntryInfo(z.Get(), -1, &ze) == zrOk);
     CHECK(ze.index == 3);
     CHECK(ze.name.empty());
-    REQUIRE(ZipEntryInfo(z.h, 1, &ze) == zrOk);
+    REQUIRE(ZipEntryInfo(z.Get(), 1, &ze) == zrOk);
     CHECK(ze.index == 1);
     CHECK(ze.name == "pics/Big.bmp");
     CHECK(ze.uncSize == big.size());
     CHECK(ze.compSize < big.size());
 
     std::string out;
-    CHECK(ReadAll(z.h, 1, out, 7777) == zrOk);
+    CHECK(ReadAll(z.Get(), 1, out, 7777) == zrOk);
     CHECK(out == big);
-    CHECK(ReadAll(z.h, 0, out, big.size()) == zrOk); // going back to an earlier entry
+    CHECK(ReadAll(z.Get(), 0, out, big.size()) == zrOk); // going back to an earlier entry
     CHECK(out == kText);
-    CHECK(ReadAll(z.h, 2, out, 16) == zrOk);
+    CHECK(ReadAll(z.Get(), 2, out, 16) == zrOk);
     CHECK(out.empty());
 
     // A read of exactly the entry's size produces it all; the next call ends the entry.
     std::string exact(big.size(), '\0');
     std::size_t got = 0;
-    CHECK(ZipReadEntry(z.h, 1, exact.data(), exact.size(), &got) == zrMore);
+    CHECK(ZipReadEntry(z.Get(), 1, exact.data(), exact.size(), &got) == zrMore);
     CHECK(got == big.size());
     CHECK(exact == big);
     char more;
-    CHECK(ZipReadEntry(z.h, 1, &more, 1, &got) == zrOk);
+    CHECK(ZipReadEntry(z.Get(), 1, &more, 1, &got) == zrOk);
     CHECK(got == 0);
 }
 
@@ -89,25 +82,25 @@ TEST_CASE("an archive behind a self-extracting stub opens")
 {
     const auto zip
         = MakeZip({{"a.bmp", "abc", false}, {"mainstick.txt", kText, true}}, std::string(5000, 'M'));
-    TZipOpen z(zip.bytes);
-    REQUIRE(z.opened == zrOk);
+    TZipOpen z(zip.bytes.data(), zip.bytes.size());
+    REQUIRE(z.Opened() == zrOk);
     std::string out;
-    CHECK(ReadAll(z.h, 1, out, 64) == zrOk);
+    CHECK(ReadAll(z.Get(), 1, out, 64) == zrOk);
     CHECK(out == kText);
 }
 
 TEST_CASE("handles and entry numbers are checked")
 {
     const auto zip = MakeZip({{"a", "x", false}});
-    TZipOpen z(zip.bytes);
-    REQUIRE(z.opened == zrOk);
+    TZipOpen z(zip.bytes.data(), zip.bytes.size());
+    REQUIRE(z.Opened() == zrOk);
     ZipEntry ze;
     char buf[4];
     CHECK(ZipEntryInfo(nullptr, 0, &ze) == zrArgs);
-    CHECK(ZipEntryInfo(z.h, 1, &ze) == zrArgs);
-    CHECK(ZipEntryInfo(z.h, -2, &ze) == zrArgs);
-    CHECK(ZipReadEntry(z.h, -1, buf, 4) == zrArgs);
-    CHECK(ZipReadEntry(z.h, 1, buf, 4) == zrArgs);
+    CHECK(ZipEntryInfo(z.Get(), 1, &ze) == zrArgs);
+    CHECK(ZipEntryInfo(z.Get(), -2, &ze) == zrArgs);
+    CHECK(ZipReadEntry(z.Get(), -1, buf, 4) == zrArgs);
+    CHECK(ZipReadEntry(z.Get(), 1, buf, 4) == zrArgs);
     CHECK(ZipClose(nullptr) == zrArgs);
     TZipHandle empty; // a handle without an archive
     CHECK(ZipEntryInfo(&empty, 0, &ze) == zrArgs);
@@ -188,17 +181,17 @@ TEST_CASE("damaged archives are refused where the damage is found")
         CAPTURE(c.what);
         std::string bytes = good.bytes;
         c.tamper(bytes);
-        TZipOpen z(bytes);
-        CHECK(z.opened == c.open);
-        if (z.opened != zrOk)
+        TZipOpen z(bytes.data(), bytes.size());
+        CHECK(z.Opened() == c.open);
+        if (z.Opened() != zrOk)
             continue;
         ZipEntry ze;
-        CHECK(ZipEntryInfo(z.h, 0, &ze) == c.info);
+        CHECK(ZipEntryInfo(z.Get(), 0, &ze) == c.info);
         std::string out;
-        const unsigned r = ReadAll(z.h, 0, out, 1000);
+        const unsigned r = ReadAll(z.Get(), 0, out, 1000);
         if (c.read == zrMore) {
             CHECK(r == zrOk);
-            CHECK(ZipEntryInfo(z.h, 1, &ze) == zrCorrupt); // the damage is in entry 1
+            CHECK(ZipEntryInfo(z.Get(), 1, &ze) == zrCorrupt); // the damage is in entry 1
         } else {
             CHECK(r == c.read);
             if (r == zrOk)
@@ -212,10 +205,10 @@ TEST_CASE("names of 260 characters or more are refused")
     for (std::size_t len : {259u, 260u, 1000u}) {
         CAPTURE(len);
         const auto zip = MakeZip({{std::string(len - 4, 'n') + ".bmp", "x", false}});
-        TZipOpen z(zip.bytes);
-        REQUIRE(z.opened == zrOk);
+        TZipOpen z(zip.bytes.data(), zip.bytes.size());
+        REQUIRE(z.Opened() == zrOk);
         ZipEntry ze;
-        CHECK(ZipEntryInfo(z.h, 0, &ze) == (len <= 259 ? zrOk : zrCorrupt));
+        CHECK(ZipEntryInfo(z.Get(), 0, &ze) == (len <= 259 ? zrOk : zrCorrupt));
     }
 }
 
@@ -241,14 +234,14 @@ TEST_CASE("archives with bytes cut out of them read back only whole entries")
             std::string bytes = zip.bytes;
             bytes.erase(at, n);
             std::vector<char> cut(bytes.begin(), bytes.end());
-            TZipOpen z(std::string(cut.begin(), cut.end()));
-            if (z.opened != zrOk)
+            TZipOpen z(cut.data(), cut.size());
+            if (z.Opened() != zrOk)
                 continue;
             ZipEntry ze;
-            ZipEntryInfo(z.h, -1, &ze);
+            ZipEntryInfo(z.Get(), -1, &ze);
             for (int i = 0; i < ze.index; ++i) {
                 std::string out;
-                if (ReadAll(z.h, i, out, 100) == zrOk)
+                if (ReadAll(z.Get(), i, out, 100) == zrOk)
                     CHECK((out == kText || out == second));
             }
         }
