@@ -93,7 +93,10 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     std::srand(seconds);
     FRandom.seed(seconds);
 
-    FFigures.Assign(SaverCatalogue(SaverFigureFolder()));
+    const std::string folder = SaverFigureFolder();
+    std::vector<body::TPre> catalogue = SaverCatalogue(folder);
+    ScrDebugMsg("Figures: " + std::to_string(catalogue.size()) + " in the catalogue, folder '" + folder + "'");
+    FFigures.Assign(std::move(catalogue));
     // Should every entry fail to load, the built-in figures dance instead.
     FFigures.SetFallback(BuiltinCatalogue());
     StartListening();

@@ -42,7 +42,7 @@ run() {
 sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 60 sine 1260 vol 0.5 2>/dev/null |
   pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
 player=$!
-run tone 5
+run tone 8
 kill $player 2>/dev/null
 player=
 has_trace "$out/tone.err" "Listening: recording started" || fail "tone: recording did not start"
@@ -70,6 +70,20 @@ run noserver 3 PULSE_SERVER=unix:/nonexistent/pulse
 traces "$out/noserver.err" | grep -q '^Listening: the recorder cannot start: ' ||
   fail "noserver: no error traced for the recorder"
 has_trace "$out/noserver.err" "Listening: music heard" && fail "noserver: music heard without a server"
+
+# The figure folder's own figures make the saver's catalogue.
+KEY='HKCU\Software\Veltrix\Kelvarin'
+reg_run() { timeout 60 "$KV_WINE_RUN" reg "$@" >/dev/null 2>&1; }
+mkdir -p "$out/figs"
+cp "$KV_SOURCE_DIR/resources/figures/builtin03.stk" "$out/figs/one.stk"
+cp "$KV_SOURCE_DIR/resources/figures/builtin07.stk" "$out/figs/two.stk"
+figs=$(timeout 30 "$KV_WINE_RUN" winepath -w "$out/figs" 2>/dev/null)
+reg_run add "$KEY" /v StickDir /t REG_SZ /d "$figs" /f || fail "cannot set the figure folder"
+run folder 3
+reg_run delete "$KEY" /f
+# The trace doubles each backslash.
+has_trace "$out/folder.err" "Figures: 2 in the catalogue, folder '${figs//\\/\\\\}'" ||
+  fail "folder: the catalogue is not the figure folder's: $(traces "$out/folder.err" | grep '^Figures:')"
 
 [ $failures -eq 0 ] && echo "listening end to end: all passed"
 exit $failures
