@@ -3,6 +3,7 @@
 # PulseAudio null sink the saver hears music and band 2 leads both rows of levels; with
 # no sound server the recorder cannot start, which is traced as an error, and the saver
 # still dances (on random levels) and ends cleanly. Levels are read from the trace.
+# Last, the saver shows the figures of the stored figure folder.
 set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
