@@ -8,9 +8,8 @@ namespace body {
 // Without GDI the file is checked and its size taken; no bitmaps are made.
 bool TBmp::BuildBitmaps()
 {
-    DeleteBitmapHandle(hbm);
-    DeleteBitmapHandle(hmask);
-    hbm = hmask = nullptr;
+    hbm.Reset();
+    hmask.Reset();
     width = height = 0;
     TBmpLayout layout;
     if (!ParseBmpFile(bits.data(), bits.size(), &layout))

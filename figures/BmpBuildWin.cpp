@@ -30,9 +30,8 @@ bool EndsWithNt(const std::string& name)
 
 bool TBmp::BuildBitmaps()
 {
-    DeleteBitmapHandle(hbm);
-    DeleteBitmapHandle(hmask);
-    hbm = hmask = nullptr;
+    hbm.Reset();
+    hmask.Reset();
     width = height = 0;
 
     TBmpLayout layout;

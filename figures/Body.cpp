@@ -16,41 +16,10 @@ void SetErr(char* err, const char* fmt, ...)
     va_end(ap);
 }
 
-TBmp::TBmp(TBmp&& o) noexcept
-    : name(std::move(o.name)),
-      hbm(std::exchange(o.hbm, nullptr)),
-      width(o.width),
-      height(o.height),
-      hmask(std::exchange(o.hmask, nullptr)),
-      bits(std::move(o.bits)),
-      nbits(std::exchange(o.nbits, 0))
-{
-}
-
-TBmp& TBmp::operator=(TBmp&& o) noexcept
-{
-    if (this != &o) {
-        Release();
-        name = std::move(o.name);
-        hbm = std::exchange(o.hbm, nullptr);
-        width = o.width;
-        height = o.height;
-        hmask = std::exchange(o.hmask, nullptr);
-        bits = std::move(o.bits);
-        nbits = std::exchange(o.nbits, 0);
-    }
-    return *this;
-}
-
-TBmp::~TBmp()
-{
-    Release();
-}
-
 void TBmp::Release()
 {
-    DeleteBitmapHandle(std::exchange(hbm, nullptr));
-    DeleteBitmapHandle(std::exchange(hmask, nullptr));
+    hbm.Reset();
+    hmask.Reset();
     bits.clear();
     bits.shrink_to_fit();
     nbits = 0;

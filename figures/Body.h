@@ -74,19 +74,16 @@ struct TShape {
 // move-only, and destruction deletes the GDI objects.
 struct TBmp {
     std::string name;
-    HBITMAP hbm = nullptr;
+    TOwnedBitmap hbm;
     int width = 0;
     int height = 0;
-    HBITMAP hmask = nullptr;
+    TOwnedBitmap hmask;
     std::vector<unsigned char> bits; // the raw .bmp file, empty when not kept
     std::size_t nbits = 0;
 
     TBmp() = default;
-    TBmp(TBmp&& o) noexcept;
-    TBmp& operator=(TBmp&& o) noexcept;
-    TBmp(const TBmp&) = delete;
-    TBmp& operator=(const TBmp&) = delete;
-    ~TBmp();
+    TBmp(TBmp&&) noexcept = default;
+    TBmp& operator=(TBmp&&) noexcept = default;
 
     // Deletes both GDI bitmaps and frees the raw bytes.
     void Release();

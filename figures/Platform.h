@@ -10,8 +10,6 @@
 
 namespace body {
 
-void DeleteBitmapHandle(HBITMAP h);
-
 // Shows the assertion report's text in a message box captioned "Assertion failed".
 void ShowAssertBox(const std::string& text);
 
