@@ -328,27 +328,70 @@ void MeasureCaption(HDC dc, const std::wstring& text, int& wmax, int& hmax)
     hmax = all.bottom - all.top;
 }
 
+// A caption's fitted font height and text size. The parade draws the same caption
+// every tick, and fitting it costs a font and several text measurements per size
+// tried, so the last few fits are kept (per thread, as contexts are).
+struct TCaptionFit {
+    std::wstring text;
+    int height = 0, rw = 0, rh = 0; // what was asked
+    bool fits = false;
+    int fitted = 0, wmax = 0, hmax = 0;
+};
+
+constexpr int kCaptionFits = 4;
+thread_local TCaptionFit gCaptionFits[kCaptionFits];
+thread_local int gNextCaptionFit = 0;
+
+const TCaptionFit* FindCaptionFit(const std::wstring& text, int height, int rw, int rh)
+{
+    for (const TCaptionFit& f : gCaptionFits) {
+        if (f.height == height && f.rw == rw && f.rh == rh && f.height > 0 && f.text == text)
+            return &f;
+    }
+    return nullptr;
+}
+
+// Shrinks the font from the asked height until the text fits.
+TCaptionFit FitCaption(HDC dc, int height, int rw, int rh, const std::wstring& text)
+{
+    TCaptionFit fit{text, height, rw, rh, false, 0, 0, 0};
+    TGdiObj<HFONT> font(MakeCaptionFont(height));
+    for (;;) {
+        {
+            TSelectObject sel(dc, font.Get());
+            MeasureCaption(dc, text, fit.wmax, fit.hmax);
+        }
+        if (fit.wmax <= rw && fit.hmax <= rh) {
+            fit.fits = true;
+            fit.fitted = height;
+            return fit;
+        }
+        font.Reset();
+        if (height <= 6)
+            return fit;
+        const int smaller = height * 9 / 10;
+        height = smaller != height ? smaller : height - 1;
+        font.Reset(MakeCaptionFont(height));
+    }
+}
+
 } // namespace
 
 int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text)
 {
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
-    TGdiObj<HFONT> font(MakeCaptionFont(height));
-    int wmax = 0, hmax = 0;
-    for (;;) {
-        {
-            TSelectObject sel(dc, font.Get());
-            MeasureCaption(dc, text, wmax, hmax);
-        }
-        if (wmax <= rw && hmax <= rh)
-            break;
-        font.Reset();
-        if (height <= 6)
-            return 0;
-        const int smaller = height * 9 / 10;
-        height = smaller != height ? smaller : height - 1;
-        font.Reset(MakeCaptionFont(height));
+    const TCaptionFit* fit = height > 0 ? FindCaptionFit(text, height, rw, rh) : nullptr;
+    if (!fit) {
+        TCaptionFit& slot = gCaptionFits[gNextCaptionFit];
+        gNextCaptionFit = (gNextCaptionFit + 1) % kCaptionFits;
+        slot = FitCaption(dc, height, rw, rh, text);
+        fit = &slot;
     }
+    if (!fit->fits)
+        return 0;
+    height = fit->fitted;
+    const int wmax = fit->wmax, hmax = fit->hmax;
+    TGdiObj<HFONT> font(MakeCaptionFont(height));
     TSelectObject sel(dc, font.Get());
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, RGB(255, 255, 255));

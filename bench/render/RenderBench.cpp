@@ -115,6 +115,40 @@ void BenchDraw(const std::vector<TFigure>& figs)
     }
 }
 
+// The dancer's caption as the parade draws it at 1920 x 1080, every title in turn,
+// once per tick: the font, the fitting and the text.
+void BenchCaption(const std::vector<TFigure>& figs)
+{
+    const int W = 1920, H = 1080;
+    const TParadeBand band = ParadeBand(W, H);
+    const double u = band.unit;
+    const int height = static_cast<int>(u * 0.5);
+    const int side = static_cast<int>(12 * u);
+    const int top = (band.top + band.bottom) / 2 - side / 2;
+    const RECT rect{0, static_cast<int>(0.9 * (top + side) + 0.1 * top), side, top + side};
+    TOffscreen off(side, top + side);
+    const int iterations = 200;
+    std::printf("DrawCaption at %d pixels into %ld x %ld, per call: fitted afresh each time (five\n"
+                "rectangle heights in turn, more than the fits kept) / the same rectangle every tick:\n",
+        height, rect.right - rect.left, rect.bottom - rect.top);
+    for (const TFigure& f : figs) {
+        double t0 = Now();
+        for (int i = 0; i < iterations; ++i) {
+            RECT r = rect;
+            r.bottom += i % 5;
+            body::DrawCaption(off.DC(), height, r, f.title);
+        }
+        GdiFlush();
+        const double fresh = (Now() - t0) / iterations;
+        t0 = Now();
+        for (int i = 0; i < iterations; ++i)
+            body::DrawCaption(off.DC(), height, rect, f.title);
+        GdiFlush();
+        const double same = (Now() - t0) / iterations;
+        std::printf("  %-32s %8.3f ms  %8.3f ms\n", f.title.c_str(), fresh * 1e3, same * 1e3);
+    }
+}
+
 LRESULT CALLBACK PlainWndProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     return DefWindowProcW(h, m, w, l);
@@ -264,6 +298,7 @@ int main()
     }
     BenchPose(figs);
     BenchDraw(figs);
+    BenchCaption(figs);
     BenchParade();
     return 0;
 }

@@ -483,6 +483,45 @@ TEST_CASE("captions shrink until they fit, and are not drawn when they cannot")
     CHECK(body::RenderGdiObjectsAlive() == 0);
 }
 
+TEST_CASE("a caption drawn again from its remembered fit matches a fresh fit pixel for pixel")
+{
+    struct TCase {
+        int height;
+        RECT rect;
+    };
+    // Fits as asked, shrinks, cannot be drawn.
+    const TCase cases[] = {{20, {0, 0, 400, 200}}, {60, {150, 60, 250, 140}}, {40, {10, 10, 390, 15}}};
+    int n = 0;
+    for (const TCase& k : cases) {
+        // A text of its own, so the first drawing has to fit it afresh.
+        const std::wstring text = L"Sound Echoes " + std::to_wstring(n++) + L"\r\n(by a long name)";
+        TTestCanvas fresh(400, 200, kBlack), again(400, 200, kBlack);
+        const int h1 = body::DrawCaption(fresh.DC(), k.height, k.rect, text);
+        const int h2 = body::DrawCaption(again.DC(), k.height, k.rect, text);
+        CHECK(h1 == h2);
+        int differ = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                differ += fresh.At(x, y) != again.At(x, y);
+        CHECK(differ == 0);
+    }
+    // The narrow rectangle after the wide one: its own, smaller fit, drawn as a fresh one is.
+    const std::wstring text = L"Walk like an Egyptian\r\n(cache)";
+    TTestCanvas wide(400, 200, kBlack), narrowFresh(400, 200, kBlack), narrowAfter(400, 200, kBlack);
+    const RECT small{150, 60, 250, 140};
+    const int hFresh = body::DrawCaption(narrowFresh.DC(), 50, small, text);
+    const int hWide = body::DrawCaption(wide.DC(), 50, RECT{0, 0, 400, 200}, text);
+    const int hAfter = body::DrawCaption(narrowAfter.DC(), 50, small, text);
+    CHECK(hFresh < hWide);
+    CHECK(hAfter == hFresh);
+    int differ = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x)
+            differ += narrowFresh.At(x, y) != narrowAfter.At(x, y);
+    CHECK(differ == 0);
+    CHECK(body::RenderGdiObjectsAlive() == 0);
+}
+
 TEST_CASE("drawing many times leaves no GDI object behind")
 {
     body::SetAssertSink(CollectReport);
