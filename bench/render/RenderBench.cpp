@@ -12,6 +12,7 @@
 #include "figures/Catalogue.h"
 #include "figures/Pose.h"
 #include "figures/Render.h"
+#include "framework/Handles.h"
 
 #include <windows.h>
 
@@ -180,8 +181,8 @@ void BenchParade()
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"KvParadeBench";
     RegisterClassW(&wc);
-    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr,
-        nullptr, wc.hInstance, nullptr);
+    const TWindowHandle wnd(CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, W, H,
+        nullptr, nullptr, wc.hInstance, nullptr));
 
     std::vector<body::TPre> catalogue;
     for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
@@ -230,9 +231,8 @@ void BenchParade()
         GdiFlush();
         const double t3 = Now();
         if (wnd) {
-            HDC wdc = GetDC(wnd);
+            const TWindowDC wdc(wnd);
             frame.CopyTo(wdc);
-            ReleaseDC(wnd, wdc);
         } else {
             frame.CopyTo(fallback.DC());
         }
@@ -272,8 +272,6 @@ void BenchParade()
     std::printf("  worst tick %.2f ms\n", worst * 1e3);
     std::printf("  thread CPU time %.3f ms per tick (%.1f%% of the tick), over %.1f s of wall clock\n",
         cpu / n * 1e3, cpu / n * 1e3 / tickMs * 100, wall);
-    if (wnd)
-        DestroyWindow(wnd);
 }
 
 } // namespace
