@@ -1,12 +1,12 @@
 #pragma once
-// The few Windows handle types the portable figure code carries, without <windows.h>.
-// They are the same pointer types <windows.h> declares (STRICT handles), so a
-// translation unit may include both in either order.
+// The few Windows handle types the portable figure code carries, without <windows.h>,
+// and the owner of its bitmaps. The types are the same pointer types <windows.h>
+// declares (STRICT handles), so a translation unit may include both in either order.
+
+#include <utility>
 
 struct HBITMAP__;
 typedef struct HBITMAP__* HBITMAP;
-
-#include <utility>
 
 namespace body {
 
