@@ -1,6 +1,11 @@
 #include "app/Saver.h"
 
 #include <float.h>
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <ctime>
@@ -8,6 +13,7 @@
 #include "app/Main.h"
 #include "app/ParadeDraw.h"
 #include "figures/Catalogue.h"
+#include "figures/Render.h"
 #include "framework/Application.h"
 #include "saverlib/core/ScrDebug.h"
 
@@ -46,6 +52,9 @@ bool ListeningEnabled()
 
 // Levels go to the trace about once a second, so that a run can be checked by ear.
 constexpr std::uint32_t kLevelTraceMs = 1000;
+
+// Resources go to the trace every few seconds (read by tools/soak.sh).
+constexpr std::uint32_t kResourceTraceMs = 5000;
 
 std::string LevelsText(const body::TBandLevels& levels)
 {
@@ -171,6 +180,35 @@ void TSaverForm::Tick(std::uint32_t Now)
     if (HandleAllocated())
         FFrame.CopyTo(Canvas()->Handle());
     FParade.DropOldestIfHidden(oldestVisible);
+    TraceResources(Now);
+}
+
+void TSaverForm::TraceResources(std::uint32_t Now)
+{
+    if (FLastTick != 0)
+        FLongestTickGap = std::max(FLongestTickGap, Now - FLastTick);
+    FLastTick = Now;
+    if (FLastResourceTrace == 0)
+        FLastResourceTrace = Now;
+    if (Now - FLastResourceTrace < kResourceTraceMs)
+        return;
+    FLastResourceTrace = Now;
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    // -1: the system does not count them (Wine's GetProcessHandleCount fails or gives 0).
+    DWORD count = 0;
+    const long handles
+        = GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0 ? static_cast<long>(count) : -1;
+    char text[160];
+    std::snprintf(text, sizeof text,
+        "Resources: frame GDI objects %ld, renderer GDI objects %ld, handles %ld, working set %lu KiB, "
+        "longest tick gap %lu ms",
+        TOffscreenFrame::ObjectsAlive(), body::RenderGdiObjectsAlive(), handles,
+        static_cast<unsigned long>(memory.WorkingSetSize / 1024),
+        static_cast<unsigned long>(FLongestTickGap));
+    ScrDebugAll(text);
+    FLongestTickGap = 0;
 }
 
 void TSaverForm::WndProc(TMessage& Message)

@@ -50,9 +50,13 @@ private:
     void FillBandLevels(std::uint32_t Now);
     std::uint32_t Random31();
     void StartListening();
+    // Every few seconds: what the process holds and the longest gap between ticks,
+    // for endurance runs that read the trace.
+    void TraceResources(std::uint32_t Now);
 
     bool FHearing = false;
     std::uint32_t FLastLevelTrace = 0;
+    std::uint32_t FLastTick = 0, FLongestTickGap = 0, FLastResourceTrace = 0;
 
     std::mt19937 FRandom;
     TFigureCache FFigures;

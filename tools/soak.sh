@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Endurance run of the real saver: Kelvarin.scr /s under Wine on a private Xvfb, with
+# music played into the PulseAudio null sink, for a given time. The saver traces what
+# it holds every five seconds (frame and renderer GDI objects by its own count, the
+# handle count, the working set, the longest gap between ticks); this script prints
+# those samples as a table and a summary: GDI and handle counts flat, working-set
+# growth after the first minute, the latest tick (gap beyond the 30 ms timer).
+#   tools/soak.sh [seconds, default 1800] [build folder, default build/windows]
+# Not part of the test command: it runs as long as it is asked to.
+set -u
+cd "$(dirname "$0")/.."
+SECONDS_ASKED=${1:-1800}
+BUILD=$(cd "${2:-build/windows}" && pwd)
+export KV_WINE_BUILD=$BUILD
+export KV_WINEDEBUG="-all,err+module,+debugstr"
+export KV_XVFB=always
+source tools/wine-env.sh
+out=$(mktemp -d)
+player=
+saver=
+cleanup() {
+  [ -n "$saver" ] && kill "$saver" 2>/dev/null
+  [ -n "$player" ] && kill "$player" 2>/dev/null
+  tools/winenv stop >/dev/null 2>&1
+  rm -rf "$out"
+}
+trap cleanup EXIT
+tools/winenv start >/dev/null || { echo "soak: the Wine environment did not start"; exit 1; }
+source tools/wine-env.sh # picks up the display winenv started
+
+# Music: a chord whose loudness swells twice a second, for the whole run.
+sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth "$((SECONDS_ASKED + 30))" \
+  sine 110 sine 440 sine 1260 sine 3000 tremolo 2 90 vol 0.5 2>/dev/null |
+  pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
+player=$!
+
+(cd "$BUILD" && KELVARIN_TRACE_LEVEL=tlAll exec wine ./Kelvarin.scr /s) </dev/null >"$out/saver.out" 2>"$out/saver.err" &
+saver=$!
+sleep "$SECONDS_ASKED"
+if ! kill -0 "$saver" 2>/dev/null; then
+  echo "soak: the saver ended before the run did"
+  saver=
+fi
+
+traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$out/saver.err"; }
+traces | grep -q '^Listening: music heard$' && echo "music heard: yes" || echo "music heard: no (random levels)"
+traces | sed -n 's/^Resources: frame GDI objects \([0-9]*\), renderer GDI objects \([0-9]*\), handles \(-\?[0-9]*\), working set \([0-9]*\) KiB, longest tick gap \([0-9]*\) ms$/\1 \2 \3 \4 \5/p' \
+  >"$out/samples"
+awk '
+  BEGIN { printf "%8s %10s %13s %8s %16s %14s\n", "time s", "frame GDI", "renderer GDI", "handles", "working set KiB", "tick gap ms" }
+  {
+    t = NR * 5
+    printf "%8d %10d %13d %8d %16d %14d\n", t, $1, $2, $3, $4, $5
+    if (NR == 1 || $1 < f0) f0 = $1; if ($1 > f1) f1 = $1
+    if (NR == 1 || $2 < r0) r0 = $2; if ($2 > r1) r1 = $2
+    if (t > 60) {
+      if (!late) { h0 = $3; h1 = $3; w0 = $4; late = 1 }
+      if ($3 < h0) h0 = $3; if ($3 > h1) h1 = $3
+      w1 = $4
+    }
+    if ($5 > gap) gap = $5
+  }
+  END {
+    if (NR == 0) { print "no samples: the saver traced no resources"; exit 1 }
+    printf "samples %d; frame GDI %d..%d; renderer GDI %d..%d\n", NR, f0, f1, r0, r1
+    if (late) printf "after the first minute: handles %s; working set %+d KiB\n", (h0 < 0 ? "not counted by this system" : h0 ".." h1), w1 - w0
+    else print "shorter than a minute: no growth figures"
+    printf "longest gap between ticks %d ms (%d ms later than the 30 ms timer)\n", gap, (gap > 30 ? gap - 30 : 0)
+  }' "$out/samples"
