@@ -76,8 +76,8 @@ void TOffscreenFrame::Clear()
     FillRect(FDC, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
-void TOffscreenFrame::CopyTo(HDC Target) const
+void TOffscreenFrame::CopyTo(HDC Target, int X, int Y) const
 {
     if (FBitmap && Target)
-        BitBlt(Target, 0, 0, FWidth, FHeight, FDC, 0, 0, SRCCOPY);
+        BitBlt(Target, X, Y, FWidth, FHeight, FDC, 0, 0, SRCCOPY);
 }

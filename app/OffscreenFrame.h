@@ -21,8 +21,8 @@ public:
     bool Ready() const { return FBitmap != nullptr; }
     // Fills the whole image with the stock black brush.
     void Clear();
-    // Copies the whole image to (0, 0) of Target.
-    void CopyTo(HDC Target) const;
+    // Copies the whole image to (X, Y) of Target.
+    void CopyTo(HDC Target, int X = 0, int Y = 0) const;
 
     // The GDI objects frames hold across the process (contexts and bitmaps): the
     // saver's own count, since the system's cannot be read under every Windows.

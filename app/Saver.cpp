@@ -163,9 +163,43 @@ void TSaverForm::FillBandLevels(std::uint32_t Now)
     }
 }
 
-void TSaverForm::Tick(std::uint32_t Now)
+RECT SaverParadeArea(POINT ClientOrigin, int Width, int Height, const RECT& Primary)
+{
+    const RECT whole = {0, 0, Width, Height};
+    const RECT client = {ClientOrigin.x, ClientOrigin.y, ClientOrigin.x + Width, ClientOrigin.y + Height};
+    const bool holdsPrimary = client.left <= Primary.left && client.top <= Primary.top
+        && client.right >= Primary.right && client.bottom >= Primary.bottom;
+    if (!holdsPrimary || Primary.right <= Primary.left || Primary.bottom <= Primary.top)
+        return whole;
+    return {Primary.left - ClientOrigin.x, Primary.top - ClientOrigin.y, Primary.right - ClientOrigin.x,
+        Primary.bottom - ClientOrigin.y};
+}
+
+RECT TSaverForm::ParadeArea() const
 {
     const int width = ClientWidth(), height = ClientHeight();
+    // The primary monitor's top left corner is the screen's origin by definition.
+    const RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return SaverParadeArea(ClientToScreen(POINT{0, 0}), width, height, primary);
+}
+
+void TSaverForm::PaintOutsideParade(HDC DC) const
+{
+    const RECT client = {0, 0, ClientWidth(), ClientHeight()};
+    if (EqualRect(&client, &FArea))
+        return;
+    const int saved = SaveDC(DC);
+    ExcludeClipRect(DC, FArea.left, FArea.top, FArea.right, FArea.bottom);
+    FillRect(DC, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RestoreDC(DC, saved);
+}
+
+void TSaverForm::Tick(std::uint32_t Now)
+{
+    // Only the parade's rectangle is composed and copied each tick; the rest of the
+    // window (other monitors) is painted black when the window is painted.
+    const RECT area = ParadeArea();
+    const int width = area.right - area.left, height = area.bottom - area.top;
     // Nothing to draw into (an empty client area): the parade waits, as it could
     // neither be seen nor leave the screen.
     if (!FFrame.Ensure(width, height))
@@ -177,8 +211,13 @@ void TSaverForm::Tick(std::uint32_t Now)
     FFrame.Clear();
     FParade.Layout(width, height, FPlaces);
     const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, bandLevels);
+    if (!EqualRect(&area, &FArea)) {
+        FArea = area;
+        if (HandleAllocated())
+            InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new area
+    }
     if (HandleAllocated())
-        FFrame.CopyTo(Canvas()->Handle());
+        FFrame.CopyTo(Canvas()->Handle(), FArea.left, FArea.top);
     FParade.DropOldestIfHidden(oldestVisible);
     TraceResources(Now);
 }
@@ -215,7 +254,7 @@ void TSaverForm::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
         case WM_ERASEBKGND:
-            // Every frame covers the whole window.
+            // Painting covers the whole window: the frame and the black around it.
             if (FFrame.Ready()) {
                 Message.Result = 1;
                 return;
@@ -225,7 +264,8 @@ void TSaverForm::WndProc(TMessage& Message)
             if (FFrame.Ready()) {
                 PAINTSTRUCT paint;
                 HDC dc = BeginPaint(Handle(), &paint);
-                FFrame.CopyTo(dc);
+                PaintOutsideParade(dc);
+                FFrame.CopyTo(dc, FArea.left, FArea.top);
                 EndPaint(Handle(), &paint);
                 Message.Result = 0;
                 return;

@@ -45,6 +45,11 @@ public:
     void WndProc(TMessage& Message) override;
 
 private:
+    // The parade's rectangle in client coordinates (see SaverParadeArea).
+    RECT ParadeArea() const;
+    // Fills the client area outside the parade's rectangle black.
+    void PaintOutsideParade(HDC DC) const;
+
     // The one place per tick where the twelve band levels are filled: from what the
     // listening chain hears when it hears music, otherwise random levels.
     void FillBandLevels(std::uint32_t Now);
@@ -64,9 +69,17 @@ private:
     TOffscreenFrame FFrame;
     std::uint32_t FLastRefill = 0;
     std::vector<TParadePlace> FPlaces;
+    // Where the frame was last copied to, in client coordinates.
+    RECT FArea{};
 };
 
 // The figure folder the saver shows: the setting, or the figure editor's folder.
 std::string SaverFigureFolder();
 // The catalogue of a figure folder; an empty folder text means the built-in figures.
 std::vector<body::TPre> SaverCatalogue(const std::string& Folder);
+
+// The parade's rectangle in client coordinates, for a client area of Width x Height
+// whose top left corner is at ClientOrigin on the screen: the Primary monitor's
+// rectangle when the client area holds all of it and more (the full-screen form over
+// every monitor), otherwise the whole client area (a preview, a window, one monitor).
+RECT SaverParadeArea(POINT ClientOrigin, int Width, int Height, const RECT& Primary);

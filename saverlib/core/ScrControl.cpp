@@ -330,11 +330,13 @@ void TScrControl::PerformFull()
         FSuggestions.Height = screenHeight / 4;
         FSuggestions.Position = poDefaultPosOnly;
     } else {
+        // Every monitor goes dark, not only the primary one: the form spans the virtual
+        // screen, whose origin is left of or above the primary monitor's when others are.
         FSuggestions.BorderStyle = bsNone;
-        FSuggestions.Left = 0;
-        FSuggestions.Top = 0;
-        FSuggestions.Width = screenWidth;
-        FSuggestions.Height = screenHeight;
+        FSuggestions.Left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+        FSuggestions.Top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        FSuggestions.Width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        FSuggestions.Height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
         FSuggestions.Position = poDesigned;
         if (topmost) {
             FSuggestions.ExStyleAnd = kKeepAll;

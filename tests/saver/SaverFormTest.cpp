@@ -124,6 +124,41 @@ TEST_CASE_FIXTURE(SaverFixture, "a new client size makes the next tick build a b
     CHECK(Form->Parade().Members().size() == 1);
 }
 
+TEST_CASE("the parade keeps to the primary monitor when the window spans more")
+{
+    const RECT primary = {0, 0, 800, 600};
+    struct Case {
+        const char* what;
+        POINT origin;
+        int width, height;
+        RECT area;
+    } cases[] = {
+        {"primary alone", {0, 0}, 800, 600, {0, 0, 800, 600}},
+        {"a second monitor to the right", {0, 0}, 1600, 600, {0, 0, 800, 600}},
+        {"a second monitor to the left", {-1024, 0}, 1824, 768, {1024, 0, 1824, 600}},
+        {"a monitor above", {0, -600}, 800, 1200, {0, 600, 800, 1200}},
+        {"a preview inside a host", {100, 100}, 152, 112, {0, 0, 152, 112}},
+        {"a window across the primary's edge", {-100, 0}, 400, 300, {0, 0, 400, 300}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        const RECT area = SaverParadeArea(c.origin, c.width, c.height, primary);
+        CHECK(EqualRect(&area, &c.area));
+    }
+}
+
+TEST_CASE_FIXTURE(SaverFixture, "over more than the primary monitor the frame is the primary's size")
+{
+    // The test display is one monitor; a window reaching past its left edge stands for
+    // the full-screen form over a second monitor on the left.
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    Form->SetBounds(-300, 0, cx + 300, cy);
+    Form->Tick(1000);
+    CHECK(Form->Frame().Width() == cx);
+    CHECK(Form->Frame().Height() == cy);
+    CHECK(Form->Parade().Members().size() == 1);
+}
+
 TEST_CASE("every frame's GDI objects go with the form")
 {
     {
