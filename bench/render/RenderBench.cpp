@@ -116,6 +116,37 @@ void BenchDraw(const std::vector<TFigure>& figs)
     }
 }
 
+// One hollow ring, as a circle limb is drawn, by radius and pen width at 768 x 768:
+// where the time of a figure made of wide rings goes.
+void BenchRings()
+{
+    TOffscreen off(768, 768);
+    std::printf("Ellipse with a hollow brush at 768 x 768, one ring, per call (pen width across):\n");
+    std::printf("  %-10s", "radius");
+    const int widths[] = {1, 2, 5, 9};
+    for (int w : widths)
+        std::printf(" %7d px", w);
+    std::printf("\n");
+    HGDIOBJ oldBrush = SelectObject(off.DC(), GetStockObject(NULL_BRUSH));
+    for (int r : {50, 150, 360}) {
+        std::printf("  %-10d", r);
+        for (int w : widths) {
+            HPEN pen = CreatePen(PS_SOLID, w, RGB(255, 60, 60));
+            HGDIOBJ oldPen = SelectObject(off.DC(), pen);
+            const int iterations = 10;
+            const double t0 = Now();
+            for (int i = 0; i < iterations; ++i)
+                Ellipse(off.DC(), 384 - r, 384 - r, 384 + r, 384 + r);
+            GdiFlush();
+            std::printf(" %7.3f ms", (Now() - t0) / iterations * 1e3);
+            SelectObject(off.DC(), oldPen);
+            DeleteObject(pen);
+        }
+        std::printf("\n");
+    }
+    SelectObject(off.DC(), oldBrush);
+}
+
 // The dancer's caption as the parade draws it at 1920 x 1080, every title in turn,
 // once per tick: the font, the fitting and the text.
 void BenchCaption(const std::vector<TFigure>& figs)
@@ -296,6 +327,7 @@ int main()
     }
     BenchPose(figs);
     BenchDraw(figs);
+    BenchRings();
     BenchCaption(figs);
     BenchParade();
     return 0;
