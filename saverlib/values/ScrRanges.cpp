@@ -159,6 +159,45 @@ void TScrVRanges::Update(TCollectionItem* Item)
     Changed();
 }
 
+// The integer and the real range collections share these rules over their number type.
+namespace {
+
+template <class TRanges, class TNumber> TNumber ExtremeBound(const TRanges& Ranges, TNumber Empty, bool Largest)
+{
+    if (Ranges.Count() == 0)
+        return Empty;
+    TNumber result = Largest ? Ranges.GetItem(0)->Max() : Ranges.GetItem(0)->Min();
+    for (int i = 0; i < Ranges.Count(); ++i) {
+        const auto* r = Ranges.GetItem(i);
+        result = Largest ? std::max({result, r->Min(), r->Max()}) : std::min({result, r->Min(), r->Max()});
+    }
+    return result;
+}
+
+// The last range holding the number (later ranges win), -1 for none.
+template <class TRanges, class TNumber> int IndexHolding(const TRanges& Ranges, TNumber Value)
+{
+    for (int i = Ranges.Count() - 1; i >= 0; --i)
+        if (Ranges.GetItem(i)->Min() <= Value && Value <= Ranges.GetItem(i)->Max())
+            return i;
+    return -1;
+}
+
+template <class TRanges, class TNumber>
+auto* AppendRange(TRanges& Ranges, const String& Caption, TNumber Min, TNumber Max, TNumber Def)
+{
+    Ranges.BeginUpdate();
+    auto* r = Ranges.Add();
+    r->SetCaption(Caption);
+    r->SetMin(Min);
+    r->SetMax(Max);
+    r->SetDef(Def);
+    Ranges.EndUpdate();
+    return r;
+}
+
+} // namespace
+
 KV_CLASS_IMPL(TScrVIntegerRanges)
 {
     return {};
@@ -186,42 +225,22 @@ TScrVIntegerRange* TScrVIntegerRanges::Add()
 
 TScrVIntegerRange* TScrVIntegerRanges::AddRange(const String& Caption, int Min, int Max, int Def)
 {
-    BeginUpdate();
-    TScrVIntegerRange* r = Add();
-    r->SetCaption(Caption);
-    r->SetMin(Min);
-    r->SetMax(Max);
-    r->SetDef(Def);
-    EndUpdate();
-    return r;
+    return AppendRange(*this, Caption, Min, Max, Def);
 }
 
 int TScrVIntegerRanges::GetMin() const
 {
-    if (Count() == 0)
-        return 0;
-    int result = GetItem(0)->Min();
-    for (int i = 0; i < Count(); ++i)
-        result = std::min({result, GetItem(i)->Min(), GetItem(i)->Max()});
-    return result;
+    return ExtremeBound(*this, 0, false);
 }
 
 int TScrVIntegerRanges::GetMax() const
 {
-    if (Count() == 0)
-        return 100;
-    int result = GetItem(0)->Max();
-    for (int i = 0; i < Count(); ++i)
-        result = std::max({result, GetItem(i)->Min(), GetItem(i)->Max()});
-    return result;
+    return ExtremeBound(*this, 100, true);
 }
 
 int TScrVIntegerRanges::IndexFromInteger(int Value) const
 {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (GetItem(i)->Min() <= Value && Value <= GetItem(i)->Max())
-            return i;
-    return -1;
+    return IndexHolding(*this, Value);
 }
 
 int TScrVIntegerRanges::IntegerFromIndex(int Index) const
@@ -266,42 +285,22 @@ TScrVDoubleRange* TScrVDoubleRanges::Add()
 
 TScrVDoubleRange* TScrVDoubleRanges::AddRange(const String& Caption, double Min, double Max, double Def)
 {
-    BeginUpdate();
-    TScrVDoubleRange* r = Add();
-    r->SetCaption(Caption);
-    r->SetMin(Min);
-    r->SetMax(Max);
-    r->SetDef(Def);
-    EndUpdate();
-    return r;
+    return AppendRange(*this, Caption, Min, Max, Def);
 }
 
 double TScrVDoubleRanges::GetMin() const
 {
-    if (Count() == 0)
-        return 0.0;
-    double result = GetItem(0)->Min();
-    for (int i = 0; i < Count(); ++i)
-        result = std::min({result, GetItem(i)->Min(), GetItem(i)->Max()});
-    return result;
+    return ExtremeBound(*this, 0.0, false);
 }
 
 double TScrVDoubleRanges::GetMax() const
 {
-    if (Count() == 0)
-        return 100.0;
-    double result = GetItem(0)->Max();
-    for (int i = 0; i < Count(); ++i)
-        result = std::max({result, GetItem(i)->Min(), GetItem(i)->Max()});
-    return result;
+    return ExtremeBound(*this, 100.0, true);
 }
 
 int TScrVDoubleRanges::IndexFromDouble(double Value) const
 {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (GetItem(i)->Min() <= Value && Value <= GetItem(i)->Max())
-            return i;
-    return -1;
+    return IndexHolding(*this, Value);
 }
 
 double TScrVDoubleRanges::DoubleFromIndex(int Index) const
