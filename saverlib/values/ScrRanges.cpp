@@ -162,7 +162,8 @@ void TScrVRanges::Update(TCollectionItem* Item)
 // The integer and the real range collections share these rules over their number type.
 namespace {
 
-template <class TRanges, class TNumber> TNumber ExtremeBound(const TRanges& Ranges, TNumber Empty, bool Largest)
+template <class TRanges, class TNumber>
+TNumber ExtremeBound(const TRanges& Ranges, TNumber Empty, bool Largest)
 {
     if (Ranges.Count() == 0)
         return Empty;
