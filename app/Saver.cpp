@@ -104,7 +104,8 @@ TSaverForm::TSaverForm(TComponent* AOwner)
 
     const std::string folder = SaverFigureFolder();
     std::vector<body::TPre> catalogue = SaverCatalogue(folder);
-    ScrDebugMsg("Figures: " + std::to_string(catalogue.size()) + " in the catalogue, folder '" + folder + "'");
+    ScrDebugMsg(
+        "Figures: " + std::to_string(catalogue.size()) + " in the catalogue, folder '" + folder + "'");
     FFigures.Assign(std::move(catalogue));
     // Should every entry fail to load, the built-in figures dance instead.
     FFigures.SetFallback(BuiltinCatalogue());

@@ -492,7 +492,8 @@ void TScrControl::PerformChangePassword(HWND Parent)
 
 HWND TScrControl::PerformPreview(HWND Host, bool Main)
 {
-    ScrDebugMsg(Main ? "Perform main preview" : "Preform config preview"); // sic: the trace text is the system's own
+    ScrDebugMsg(
+        Main ? "Perform main preview" : "Preform config preview"); // sic: the trace text is the system's own
     const TClass cls = FFormPreview->GetMetaClass();
     if (!cls) {
         HWND window = DefaultPreviewWindow(Host, Main);
