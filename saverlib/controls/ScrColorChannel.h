@@ -4,6 +4,8 @@
 
 #include "framework/Graphics.h"
 
+#include <functional>
+
 struct TScrColorChannel {
     int BitShift = 0;
     String ColorName;
@@ -23,3 +25,12 @@ private:
     // Only shifts that keep the channel inside the 32 bits of a colour.
     unsigned Shift() const { return static_cast<unsigned>(BitShift < 0 ? 0 : BitShift > 24 ? 24 : BitShift); }
 };
+
+// The red, green and blue channels, in that order, for controllers that make one copy of
+// themselves per channel of a colour value.
+inline void ForEachColorChannel(const std::function<void(const TScrColorChannel&)>& Visit)
+{
+    for (const TScrColorChannel& channel :
+        {TScrColorChannel{0, L"Red"}, TScrColorChannel{8, L"Green"}, TScrColorChannel{16, L"Blue"}})
+        Visit(channel);
+}

@@ -395,15 +395,10 @@ void TScrTrackBarColorController::EnumControllersOfValue(TComponent* AOwner, TSc
 {
     if (!dynamic_cast<TScrVColor*>(AValue) || !List)
         return;
-    static const struct {
-        int Shift;
-        const wchar_t* Name;
-    } kChannels[] = {{0, L"Red"}, {8, L"Green"}, {16, L"Blue"}};
-    for (const auto& c : kChannels) {
+    ForEachColorChannel([&](const TScrColorChannel& channel) {
         auto* copy = static_cast<TScrTrackBarColorController*>(CreateCopy(AOwner));
         copy->SetValue(AValue);
-        copy->FChannel.BitShift = c.Shift;
-        copy->FChannel.ColorName = c.Name;
+        copy->FChannel = channel;
         List->Add(copy);
-    }
+    });
 }
