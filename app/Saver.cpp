@@ -12,6 +12,7 @@
 
 #include "app/Main.h"
 #include "app/ParadeDraw.h"
+#include "app/ProcessHandles.h"
 #include "figures/Catalogue.h"
 #include "figures/Render.h"
 #include "framework/Application.h"
@@ -225,8 +226,14 @@ void TSaverForm::Tick(std::uint32_t Now)
 
 void TSaverForm::TraceResources(std::uint32_t Now)
 {
-    if (FLastTick != 0)
-        FLongestTickGap = std::max(FLongestTickGap, Now - FLastTick);
+    if (FLastTick != 0) {
+        const std::uint32_t interval = Timer1 ? Timer1->Interval() : 30;
+        const std::uint32_t gap = Now - FLastTick;
+        const std::uint32_t late = gap > interval ? gap - interval : 0;
+        FLatest = std::max(FLatest, late);
+        FLateTicks += late > interval / 3 ? 1 : 0;
+        ++FTicks;
+    }
     FLastTick = Now;
     if (FLastResourceTrace == 0)
         FLastResourceTrace = Now;
@@ -236,19 +243,15 @@ void TSaverForm::TraceResources(std::uint32_t Now)
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    // -1: the system does not count them (Wine's GetProcessHandleCount fails or gives 0).
-    DWORD count = 0;
-    const long handles
-        = GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0 ? static_cast<long>(count) : -1;
-    char text[160];
+    char text[200];
     std::snprintf(text, sizeof text,
         "Resources: frame GDI objects %ld, renderer GDI objects %ld, handles %ld, working set %lu KiB, "
-        "longest tick gap %lu ms",
-        TOffscreenFrame::ObjectsAlive(), body::RenderGdiObjectsAlive(), handles,
-        static_cast<unsigned long>(memory.WorkingSetSize / 1024),
-        static_cast<unsigned long>(FLongestTickGap));
+        "ticks %lu, late ticks %lu, latest tick %lu ms late",
+        TOffscreenFrame::ObjectsAlive(), body::RenderGdiObjectsAlive(), ProcessHandleCount(),
+        static_cast<unsigned long>(memory.WorkingSetSize / 1024), static_cast<unsigned long>(FTicks),
+        static_cast<unsigned long>(FLateTicks), static_cast<unsigned long>(FLatest));
     ScrDebugAll(text);
-    FLongestTickGap = 0;
+    FTicks = FLateTicks = FLatest = 0;
 }
 
 void TSaverForm::WndProc(TMessage& Message)

@@ -55,13 +55,16 @@ private:
     void FillBandLevels(std::uint32_t Now);
     std::uint32_t Random31();
     void StartListening();
-    // Every few seconds: what the process holds and the longest gap between ticks,
-    // for endurance runs that read the trace.
+    // Every few seconds: what the process holds and how late the ticks came, for
+    // endurance runs that read the trace.
     void TraceResources(std::uint32_t Now);
 
     bool FHearing = false;
     std::uint32_t FLastLevelTrace = 0;
-    std::uint32_t FLastTick = 0, FLongestTickGap = 0, FLastResourceTrace = 0;
+    std::uint32_t FLastTick = 0, FLastResourceTrace = 0;
+    // Since the last resource trace: ticks, ticks more than a third of the interval
+    // late, and the latest one's lateness (its gap beyond the timer's interval).
+    std::uint32_t FTicks = 0, FLateTicks = 0, FLatest = 0;
 
     std::mt19937 FRandom;
     TFigureCache FFigures;

@@ -8,6 +8,7 @@
 #include <psapi.h>
 
 #include "app/Main.h"
+#include "app/ProcessHandles.h"
 #include "app/Saver.h"
 #include "figures/Render.h"
 #include "framework/Application.h"
@@ -253,4 +254,20 @@ TEST_CASE("the preview draws the parade inside its host and goes with it")
     CHECK_FALSE(Application->Terminated());
     MainForm->Free();
     MainForm = nullptr;
+}
+
+TEST_CASE("the handle count follows handles made and closed")
+{
+    const long before = ProcessHandleCount();
+    REQUIRE(before > 0);
+    HANDLE events[5];
+    for (HANDLE& e : events)
+        e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const long during = ProcessHandleCount();
+    for (HANDLE e : events)
+        CloseHandle(e);
+    // Other threads of the process (Wine's own) may open or close a handle meanwhile.
+    CHECK(during - before >= 4);
+    CHECK(during - before <= 6);
+    CHECK(std::labs(ProcessHandleCount() - before) <= 1);
 }
