@@ -2,23 +2,50 @@
 
 #include "figures/Render.h"
 
-bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels)
+namespace {
+
+double Seconds()
 {
+    static const double perSecond = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / perSecond;
+}
+
+} // namespace
+
+bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels,
+    std::vector<TPlaceCost>* Costs)
+{
+    if (Costs)
+        Costs->assign(Places.size(), TPlaceCost{});
     bool visible = false;
-    for (const TParadePlace& place : Places) {
+    for (std::size_t i = 0; i < Places.size(); ++i) {
+        const TParadePlace& place = Places[i];
         visible = place.right > 0;
         body::TBody* figure = place.member->figure;
         if (!figure)
             continue;
+        const double t0 = Costs ? Seconds() : 0;
         // Members may share a figure: each poses it again just before it is drawn.
         body::SetDrivingValues(*figure, Levels);
         body::ComputePose(*figure);
+        const double t1 = Costs ? Seconds() : 0;
         const RECT rect = {place.left, place.top, place.right, place.bottom};
         body::DrawBody(DC, rect, *figure);
+        const double t2 = Costs ? (GdiFlush(), Seconds()) : 0;
         if (place.caption) {
             const RECT caption
                 = {place.captionLeft, place.captionTop, place.captionRight, place.captionBottom};
             body::DrawCaption(DC, place.captionHeight, caption, place.member->title);
+        }
+        if (Costs) {
+            GdiFlush();
+            (*Costs)[i] = {t1 - t0, t2 - t1, Seconds() - t2};
         }
     }
     return visible;

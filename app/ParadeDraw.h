@@ -9,5 +9,12 @@
 #include "app/Parade.h"
 #include "figures/Pose.h"
 
+// Seconds one member's drawing took: posing, the figure, its caption. Filled only
+// for those who ask (the render benchmark), one entry per place.
+struct TPlaceCost {
+    double pose = 0, body = 0, caption = 0;
+};
+
 // Returns whether the oldest member (the last place) shows on the screen.
-bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels);
+bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels,
+    std::vector<TPlaceCost>* Costs = nullptr);

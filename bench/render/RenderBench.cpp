@@ -21,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,13 @@ void BenchParade()
     body::TBandLevels levels{};
     std::uint32_t lastRefill = 0;
     std::vector<TParadePlace> places;
+    std::vector<TPlaceCost> costs;
+    // Per figure and role: draws, and seconds of posing, figure and caption.
+    struct TSplit {
+        int draws = 0;
+        double pose = 0, body = 0, caption = 0;
+    };
+    std::map<std::string, TSplit> split;
 
     const int ticksPerMinute = 2000;
     double clearing = 0, drawing = 0, copying = 0, moving = 0, worst = 0;
@@ -258,9 +266,22 @@ void BenchParade()
         GdiFlush();
         const double t2 = Now();
         parade.Layout(W, H, places);
-        const bool oldestVisible = DrawParade(frame.DC(), places, levels);
+        const bool oldestVisible = DrawParade(frame.DC(), places, levels, measured ? &costs : nullptr);
         GdiFlush();
         const double t3 = Now();
+        if (measured) {
+            for (std::size_t i = 0; i < costs.size(); ++i) {
+                const TProcessData& m = *places[i].member;
+                const char* role = m.state == psDancing ? "dancing"
+                    : m.state == psSteppingOut || m.state == psSteppingBack ? "stepping"
+                                                                            : "walking";
+                TSplit& s = split[std::string(role) + "  " + m.title];
+                ++s.draws;
+                s.pose += costs[i].pose;
+                s.body += costs[i].body;
+                s.caption += costs[i].caption;
+            }
+        }
         if (wnd) {
             const TWindowDC wdc(wnd);
             frame.CopyTo(wdc);
@@ -303,12 +324,21 @@ void BenchParade()
     std::printf("  worst tick %.2f ms\n", worst * 1e3);
     std::printf("  thread CPU time %.3f ms per tick (%.1f%% of the tick), over %.1f s of wall clock\n",
         cpu / n * 1e3, cpu / n * 1e3 / tickMs * 100, wall);
+    std::printf("  posing + drawing by role and figure: draws, then per draw posing, figure, caption,\n"
+                "  then the share of a tick (all draws over all measured ticks):\n");
+    for (const auto& [name, s] : split) {
+        const double per = 1e3 / s.draws;
+        std::printf("    %-42s %5d  %7.4f ms %7.3f ms %7.3f ms  %7.3f ms per tick\n", name.c_str(), s.draws,
+            s.pose * per, s.body * per, s.caption * per, (s.pose + s.body + s.caption) / n * 1e3);
+    }
 }
 
 } // namespace
 
-int main()
+// With the argument "parade" only the parade runs.
+int main(int argc, char** argv)
 {
+    const bool paradeOnly = argc > 1 && std::string(argv[1]) == "parade";
     std::vector<TFigure> figs;
     for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
         TFigure f;
@@ -325,10 +355,12 @@ int main()
         std::fprintf(stderr, "no built-in figures\n");
         return 1;
     }
-    BenchPose(figs);
-    BenchDraw(figs);
-    BenchRings();
-    BenchCaption(figs);
+    if (!paradeOnly) {
+        BenchPose(figs);
+        BenchDraw(figs);
+        BenchRings();
+        BenchCaption(figs);
+    }
     BenchParade();
     return 0;
 }

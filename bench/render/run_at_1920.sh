@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the render benchmark on a 1920 x 1080 screen, so that the parade's copy to the
 # window covers the whole frame:
-#   bench/render/run_at_1920.sh [build folder, default build/windows]
+#   bench/render/run_at_1920.sh [build folder, default build/windows] [benchmark arguments]
 # The screen is a private display with a Wine prefix of its own (made on first use,
 # about 700 MB under <build>/bench-1920), because Wine takes the screen size from the
 # desktop process of its prefix.
 set -u
 cd "$(dirname "$0")/../.."
 BUILD=$(cd "${1:-build/windows}" && pwd)
+shift
 KV_WINE_BUILD=$BUILD/bench-1920 source tools/wine-env.sh
 n=95
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
@@ -19,4 +20,4 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot -i >/dev/null 2>&1 </dev/null
-wine "$BUILD/bench/render/bench_render.exe"
+wine "$BUILD/bench/render/bench_render.exe" "$@"

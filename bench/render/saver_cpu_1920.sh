@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# CPU time of the real saver: Kelvarin.scr /s on a 1920 x 1080 screen of its own, with
+# music played into the sound server's null sink, measured from /proc/<pid>/stat
+# (user + system time of every thread of the Wine process that runs the saver) over a
+# given time after a warm-up, as a share of one core. The wineserver's and the X
+# server's time over the same span are printed beside it (they draw nothing of ours,
+# but the copies to the window and the messages pass through them).
+#   bench/render/saver_cpu_1920.sh [seconds, default 60] [build folder, default build/windows]
+# The prefix is the one of run_at_1920.sh (<build>/bench-1920).
+set -u
+cd "$(dirname "$0")/../.."
+MEASURE=${1:-60}
+BUILD=$(cd "${2:-build/windows}" && pwd)
+WARMUP=${KV_CPU_WARMUP:-15}
+export KV_WINE_BUILD=$BUILD/bench-1920
+source tools/wine-env.sh
+n=95
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+export DISPLAY=":$n"
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+player=
+saver=
+cleanup() {
+  [ -n "$saver" ] && kill "$saver" 2>/dev/null
+  [ -n "$player" ] && kill "$player" 2>/dev/null
+  tools/winenv stop >/dev/null 2>&1
+  kill "$XVFB" 2>/dev/null
+}
+trap cleanup EXIT
+# winenv keeps to the display above and adds the sound server and the wineserver.
+tools/winenv start >/dev/null || { echo "saver_cpu: the Wine environment did not start"; exit 1; }
+source tools/wine-env.sh
+
+sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth "$((WARMUP + MEASURE + 30))" \
+  sine 110 sine 440 sine 1260 sine 3000 tremolo 2 90 vol 0.5 2>/dev/null |
+  pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
+player=$!
+
+(cd "$BUILD" && exec wine ./Kelvarin.scr /s) </dev/null >/dev/null 2>&1 &
+saver=$!
+sleep "$WARMUP"
+# The Wine loader runs the program in the process it was started as.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# The wineserver of this prefix: the one whose environment names it.
+server=
+for p in $(pgrep -x wineserver64 -U "$(id -u)" 2>/dev/null); do
+  tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && server=$p
+done
+if ! kill -0 "$saver" 2>/dev/null; then
+  echo "saver_cpu: the saver ended during the warm-up"
+  exit 1
+fi
+s0=$(ticks "$saver"); w0=$( [ -n "$server" ] && ticks "$server" || echo 0); x0=$(ticks "$XVFB"); t0=$(date +%s.%N)
+sleep "$MEASURE"
+s1=$(ticks "$saver"); w1=$( [ -n "$server" ] && ticks "$server" || echo 0); x1=$(ticks "$XVFB"); t1=$(date +%s.%N)
+if ! kill -0 "$saver" 2>/dev/null; then
+  echo "saver_cpu: the saver ended before the measurement did"
+  exit 1
+fi
+hz=$(getconf CLK_TCK)
+awk -v s="$((s1 - s0))" -v w="$((w1 - w0))" -v x="$((x1 - x0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+  -v comm="$(cat "/proc/$saver/comm")" 'BEGIN {
+  wall = t1 - t0
+  printf "Kelvarin.scr /s at 1920 x 1080 with music, %.1f s measured after the warm-up (process %s):\n", wall, comm
+  printf "  saver process  %7.2f s CPU  %5.2f%% of one core  %6.2f ms per 30 ms tick\n", s / hz, 100 * s / hz / wall, 1000 * s / hz / wall * 0.030
+  printf "  wineserver     %7.2f s CPU  %5.2f%% of one core\n", w / hz, 100 * w / hz / wall
+  printf "  X server       %7.2f s CPU  %5.2f%% of one core\n", x / hz, 100 * x / hz / wall
+}'
