@@ -34,10 +34,9 @@ using TQuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
 long CountInSystemList()
 {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    const auto query = ntdll
-        ? reinterpret_cast<TQuerySystemInformation>(
-              reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
-        : nullptr;
+    const auto query = ntdll ? reinterpret_cast<TQuerySystemInformation>(
+                           reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                             : nullptr;
     if (!query)
         return -1;
     // A few hundred handles on an idle system; grow when the list does not fit.

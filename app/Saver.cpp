@@ -119,6 +119,7 @@ void TSaverForm::StartListening()
         ScrDebugMsg("Listening: off");
         return;
     }
+    Recorder->AddListener(TSourceListener(this, &TSaverForm::RecorderEvent));
     try {
         Recorder->Start();
         ScrDebugMsg("Listening: recording started");
@@ -128,6 +129,13 @@ void TSaverForm::StartListening()
         Recorder->Close();
         ScrDebugErr("Listening: the recorder cannot start: " + ToUtf8(E.Message()));
     }
+}
+
+void TSaverForm::RecorderEvent(TObject* Sender, TSourceNotify Kind)
+{
+    (void)Sender;
+    if (Kind == snData && FFTLeft && FFTRight)
+        FFeed.Take(*Recorder, *FFTLeft, *FFTRight);
 }
 
 TSaverForm::~TSaverForm()
@@ -152,7 +160,7 @@ void TSaverForm::Timer1Timer(TObject* Sender)
 void TSaverForm::FillBandLevels(std::uint32_t Now)
 {
     const bool hearing = ListeningEnabled() && Recorder && FFTLeft && FFTRight && NormLeft && NormRight
-        && PullBandLevels(*Recorder, *FFTLeft, *FFTRight, *NormLeft, *NormRight, bandLevels);
+        && TransformBandLevels(*FFTLeft, *FFTRight, *NormLeft, *NormRight, bandLevels);
     if (hearing != FHearing) {
         FHearing = hearing;
         ScrDebugMsg(hearing ? "Listening: music heard" : "Listening: nothing heard, random levels");

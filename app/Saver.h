@@ -23,8 +23,8 @@ public:
     ~TSaverForm() override;
 
     TFormField<TTimer> Timer1{this, L"Timer1"};
-    // The listening chain, pulled by the timer: the recorder's held buffer through both
-    // transforms, then both normalisers fed crosswise.
+    // The listening chain: every buffer the recorder completes slides into both
+    // transforms as it arrives; each tick transforms and feeds both normalisers crosswise.
     TFormField<TRecorder> Recorder{this, L"Recorder"};
     TFormField<TFFT> FFTLeft{this, L"FFTLeft"};
     TFormField<TFFT> FFTRight{this, L"FFTRight"};
@@ -55,11 +55,13 @@ private:
     void FillBandLevels(std::uint32_t Now);
     std::uint32_t Random31();
     void StartListening();
+    void RecorderEvent(TObject* Sender, TSourceNotify Kind);
     // Every few seconds: what the process holds and how late the ticks came, for
     // endurance runs that read the trace.
     void TraceResources(std::uint32_t Now);
 
     bool FHearing = false;
+    TBlockFeed FFeed;
     std::uint32_t FLastLevelTrace = 0;
     std::uint32_t FLastTick = 0, FLastResourceTrace = 0;
     // Since the last resource trace: ticks, ticks more than a third of the interval

@@ -1,10 +1,10 @@
 #include "audio/BandLevels.h"
 
-bool PullBandLevels(const TSampleSource& Source, TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft,
-    TNormalisedFFT& NormRight, TChannelBands& Levels)
+namespace {
+
+bool Normalise(
+    TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight, TChannelBands& Levels)
 {
-    FFTLeft.Analyse(&Source);
-    FFTRight.Analyse(&Source);
     NormLeft.Analyse(&FFTLeft, &FFTRight);
     NormRight.Analyse(&FFTRight, &FFTLeft);
     // Only the left normaliser decides; it hears the right channel through its secondary.
@@ -15,4 +15,32 @@ bool PullBandLevels(const TSampleSource& Source, TFFT& FFTLeft, TFFT& FFTRight, 
         Levels[1][k] = NormRight.Level(k);
     }
     return true;
+}
+
+} // namespace
+
+bool PullBandLevels(const TSampleSource& Source, TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft,
+    TNormalisedFFT& NormRight, TChannelBands& Levels)
+{
+    FFTLeft.Analyse(&Source);
+    FFTRight.Analyse(&Source);
+    return Normalise(FFTLeft, FFTRight, NormLeft, NormRight, Levels);
+}
+
+void TBlockFeed::Take(const TCaptureSource& Source, TFFT& FFTLeft, TFFT& FFTRight)
+{
+    const std::uint32_t delivered = Source.BlocksDelivered();
+    if (delivered == FTaken)
+        return;
+    FTaken = delivered;
+    FFTLeft.Feed(&Source);
+    FFTRight.Feed(&Source);
+}
+
+bool TransformBandLevels(
+    TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight, TChannelBands& Levels)
+{
+    FFTLeft.Transform();
+    FFTRight.Transform();
+    return Normalise(FFTLeft, FFTRight, NormLeft, NormRight, Levels);
 }

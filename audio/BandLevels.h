@@ -1,12 +1,13 @@
 #pragma once
-// One tick of a listening chain, pulled rather than pushed: both transforms read the
-// source's held block, then the two normalisers are fed crosswise so that both channels
-// share one scale. The saver's timer runs this on every frame.
+// One tick of a listening chain: both transforms read the source's block, then the two
+// normalisers are fed crosswise so that both channels share one scale.
 
+#include "audio/CaptureSource.h"
 #include "audio/FFT.h"
 #include "audio/NormalisedFFT.h"
 
 #include <array>
+#include <cstdint>
 
 // Row 0 the left channel's six bands, row 1 the right channel's; values in 0..1.
 using TChannelBands = std::array<std::array<double, 6>, 2>;
@@ -15,3 +16,23 @@ using TChannelBands = std::array<std::array<double, 6>, 2>;
 // Levels is left as it was.
 bool PullBandLevels(const TSampleSource& Source, TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft,
     TNormalisedFFT& NormRight, TChannelBands& Levels);
+
+// The chain as the saver runs it. A source completes a block about every 23 ms and a
+// frame comes every 30 ms, so a frame that read only the block held at that moment
+// would miss the one before it whenever two completed in between (a short click then
+// never moves anything), and read the same block twice when none did. Instead each
+// block goes into both transforms' histories when the source delivers it (Take, from
+// the source's data notification), and a frame only transforms and normalises what
+// arrived (TransformBandLevels).
+class TBlockFeed {
+public:
+    // Slides the source's held block into both transforms, unless it went in already.
+    void Take(const TCaptureSource& Source, TFFT& FFTLeft, TFFT& FFTRight);
+
+private:
+    std::uint32_t FTaken = 0;
+};
+
+// As PullBandLevels, on the histories as they stand.
+bool TransformBandLevels(TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight,
+    TChannelBands& Levels);

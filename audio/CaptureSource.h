@@ -19,11 +19,17 @@ public:
     virtual void AddListener(const TSourceListener& Listener);
     virtual void RemoveListener(const TSourceListener& Listener);
     int ListenerCount() const { return FListeners.Count(); }
+    // How many blocks the source has delivered so far: a reader that polls tells a new
+    // held block from one it has seen.
+    std::uint32_t BlocksDelivered() const { return FBlocksDelivered; }
 
 protected:
+    // Called by the source each time it holds a newly recorded block.
+    void CountBlock() { ++FBlocksDelivered; }
     void NotifyListeners(TSourceNotify Kind) { FListeners.Notify(this, Kind); }
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     TListenerTable<kListenerSlots> FListeners;
+    std::uint32_t FBlocksDelivered = 0;
 };

@@ -77,6 +77,22 @@ void TFFT::Analyse(const TSampleSource* Source)
     NotifyListeners(snData);
 }
 
+void TFFT::Feed(const TSampleSource* Source)
+{
+    if (!Source)
+        return;
+    FSpectrum.SetSampleRate(Source->SampleRate());
+    if (!FSpectrum.HasTables())
+        Prepare(Source);
+    FSpectrum.Slide(Source->HeldBlock());
+}
+
+void TFFT::Transform()
+{
+    FSpectrum.Transform();
+    NotifyListeners(snData);
+}
+
 void TFFT::SourceEvent(TObject*, TSourceNotify Kind)
 {
     if (Kind == snData)

@@ -26,6 +26,11 @@ public:
     // Takes Source's rate and held block into the history, transforms, and tells the
     // listeners. Builds the tables first when there are none.
     virtual void Analyse(const TSampleSource* Source);
+    // Analyse in two halves: Feed takes Source's rate and slides its held block into the
+    // history (building the tables first when there are none); Transform transforms the
+    // history as it stands and tells the listeners.
+    void Feed(const TSampleSource* Source);
+    void Transform();
     virtual void SourceEvent(TObject* Sender, TSourceNotify Kind);
     // Builds the tables for Source's block size and tells the listeners.
     void Prepare(const TSampleSource* Source);

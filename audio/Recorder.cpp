@@ -223,6 +223,7 @@ int TRecorder::TakeBuffer()
     FData = FBuffers.get() + static_cast<size_t>(b) * FBufferBytes;
     FBytesRecorded = std::min<unsigned>(FHeaders[b].dwBytesRecorded, FBufferBytes);
     FFrames = FramesInBytes(FBytesRecorded, FOpenFormat);
+    CountBlock();
     return FFrames;
 }
 

@@ -86,33 +86,35 @@ void TSpectrum::Analyse(const TSampleBlock& Block)
 {
     if (!HasTables())
         return;
-    Input(Block);
+    Slide(Block);
     Transform();
 }
 
-void TSpectrum::Input(const TSampleBlock& Block)
+void TSpectrum::Slide(const TSampleBlock& Block)
 {
     const int n = FN;
     const int a = Block.Frames;
-    if (a > 0 && a <= n) {
-        std::copy(FHistory.begin() + a, FHistory.end(), FHistory.begin());
-        const int ch = static_cast<int>(FChannels);
-        double* dest = FHistory.data() + (n - a);
-        if (ch == chBoth) {
-            for (int p = 0; p < a; ++p)
-                dest[p] = MixedSample(Block, p);
-        } else {
-            for (int p = 0; p < a; ++p)
-                dest[p] = ChannelSample(Block, ch, p);
-        }
+    if (!HasTables() || a <= 0 || a > n)
+        return;
+    std::copy(FHistory.begin() + a, FHistory.end(), FHistory.begin());
+    const int ch = static_cast<int>(FChannels);
+    double* dest = FHistory.data() + (n - a);
+    if (ch == chBoth) {
+        for (int p = 0; p < a; ++p)
+            dest[p] = MixedSample(Block, p);
+    } else {
+        for (int p = 0; p < a; ++p)
+            dest[p] = ChannelSample(Block, ch, p);
     }
-    for (int j = 0; j < n; ++j)
-        FWork[FBitReverse[j]] = {FHistory[j], 0.0};
 }
 
 void TSpectrum::Transform()
 {
+    if (!HasTables())
+        return;
     const int n = FN;
+    for (int j = 0; j < n; ++j)
+        FWork[FBitReverse[j]] = {FHistory[j], 0.0};
     TComplex* work = FWork.data();
     const TComplex* stage = FTwiddles.data();
     int half = 1;

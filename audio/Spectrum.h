@@ -48,6 +48,10 @@ public:
     // Slides Block into the history (a block longer than N is left out) and transforms
     // the history. Does nothing without tables.
     void Analyse(const TSampleBlock& Block);
+    // The two halves of Analyse, for a caller that slides in every block as it arrives
+    // and transforms once per frame. Neither does anything without tables.
+    void Slide(const TSampleBlock& Block);
+    void Transform();
     void SetSampleRate(int Rate) { FRate = Rate; }
     int SampleRate() const { return FRate; }
 
@@ -69,8 +73,6 @@ private:
         double Re;
         double Im;
     };
-    void Input(const TSampleBlock& Block);
-    void Transform();
 
     int FBufSize = 1024;
     TFFTChannel FChannels = chBoth;

@@ -11,9 +11,7 @@
 //   sound server's playback and capture latency.
 // Wine's output position only counts buffers handed back, so it cannot say when a
 // sample sounds; the true delay lies between the two figures. A click is missed when
-// no tick sees it within 1.5 s: the timer polls the recorder's held buffer, so a
-// buffer that completes between two ticks behind another one never reaches the
-// transform, and a click shorter than a buffer can fall into it.
+// no tick sees it within 1.5 s.
 //   tools/wine-run build/windows/bench/audio/bench_audio_latency.exe [clicks]
 
 #include "audio/BandLevels.h"
@@ -165,7 +163,10 @@ int main(int argc, char** argv)
     std::vector<double> fromCapture, fromWriting;
     int missed = 0, unrecorded = 0;
 
+    // As the saver does: every completed buffer goes into the transforms as it arrives.
+    TBlockFeed feed;
     recorder.OnSample = [&](TObject*) {
+        feed.Take(recorder, fftLeft, fftRight);
         if (clickAt < 0 || captured > 0)
             return;
         const TSampleBlock b = recorder.HeldBlock();
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
     TTimer timer(nullptr);
     timer.SetInterval(30);
     timer.SetOnTimer([&](TObject*) {
-        hearing = PullBandLevels(recorder, fftLeft, fftRight, normLeft, normRight, levels);
+        hearing = TransformBandLevels(fftLeft, fftRight, normLeft, normRight, levels);
         const double level = levels[0][kClickBand];
         const double now = Now();
         if (clickAt >= 0 && captured > 0 && hearing && level > kSeenLevel && previous <= kSeenLevel) {

@@ -1,5 +1,6 @@
 // The audio components without a sound device: the recorder's settings and failures,
 // listener tables, and the transform and normaliser driven through their sources.
+#include "audio/BandLevels.h"
 #include "audio/NormalisedFFT.h"
 #include "audio/Recorder.h"
 #include "tests/audio/TestSource.h"
@@ -186,6 +187,46 @@ TEST_CASE("a transform on a source: sized against its blocks, analysed on each b
     CHECK(fft->Source() == nullptr);
     CHECK_FALSE(fft->Spectrum().HasTables());
     fft->Analyse(nullptr); // no source, no tables: nothing to read, no fault
+}
+
+TEST_CASE("every block reaches the transforms once, however many arrive between two frames")
+{
+    TComponent owner(nullptr);
+    auto* src = new TTestSource(&owner, kStereo8, 256);
+    TFFT left(nullptr), right(nullptr);
+    left.SetChannels(chLeft);
+    right.SetChannels(chRight);
+    TNormalisedFFT normLeft(nullptr), normRight(nullptr);
+    TBlockFeed feed;
+    TChannelBands levels{};
+
+    // A tone in band 4 on the left, then a silent block, both before the next frame; a
+    // notification that brings no new block (the recorder sends one when its buffer was
+    // not done) must not slide the held block in a second time.
+    const double hz = 180 * 11025.0 / 1024;
+    const std::vector<std::uint8_t> tone = MakeTone(kStereo8, 256, hz, 6000, 0, 2);
+    src->Deliver(tone);
+    feed.Take(*src, left, right);
+    src->Deliver(std::vector<std::uint8_t>(512, 128));
+    feed.Take(*src, left, right);
+    src->Tell(snData);
+    feed.Take(*src, left, right);
+    CHECK(src->BlocksDelivered() == 2);
+    const bool heard = TransformBandLevels(left, right, normLeft, normRight, levels);
+
+    TMemorySource held(kStereo8, 256);
+    held.Hold(tone);
+    const std::vector<double>& history = left.Spectrum().History();
+    REQUIRE(history.size() == 1024);
+    for (int i = 0; i < 256; ++i) {
+        REQUIRE(history[512 + i] == ChannelSample(held.HeldBlock(), 1, i));
+        REQUIRE(history[768 + i] == 0);
+    }
+    CHECK(history[0] == 0); // nothing else went in
+    // So the frame hears the tone although the block held now is silent.
+    CHECK(heard);
+    CHECK(levels[0][4] > 0.5);
+    CHECK(levels[1][4] < 0.01);
 }
 
 TEST_CASE("a transform polled with a recorder that recorded nothing gives zero bars")

@@ -16,6 +16,7 @@ public:
     void Deliver(std::vector<std::uint8_t> Bytes)
     {
         FMemory.Hold(std::move(Bytes));
+        CountBlock();
         NotifyListeners(snData);
     }
     void Tell(TSourceNotify Kind) { NotifyListeners(Kind); }
