@@ -77,6 +77,8 @@ public:
         FCol = col;
         SelectObject(FDC, FCur.Get());
     }
+    int Pixels() const { return PenWidthPixels(FWidth); }
+    COLORREF Colour() const { return FCol; }
 
 private:
     HDC FDC;
@@ -167,13 +169,30 @@ private:
                 case 3: {
                     const int r = TruncToInt(std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s);
                     if (CurveBoxDrawable(x - r, y - r, x + r, y + r))
-                        Ellipse(FDC, x - r, y - r, x + r, y + r);
+                        HollowEllipse(x - r, y - r, x + r, y + r);
                     break;
                 }
                 default:
                     break;
             }
         }
+    }
+
+    // The outline of an ellipse in the current pen; a wide one as a filled ring (see
+    // FillEllipseRing), with one brush per colour.
+    void HollowEllipse(int left, int top, int right, int bottom)
+    {
+        const int w = FPen.Pixels();
+        if (w < 2) {
+            TSelectObject brushSel(FDC, GetStockObject(NULL_BRUSH));
+            Ellipse(FDC, left, top, right, bottom);
+            return;
+        }
+        if (!FRingBrush.Get() || FRingColour != FPen.Colour()) {
+            FRingBrush.Reset(CreateSolidBrush(FPen.Colour()));
+            FRingColour = FPen.Colour();
+        }
+        FillEllipseRing(FDC, left, top, right, bottom, w, FRingBrush.Get());
     }
 
     void DrawShape(const TShape& shape)
@@ -211,22 +230,26 @@ private:
             }
         }
 
-        TGdiObj<HPEN> nullPen;
-        TGdiObj<HBRUSH> brush;
-        std::optional<TSelectObject> penSel;
-        if (shape.line) {
+        if (!CurveBoxDrawable(box.X1, box.Y1, box.X2, box.Y2))
+            return;
+        if (shape.line)
             FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
-        } else {
-            nullPen.Reset(CreatePen(PS_NULL, 0, 0));
-            penSel.emplace(FDC, nullPen.Get());
-        }
-        // The outline surrounds a bitmap; a shape without one is filled.
-        if (shape.brush && !drewBitmap)
-            brush.Reset(CreateSolidBrush(ColorOf(shape.brushcol)));
-        TSelectObject brushSel(
-            FDC, brush.Get() ? static_cast<HGDIOBJ>(brush.Get()) : GetStockObject(HOLLOW_BRUSH));
-        if (CurveBoxDrawable(box.X1, box.Y1, box.X2, box.Y2))
+        // The outline surrounds a bitmap; a shape without one is filled, then outlined
+        // (a wide outline as a ring, see HollowEllipse).
+        const bool wideLine = shape.line && FPen.Pixels() >= 2;
+        if (shape.brush && !drewBitmap) {
+            TGdiObj<HBRUSH> brush(CreateSolidBrush(ColorOf(shape.brushcol)));
+            TSelectObject brushSel(FDC, brush.Get());
+            std::optional<TSelectObject> penSel;
+            if (!shape.line || wideLine)
+                penSel.emplace(FDC, GetStockObject(NULL_PEN));
             Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
+        } else if (shape.line && !wideLine) {
+            TSelectObject brushSel(FDC, GetStockObject(HOLLOW_BRUSH));
+            Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
+        }
+        if (wideLine)
+            HollowEllipse(box.X1, box.Y1, box.X2, box.Y2);
     }
 
     void DrawRotatedBitmap(const TBmp& bmp, const TBox& b, double angle)
@@ -282,11 +305,33 @@ private:
     const TBody& FBody;
     TMapping FMap;
     TSimpleAutoPen FPen;
+    // The brush of wide rings, in the colour of the pen they stand for.
+    TGdiObj<HBRUSH> FRingBrush;
+    COLORREF FRingColour = 0;
     TMemDC FMem;
     TEffPt FPts;
 };
 
 } // namespace
+
+void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width, HBRUSH brush)
+{
+    // Boxes matched to Wine's wide strokes in advanced graphics mode (fitted by
+    // counting differing pixels over many boxes and widths).
+    const int out = width / 2 + 1, outEnd = (width - 1) / 2, in = width - width / 2;
+    if (!CurveBoxDrawable(left - out, top - out, right + outEnd, bottom + outEnd))
+        return;
+    TSelectObject penSel(dc, GetStockObject(NULL_PEN));
+    TSelectObject brushSel(dc, brush);
+    const int oldMode = SetPolyFillMode(dc, ALTERNATE);
+    BeginPath(dc);
+    Ellipse(dc, left - out, top - out, right + outEnd, bottom + outEnd);
+    if (right - left > 2 * in + 1 && bottom - top > 2 * in + 1)
+        Ellipse(dc, left + in, top + in, right - in - 1, bottom - in - 1);
+    EndPath(dc);
+    FillPath(dc);
+    SetPolyFillMode(dc, oldMode);
+}
 
 void DrawBody(HDC dc, const RECT& rect, const TBody& body)
 {

@@ -17,6 +17,12 @@ namespace body {
 // COLORONCOLOR stretch mode and with the pen and brush that were selected before.
 void DrawBody(HDC dc, const RECT& rect, const TBody& body);
 
+// Outlines the ellipse of the box (as Ellipse takes it) the way a solid pen Width
+// pixels wide would, centred on the outline, by filling the ring between two ellipses
+// with the brush: Wine strokes ellipses with pens wider than a pixel segment by
+// segment through regions, 20 to 200 times slower. Edges agree within a pixel.
+void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width, HBRUSH brush);
+
 // Draws the text (lines separated by "\r\n") bold, white and centred in the
 // rectangle, shrinking the font until it fits. Returns the font height used, or
 // 0 when even a small font does not fit and nothing was drawn.

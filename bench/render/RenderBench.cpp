@@ -117,34 +117,46 @@ void BenchDraw(const std::vector<TFigure>& figs)
     }
 }
 
-// One hollow ring, as a circle limb is drawn, by radius and pen width at 768 x 768:
-// where the time of a figure made of wide rings goes.
+// One hollow ring by radius and pen width at 768 x 768: GDI's Ellipse with a wide pen
+// and a hollow brush (the way circle limbs were drawn) against the filled ring the
+// renderer draws now, in the same run, with their ratio.
 void BenchRings()
 {
     TOffscreen off(768, 768);
-    std::printf("Ellipse with a hollow brush at 768 x 768, one ring, per call (pen width across):\n");
-    std::printf("  %-10s", "radius");
-    const int widths[] = {1, 2, 5, 9};
+    std::printf("One ring at 768 x 768, per call: Ellipse with a wide pen / the filled ring (ratio):\n");
+    std::printf("  %-8s", "radius");
+    const int widths[] = {2, 5, 9};
     for (int w : widths)
-        std::printf(" %7d px", w);
+        std::printf(" %16d px pen         ", w);
     std::printf("\n");
     HGDIOBJ oldBrush = SelectObject(off.DC(), GetStockObject(NULL_BRUSH));
+    const int oldMode = SetGraphicsMode(off.DC(), GM_ADVANCED);
     for (int r : {50, 150, 360}) {
-        std::printf("  %-10d", r);
+        std::printf("  %-8d", r);
         for (int w : widths) {
-            HPEN pen = CreatePen(PS_SOLID, w, RGB(255, 60, 60));
+            const COLORREF colour = RGB(255, 60, 60);
+            HPEN pen = CreatePen(PS_SOLID, w, colour);
+            HBRUSH brush = CreateSolidBrush(colour);
             HGDIOBJ oldPen = SelectObject(off.DC(), pen);
             const int iterations = 10;
-            const double t0 = Now();
+            double t0 = Now();
             for (int i = 0; i < iterations; ++i)
                 Ellipse(off.DC(), 384 - r, 384 - r, 384 + r, 384 + r);
             GdiFlush();
-            std::printf(" %7.3f ms", (Now() - t0) / iterations * 1e3);
+            const double stroked = (Now() - t0) / iterations;
+            t0 = Now();
+            for (int i = 0; i < iterations; ++i)
+                body::FillEllipseRing(off.DC(), 384 - r, 384 - r, 384 + r, 384 + r, w, brush);
+            GdiFlush();
+            const double filled = (Now() - t0) / iterations;
+            std::printf("  %7.3f / %6.3f ms (%5.0fx)", stroked * 1e3, filled * 1e3, stroked / filled);
             SelectObject(off.DC(), oldPen);
             DeleteObject(pen);
+            DeleteObject(brush);
         }
         std::printf("\n");
     }
+    SetGraphicsMode(off.DC(), oldMode);
     SelectObject(off.DC(), oldBrush);
 }
 

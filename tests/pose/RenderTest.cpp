@@ -409,6 +409,62 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
     body::SetAssertSink(nullptr);
 }
 
+TEST_CASE("a wide ellipse outline is filled as a ring on the wide pen's, give or take its facets")
+{
+    // Boxes of odd and even sides, pens from the thinnest wide one to wider than the hole.
+    struct TRing {
+        RECT box;
+        int width;
+    };
+    const TRing rings[] = {{{60, 60, 140, 140}, 2}, {{61, 50, 140, 151}, 3}, {{20, 40, 180, 160}, 5},
+        {{10, 10, 190, 190}, 9}, {{80, 80, 120, 120}, 20}, {{95, 95, 105, 105}, 4}};
+    for (const TRing& ring : rings) {
+        CAPTURE(ring.width);
+        CAPTURE(ring.box.left);
+        TTestCanvas stroked(200, 200, kBlack), filled(200, 200, kBlack);
+        SetGraphicsMode(stroked.DC(), GM_ADVANCED);
+        SetGraphicsMode(filled.DC(), GM_ADVANCED);
+        HPEN pen = CreatePen(PS_SOLID, ring.width, kRed);
+        HGDIOBJ oldPen = SelectObject(stroked.DC(), pen);
+        HGDIOBJ oldBrush = SelectObject(stroked.DC(), GetStockObject(NULL_BRUSH));
+        Ellipse(stroked.DC(), ring.box.left, ring.box.top, ring.box.right, ring.box.bottom);
+        SelectObject(stroked.DC(), oldBrush);
+        SelectObject(stroked.DC(), oldPen);
+        DeleteObject(pen);
+        HBRUSH brush = CreateSolidBrush(kRed);
+        body::FillEllipseRing(filled.DC(), ring.box.left, ring.box.top, ring.box.right, ring.box.bottom,
+            ring.width, brush);
+        DeleteObject(brush);
+
+        // Every red pixel of one has a red pixel of the other at most two pixels away
+        // (Wine's wide strokes have facets of a pixel or so; the ring is smooth).
+        auto redNear = [](const TTestCanvas& c, int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (c.At(x + dx, y + dy) == kRed)
+                        return true;
+            return false;
+        };
+        int strokedCount = 0, filledCount = 0, strays = 0;
+        for (int y = 2; y < 198; ++y)
+            for (int x = 2; x < 198; ++x) {
+                const bool s = stroked.At(x, y) == kRed, f = filled.At(x, y) == kRed;
+                strokedCount += s;
+                filledCount += f;
+                strays += (s && !redNear(filled, x, y)) + (f && !redNear(stroked, x, y));
+            }
+        CHECK(strays == 0);
+        CHECK(filledCount > strokedCount * 3 / 4);
+        CHECK(filledCount < strokedCount * 5 / 4);
+        // Hollow where the pen leaves the middle empty.
+        const int cx = (ring.box.left + ring.box.right) / 2, cy = (ring.box.top + ring.box.bottom) / 2;
+        CHECK((filled.At(cx, cy) == kRed) == (stroked.At(cx, cy) == kRed));
+        // Nothing else in the context changes: the pen and brush stay as they were.
+        CHECK(GetCurrentObject(filled.DC(), OBJ_BRUSH) == GetStockObject(WHITE_BRUSH));
+        CHECK(GetPolyFillMode(filled.DC()) == ALTERNATE);
+    }
+}
+
 TEST_CASE("curves far larger than any screen are left out instead of reaching GDI")
 {
     body::SetAssertSink(CollectReport);
