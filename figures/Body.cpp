@@ -1,6 +1,7 @@
 #include "figures/Body.h"
 
 #include "figures/Platform.h"
+#include "figures/StickReader.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,15 +15,6 @@ void SetErr(char* err, const char* fmt, ...)
     va_start(ap, fmt);
     std::vsnprintf(err, kErrLen, fmt, ap);
     va_end(ap);
-}
-
-void TBmp::Release()
-{
-    hbm.Reset();
-    hmask.Reset();
-    bits.clear();
-    bits.shrink_to_fit();
-    nbits = 0;
 }
 
 TBody::TBody()
@@ -57,6 +49,11 @@ void TBody::MakeEmpty()
     TShape marker;
     marker.limbs = true;
     shapes.push_back(marker);
+}
+
+bool TBody::LoadFromText(const char* text, char* err)
+{
+    return ReadStickText(*this, text, err);
 }
 
 void TBody::BuildChildIndex()

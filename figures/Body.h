@@ -2,7 +2,7 @@
 // The in-memory figure: a tree of limbs plus an ordered list of shapes drawn
 // between limb ends. Portable: no <windows.h>; bitmaps are carried as handles.
 
-#include "figures/Handles.h"
+#include "figures/Bmp.h"
 
 #include <cstddef>
 #include <string>
@@ -68,30 +68,6 @@ struct TShape {
     int bindex = -1;
     TRgb brushcol{-1, -1, -1};
     bool alternate = false;
-};
-
-// One bitmap of a package. Owns its two GDI bitmaps and its raw file bytes:
-// move-only, and destruction deletes the GDI objects.
-struct TBmp {
-    std::string name;
-    TOwnedBitmap hbm;
-    int width = 0;
-    int height = 0;
-    TOwnedBitmap hmask;
-    std::vector<unsigned char> bits; // the raw .bmp file, empty when not kept
-    std::size_t nbits = 0;
-
-    TBmp() = default;
-    TBmp(TBmp&&) noexcept = default;
-    TBmp& operator=(TBmp&&) noexcept = default;
-
-    // Deletes both GDI bitmaps and frees the raw bytes.
-    void Release();
-
-    // Builds hbm (and, unless the name ends in "-nt", hmask) from bits, which hold a
-    // whole .bmp file. False, with no bitmaps, when bits are not a whole
-    // uncompressed Windows bitmap. Native builds check the file and set the size only.
-    bool BuildBitmaps();
 };
 
 // Named drawing style; the figure only carries a list of them, nothing creates one.

@@ -3,7 +3,7 @@
 // uses (roots, outline points, arc positions, bands) is checked here, so a
 // loaded figure never makes the pose or drawing code read outside a list.
 
-#include "figures/Body.h"
+#include "figures/StickReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -310,7 +310,7 @@ bool ReadShape(const char* v, int nlimbs, double version, TShape& s, char* err)
 
 } // namespace
 
-bool TBody::LoadFromText(const char* text, char* err)
+bool ReadStickText(TBody& body, const char* text, char* err)
 {
     if (!text)
         text = "";
@@ -346,15 +346,15 @@ bool TBody::LoadFromText(const char* text, char* err)
         if (std::sscanf(val.Text, "%lg", &v) == 1)
             ver = v;
     }
-    newerVersion = ver > std::strtod(kCurrentVersion, nullptr);
-    version = kCurrentVersion;
+    body.newerVersion = ver > std::strtod(kCurrentVersion, nullptr);
+    body.version = kCurrentVersion;
 
-    category.clear();
+    body.category.clear();
     if (lines.Find("category", &b, &e))
-        category = Trimmed(b, e);
-    copyright.clear();
+        body.category = Trimmed(b, e);
+    body.copyright.clear();
     if (lines.Find("copyright", &b, &e))
-        copyright = Trimmed(b, e);
+        body.copyright = Trimmed(b, e);
 
     std::vector<TLimb> newLimbs;
     char key[32];
@@ -389,10 +389,10 @@ bool TBody::LoadFromText(const char* text, char* err)
     if (nroots == 0)
         return SetErr(err, "shape has unrecognised roots:\r\n%s", rootValue.c_str()), false;
 
-    limbs = std::move(newLimbs);
-    nlimbs = nl;
-    shapes = std::move(newShapes);
-    BuildChildIndex();
+    body.limbs = std::move(newLimbs);
+    body.nlimbs = nl;
+    body.shapes = std::move(newShapes);
+    body.BuildChildIndex();
     SetErr(err, "success!");
     return true;
 }

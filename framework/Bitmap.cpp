@@ -1,10 +1,8 @@
-#include "framework/Graphics.h"
+#include "framework/Bitmap.h"
 
 #include "framework/SysUtils.h"
 
 #include <algorithm>
-
-// ---- TGraphic, TBitmap, TPicture ----------------------------------------------
 
 KV_CLASS_IMPL(TGraphic)
 {

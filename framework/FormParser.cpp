@@ -1,4 +1,4 @@
-#include "framework/FormReader.h"
+#include "framework/FormParser.h"
 
 #include "framework/SysUtils.h"
 

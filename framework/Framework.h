@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Application.h"
+#include "framework/Bitmap.h"
 #include "framework/Collection.h"
 #include "framework/ComControls.h"
 #include "framework/Component.h"
@@ -9,6 +10,7 @@
 #include "framework/ControlCanvas.h"
 #include "framework/Events.h"
 #include "framework/Form.h"
+#include "framework/FormParser.h"
 #include "framework/FormReader.h"
 #include "framework/Graphics.h"
 #include "framework/ListControls.h"

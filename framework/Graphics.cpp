@@ -1,4 +1,5 @@
 #include "framework/Graphics.h"
+#include "framework/Bitmap.h"
 
 #include "framework/SysUtils.h"
 

@@ -1,4 +1,5 @@
-// Colours, fonts, canvases over device contexts, bitmaps and pictures.
+// Colours, fonts, pens, brushes and canvases over device contexts (bitmaps and
+// pictures are in Bitmap.h).
 #pragma once
 
 #include "framework/Component.h"
@@ -7,6 +8,8 @@
 #include <windows.h>
 
 #include <optional>
+
+class TGraphic;
 
 // A colour: 0x00BBGGRR for an RGB colour, clSystemColor | COLOR_xxx for a
 // system colour, or clNone / clDefault.
@@ -180,8 +183,8 @@ public:
     SIZE TextExtent(const String& Text);
     int TextWidth(const String& Text) { return TextExtent(Text).cx; }
     int TextHeight(const String& Text) { return TextExtent(Text).cy; }
-    void Draw(int X, int Y, class TGraphic* Graphic);
-    void StretchDraw(const RECT& Rect, class TGraphic* Graphic);
+    void Draw(int X, int Y, TGraphic* Graphic);
+    void StretchDraw(const RECT& Rect, TGraphic* Graphic);
     void CopyRect(const RECT& Dest, TCanvas* Source, const RECT& Src);
     TColor Pixel(int X, int Y) const;
     void SetPixel(int X, int Y, TColor Color);
@@ -199,81 +202,4 @@ private:
     std::unique_ptr<TBrush> FBrush;
     // Our font, pen and brush while selected; each puts the context's previous one back.
     std::optional<TSelectObject> FFontSelected, FPenSelected, FBrushSelected;
-};
-
-// A picture's content: so far only bitmaps.
-class TGraphic : public TPersistent {
-    KV_CLASS(TGraphic, TPersistent)
-public:
-    virtual bool Empty() const = 0;
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    virtual void Draw(TCanvas* Canvas, const RECT& Rect) = 0;
-    TNotifyEvent OnChange;
-
-protected:
-    virtual void Changed();
-};
-
-// A device-dependent bitmap with a canvas on its own memory device context.
-class TBitmap : public TGraphic {
-    KV_CLASS(TBitmap, TGraphic)
-public:
-    TBitmap();
-    ~TBitmap() override;
-
-    bool Empty() const override { return !FHandle.Get(); }
-    int Width() const override { return FWidth; }
-    int Height() const override { return FHeight; }
-    // Resizing keeps nothing of the old content; the new bitmap is compatible
-    // with the screen.
-    void SetWidth(int Value);
-    void SetHeight(int Value);
-    void SetSize(int W, int H);
-    void Draw(TCanvas* Canvas, const RECT& Rect) override;
-
-    HBITMAP Handle() const { return FHandle.Get(); }
-    // Takes ownership of Value.
-    void SetHandle(HBITMAP Value);
-    HBITMAP ReleaseHandle();
-    // Raises EResNotFound when the module has no such bitmap resource.
-    void LoadFromResourceName(HINSTANCE Instance, const String& Name);
-    void LoadFromResourceID(HINSTANCE Instance, int Id);
-    void LoadFromFile(const String& FileName);
-    void Assign(TPersistent* Source) override;
-
-    TCanvas* Canvas();
-
-private:
-    void FreeCanvasDC();
-    TBitmapHandle FHandle;
-    int FWidth = 0, FHeight = 0;
-    std::unique_ptr<TCanvas> FCanvas;
-    // The canvas's context, made on first use, and the bitmap's selection into it.
-    std::optional<TMemoryDC> FDC;
-    std::optional<TSelectObject> FSelected;
-};
-
-// Holds one graphic (a bitmap), owned.
-class TPicture : public TPersistent {
-    KV_CLASS(TPicture, TPersistent)
-public:
-    TPicture();
-    ~TPicture() override;
-    // Creates an empty bitmap when there is none.
-    TBitmap* Bitmap();
-    TGraphic* Graphic() const { return FBitmap.get(); }
-    void SetGraphic(TGraphic* Value); // copies
-    bool Empty() const { return !FBitmap || FBitmap->Empty(); }
-    int Width() const { return FBitmap ? FBitmap->Width() : 0; }
-    int Height() const { return FBitmap ? FBitmap->Height() : 0; }
-    void Assign(TPersistent* Source) override;
-    void LoadFromFile(const String& FileName);
-    TNotifyEvent OnChange;
-
-protected:
-    virtual void Changed();
-
-private:
-    std::unique_ptr<TBitmap> FBitmap;
 };

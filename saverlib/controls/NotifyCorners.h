@@ -4,6 +4,7 @@
 // top-left, top-right, bottom-right, bottom-left; "Y" now, "N" never, "-" default.
 #pragma once
 
+#include "framework/Bitmap.h"
 #include "framework/Menus.h"
 #include "framework/StdControls.h"
 

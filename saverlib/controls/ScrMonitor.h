@@ -2,6 +2,7 @@
 // monitor's child controls and keeps its proportions when the monitor is resized.
 #pragma once
 
+#include "framework/Bitmap.h"
 #include "framework/StdControls.h"
 
 #include <memory>

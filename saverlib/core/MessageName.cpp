@@ -4,7 +4,7 @@
 #include <iterator>
 #include <windows.h>
 
-#include "saverlib/core/ScrDebug.h"
+#include "saverlib/core/MessageName.h"
 
 namespace {
 

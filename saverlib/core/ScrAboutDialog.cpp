@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "saverlib/core/ScrSysServices.h"
+#include "saverlib/core/ScrAboutDialog.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "saverlib/core/ScrControl.h"
 
-#include "saverlib/core/ScrSystemCommandLine.h"
+#include "saverlib/core/ScrAboutDialog.h"
 #include "saverlib/core/ScrForms.h"
 #include "saverlib/core/ScrPreview.h"
 #include "saverlib/core/ScrPreviewProxy.h"
+#include "saverlib/core/ScrSystemCommandLine.h"
 #include "saverlib/core/ScrSysServices.h"
 #include "saverlib/core/ScrText.h"
 

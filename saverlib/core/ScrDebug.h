@@ -41,9 +41,3 @@ void ScrDebugSettings(TScrTraceLevel threshold, const std::string& destination, 
 std::string ScrDebugDestination();
 TScrTraceLevel ScrDebugThreshold();
 void ScrDebugResetState();
-
-// Symbolic name of a window, component or control-notification message; "WM_????"
-// when the number is not known.
-std::string MessageName(unsigned message);
-// How many numbers MessageName knows.
-std::size_t MessageNameCount();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "saverlib/core/MessageName.h"
 #include "saverlib/core/ScrChildWatch.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/core/ScrHooks.h"

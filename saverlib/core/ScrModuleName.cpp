@@ -10,7 +10,7 @@
 
 #include "saverlib/core/ScrHandles.h"
 #include "saverlib/core/ScrLibraries.h"
-#include "saverlib/core/ScrSysServices.h"
+#include "saverlib/core/ScrModuleName.h"
 
 namespace {
 

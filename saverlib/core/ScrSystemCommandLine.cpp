@@ -1,8 +1,8 @@
 #include "saverlib/core/ScrSystemCommandLine.h"
 
 #include "framework/Application.h"
+#include "saverlib/core/ScrModuleName.h"
 #include "saverlib/core/ScrPreview.h"
-#include "saverlib/core/ScrSysServices.h"
 
 TScrCommandLineEnv SystemCommandLineEnv()
 {

@@ -3,6 +3,8 @@
 #include "tests/framework/dialog.h"
 #include "tests/framework/probe.h"
 
+#include "framework/Bitmap.h"
+
 #include <doctest.h>
 
 #include <commctrl.h>

@@ -9,8 +9,10 @@
 #include <vector>
 #include <winperf.h>
 
+#include "saverlib/core/ScrAboutDialog.h"
 #include "saverlib/core/ScrDebug.h"
 #include "saverlib/core/ScrLibraries.h"
+#include "saverlib/core/ScrModuleName.h"
 #include "saverlib/core/ScrSysServices.h"
 #include "tests/saverlib/ScratchRegistry.h"
 #include "tests/saverlib/TestFiles.h"

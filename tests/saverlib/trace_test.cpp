@@ -2,6 +2,7 @@
 // mode names.
 #include <doctest.h>
 
+#include "saverlib/core/MessageName.h"
 #include "saverlib/core/ScrDebug.h"
 #include "tests/saverlib/ScratchRegistry.h"
 #include "tests/saverlib/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "figures/Body.h"
+#include "figures/Bmp.h"
 
 #include "figures/BmpFile.h"
 #include "figures/Platform.h"

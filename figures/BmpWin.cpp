@@ -2,7 +2,7 @@
 // colour (black included) can be written into it, and a one-bit mask that is
 // white where the picture has its top-left pixel's colour.
 
-#include "figures/Body.h"
+#include "figures/Bmp.h"
 
 #include "figures/BmpFile.h"
 #include "figures/Platform.h"
