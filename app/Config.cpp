@@ -64,33 +64,66 @@ TConfigForm::~TConfigForm()
         WaveView1->SetSource(nullptr);
 }
 
+bool TConfigForm::StartPlayback()
+{
+    if (!Playback1)
+        return false;
+    try {
+        PreparePlaybackCapture(*Playback1);
+        Playback1->Start();
+        ScrDebugMsg("Config: playback capture started");
+        return true;
+    } catch (const Exception& E) {
+        Playback1->Close();
+        ScrDebugMsg(
+            "Config: playback capture cannot start, the recording device instead: " + ToUtf8(E.Message()));
+        return false;
+    }
+}
+
 void TConfigForm::StartRecorder()
 {
     if (!Recorder1)
         return;
-    try {
-        Recorder1->Start();
-        FRecorderFailed = false;
-        if (WaveView1)
-            WaveView1->SetText(L"");
-        ScrDebugMsg("Config: recording started");
-    } catch (const Exception& E) {
-        // No device, or one that another program holds: the dialog stays usable and
-        // says once, in the picture, why it stays empty.
-        Recorder1->Close();
-        FRecorderFailed = true;
-        if (WaveView1)
-            WaveView1->SetText(kNoSound);
-        ScrDebugErr("Config: the recorder cannot start: " + ToUtf8(E.Message()));
+    const bool playback = HearPlayback();
+    // A reload of the values calls this again: what runs for the same choice goes on,
+    // the recorder included when it stands in for the playback capture.
+    if (FSource && FStartedForPlayback == playback)
+        return;
+    if (FSource)
+        StopRecorder();
+    FStartedForPlayback = playback;
+    FRecorderFailed = false;
+    if (playback && StartPlayback()) {
+        FSource = Playback1;
+    } else {
+        try {
+            Recorder1->Start();
+            FSource = Recorder1;
+            ScrDebugMsg("Config: recording started");
+        } catch (const Exception& E) {
+            // No device, or one that another program holds: the dialog stays usable and
+            // says once, in the picture, why it stays empty.
+            Recorder1->Close();
+            FRecorderFailed = true;
+            ScrDebugErr("Config: the recorder cannot start: " + ToUtf8(E.Message()));
+        }
+    }
+    if (WaveView1) {
+        if (FSource)
+            WaveView1->SetSource(FSource);
+        WaveView1->SetText(FRecorderFailed ? kNoSound : L"");
     }
 }
 
 void TConfigForm::StopRecorder()
 {
-    if (!Recorder1)
-        return;
     // Closing frees the device for other programs, which stopping alone would not.
-    Recorder1->Close();
+    if (Playback1)
+        Playback1->Close();
+    if (Recorder1)
+        Recorder1->Close();
+    FSource = nullptr;
     if (WaveView1)
         WaveView1->Invalidate();
     ScrDebugMsg("Config: recording closed");
@@ -120,6 +153,11 @@ void TConfigForm::SetFigureFolder(const String& Folder)
 bool TConfigForm::Listening()
 {
     return MainForm && MainForm->EnableListening && MainForm->EnableListening->GetValue();
+}
+
+bool TConfigForm::HearPlayback()
+{
+    return !MainForm || MainForm->HearPlayback();
 }
 
 void TConfigForm::FillFigureList()

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "audio/LoopbackCapture.h"
 #include "audio/Recorder.h"
 #include "audio/WaveView.h"
 #include "framework/ComControls.h"
@@ -26,6 +27,7 @@ public:
     TFormField<TTabSheet> tsOptions{this, L"tsOptions"};
     TFormField<TTabSheet> tsSticks{this, L"tsSticks"};
     TFormField<TWaveView> WaveView1{this, L"WaveView1"};
+    TFormField<TLoopbackCapture> Playback1{this, L"Playback1"};
     TFormField<TRecorder> Recorder1{this, L"Recorder1"};
     TFormField<TListBox> lbFound{this, L"lbFound"};
     TFormField<TButton> bBrowse{this, L"bBrowse"};
@@ -33,8 +35,9 @@ public:
 
     // Lists the titles of the figures the saver will show for the current folder.
     void FillFigureList();
-    // Records while listening is on, so the wave view shows the signal; a device that
-    // cannot record leaves the dialog usable and says so in the wave view.
+    // Records while listening is on, from the chosen source, so the wave view shows the
+    // signal; a device that cannot record leaves the dialog usable and says so in the
+    // wave view. Runs when the listening switch or the choice of source changes.
     void ScrValueController1Change(TObject* Sender);
     // The shell's folder browser; a chosen folder becomes the figure folder.
     void bBrowseClick(TObject* Sender);
@@ -42,6 +45,8 @@ public:
 
     // Whether the recorder failed to start when last asked to; the view then says so.
     bool RecorderFailed() const { return FRecorderFailed; }
+    // The source the wave view shows; null while none runs.
+    TCaptureSource* RunningSource() const { return FSource; }
 
     void WndProc(TMessage& Message) override;
 
@@ -49,8 +54,12 @@ public:
     String FigureFolder();
     void SetFigureFolder(const String& Folder);
     bool Listening();
+    // Whether what the computer plays is the chosen source.
+    bool HearPlayback();
 
 private:
+    // Starts the playback capture; false, traced, when it cannot run.
+    bool StartPlayback();
     void StartRecorder();
     void StopRecorder();
     // An edit holding invalid text on a page not shown brings its page to the front
@@ -58,4 +67,7 @@ private:
     void ShowInvalidEdit();
 
     bool FRecorderFailed = false;
+    TCaptureSource* FSource = nullptr;
+    // The choice FSource was started for.
+    bool FStartedForPlayback = false;
 };

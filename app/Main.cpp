@@ -2,6 +2,9 @@
 
 #include "framework/SysUtils.h"
 
+#include <cstdlib>
+#include <cstring>
+
 TMainForm* MainForm = nullptr;
 bool gComInitialised = false;
 
@@ -35,4 +38,15 @@ TMainForm::TMainForm(TComponent* AOwner) : TDataModule(AOwner)
 void TMainForm::ListFigures(std::vector<body::TPre>& Pres, const std::string& Folder)
 {
     body::ListFigures(Pres, Folder);
+}
+
+bool TMainForm::HearPlayback()
+{
+    return !AudioSource || AudioSource->IntegerFromCurrentIndex() == kHearPlayback;
+}
+
+void PreparePlaybackCapture(TLoopbackCapture& Capture)
+{
+    const char* source = std::getenv("KELVARIN_PLAYBACK_SOURCE");
+    Capture.SetLoopback(!source || std::strcmp(source, "recording") != 0);
 }

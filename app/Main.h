@@ -1,12 +1,14 @@
 // The program's main data module: the saver control component and the program's
-// seven setting values. Created first and alive for the whole run.
+// eight setting values. Created first and alive for the whole run.
 #pragma once
 
+#include "audio/LoopbackCapture.h"
 #include "figures/Catalogue.h"
 #include "framework/Form.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/values/ScrSysValues.h"
 #include "saverlib/values/ScrVBoolean.h"
+#include "saverlib/values/ScrVIndex.h"
 #include "saverlib/values/ScrVString.h"
 
 #include <string>
@@ -28,9 +30,21 @@ public:
     TFormField<TScrVSysMouseThreshold> MouseThreshold{this, L"MouseThreshold"};
     TFormField<TScrVBoolean> EnableListening{this, L"EnableListening"};
     TFormField<TScrVString> StickDir{this, L"StickDir"};
+    TFormField<TScrVIndex> AudioSource{this, L"AudioSource"};
+
+    // The number AudioSource stands for when listening hears the computer's playback.
+    static constexpr int kHearPlayback = 0;
+    // Whether listening should hear what the computer plays (the default), read afresh.
+    bool HearPlayback();
 };
 
 extern TMainForm* MainForm;
+
+// Sets up a playback capture before it starts. With KELVARIN_PLAYBACK_SOURCE=recording
+// in the environment it records the default recording device through the same audio
+// engine instead, for systems whose engine has no loopback (Wine), so that what the
+// saver and the dialog do with it can be tried there.
+void PreparePlaybackCapture(TLoopbackCapture& Capture);
 
 // Set by whatever initialised COM during the run, so that the entry function
 // uninitialises it once at the end.

@@ -51,6 +51,13 @@ bool ListeningEnabled()
     return !MainForm || !MainForm->EnableListening || MainForm->EnableListening->GetValue();
 }
 
+// The listening source setting, read afresh (what the computer plays without the
+// main data module).
+bool HearPlayback()
+{
+    return !MainForm || MainForm->HearPlayback();
+}
+
 // Levels go to the trace about once a second, so that a run can be checked by ear.
 constexpr std::uint32_t kLevelTraceMs = 1000;
 
@@ -115,11 +122,28 @@ TSaverForm::TSaverForm(TComponent* AOwner)
 
 void TSaverForm::StartListening()
 {
+    Listen(nullptr);
     if (!ListeningEnabled() || !Recorder) {
         ScrDebugMsg("Listening: off");
         return;
     }
-    Recorder->AddListener(TSourceListener(this, &TSaverForm::RecorderEvent));
+    if (HearPlayback() && Playback) {
+        Listen(Playback);
+        try {
+            PreparePlaybackCapture(*Playback);
+            Playback->Start();
+            ScrDebugMsg("Listening: playback capture started");
+            return;
+        } catch (const Exception& E) {
+            // Not offered (an older system, or no output device): the recording device
+            // is the next best thing.
+            Playback->Close();
+            Listen(nullptr);
+            ScrDebugMsg("Listening: playback capture cannot start, the recording device instead: "
+                + ToUtf8(E.Message()));
+        }
+    }
+    Listen(Recorder);
     try {
         Recorder->Start();
         ScrDebugMsg("Listening: recording started");
@@ -127,15 +151,25 @@ void TSaverForm::StartListening()
         // No device, a busy one, a refused format: the saver still runs and the figures
         // dance on random levels.
         Recorder->Close();
+        Listen(nullptr);
         ScrDebugErr("Listening: the recorder cannot start: " + ToUtf8(E.Message()));
     }
 }
 
-void TSaverForm::RecorderEvent(TObject* Sender, TSourceNotify Kind)
+void TSaverForm::Listen(TCaptureSource* Source)
+{
+    if (FSource)
+        FSource->RemoveListener(TSourceListener(this, &TSaverForm::SourceEvent));
+    FSource = Source;
+    if (FSource)
+        FSource->AddListener(TSourceListener(this, &TSaverForm::SourceEvent));
+}
+
+void TSaverForm::SourceEvent(TObject* Sender, TSourceNotify Kind)
 {
     (void)Sender;
-    if (Kind == snData && FFTLeft && FFTRight)
-        FFeed.Take(*Recorder, *FFTLeft, *FFTRight);
+    if (Kind == snData && FSource && FFTLeft && FFTRight)
+        FFeed.Take(*FSource, *FFTLeft, *FFTRight);
 }
 
 TSaverForm::~TSaverForm()
@@ -143,6 +177,7 @@ TSaverForm::~TSaverForm()
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);
+    Listen(nullptr);
     FFigures.Clear();
 }
 
@@ -159,7 +194,7 @@ void TSaverForm::Timer1Timer(TObject* Sender)
 
 void TSaverForm::FillBandLevels(std::uint32_t Now)
 {
-    const bool hearing = ListeningEnabled() && Recorder && FFTLeft && FFTRight && NormLeft && NormRight
+    const bool hearing = ListeningEnabled() && FSource && FFTLeft && FFTRight && NormLeft && NormRight
         && TransformBandLevels(*FFTLeft, *FFTRight, *NormLeft, *NormRight, bandLevels);
     if (hearing != FHearing) {
         FHearing = hearing;

@@ -11,6 +11,7 @@
 #include "app/OffscreenFrame.h"
 #include "app/Parade.h"
 #include "audio/BandLevels.h"
+#include "audio/LoopbackCapture.h"
 #include "audio/Recorder.h"
 #include "figures/Pose.h"
 #include "framework/Timer.h"
@@ -23,8 +24,11 @@ public:
     ~TSaverForm() override;
 
     TFormField<TTimer> Timer1{this, L"Timer1"};
-    // The listening chain: every buffer the recorder completes slides into both
-    // transforms as it arrives; each tick transforms and feeds both normalisers crosswise.
+    // The listening chain: every block the running source completes slides into both
+    // transforms as it arrives; each tick transforms and feeds both normalisers
+    // crosswise. The source is the playback capture when it is chosen and starts, the
+    // recorder otherwise.
+    TFormField<TLoopbackCapture> Playback{this, L"Playback"};
     TFormField<TRecorder> Recorder{this, L"Recorder"};
     TFormField<TFFT> FFTLeft{this, L"FFTLeft"};
     TFormField<TFFT> FFTRight{this, L"FFTRight"};
@@ -55,11 +59,15 @@ private:
     void FillBandLevels(std::uint32_t Now);
     std::uint32_t Random31();
     void StartListening();
-    void RecorderEvent(TObject* Sender, TSourceNotify Kind);
+    // Makes Source the one whose blocks the transforms take.
+    void Listen(TCaptureSource* Source);
+    void SourceEvent(TObject* Sender, TSourceNotify Kind);
     // Every few seconds: what the process holds and how late the ticks came, for
     // endurance runs that read the trace.
     void TraceResources(std::uint32_t Now);
 
+    // The source that runs; null when none does.
+    TCaptureSource* FSource = nullptr;
     bool FHearing = false;
     TBlockFeed FFeed;
     std::uint32_t FLastLevelTrace = 0;

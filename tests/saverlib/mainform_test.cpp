@@ -1,6 +1,6 @@
 // The program's main data module as its form resource makes it: the control component
 // first, naming the program's forms, with the trace and input settings of a release;
-// then the seven setting values, the figure folder filled in on a first run, and
+// then the eight setting values, the figure folder filled in on a first run, and
 // saving through the control component writing every value.
 #include <doctest.h>
 
@@ -68,7 +68,7 @@ TEST_CASE("the main data module streams its control component with the program's
     FreeMainForm();
 }
 
-TEST_CASE("the seven values follow the control component in load and save order")
+TEST_CASE("the eight values follow the control component in load and save order")
 {
     ScratchRegistry scratch;
     CreateMainForm();
@@ -84,9 +84,10 @@ TEST_CASE("the seven values follow the control component in load and save order"
         {L"MouseThreshold", L"TScrVSysMouseThreshold"},
         {L"EnableListening", L"TScrVBoolean"},
         {L"StickDir", L"TScrVString"},
+        {L"AudioSource", L"TScrVIndex"},
     };
-    REQUIRE(MainForm->ComponentCount() == 8);
-    for (int i = 0; i < 8; ++i) {
+    REQUIRE(MainForm->ComponentCount() == 9);
+    for (int i = 0; i < 9; ++i) {
         CHECK(MainForm->Components(i)->Name() == expected[i].Name);
         CHECK(MainForm->Components(i)->ClassName() == expected[i].Class);
     }
@@ -131,6 +132,7 @@ TEST_CASE("first run: the figure folder comes from the editor, and saving writes
         CHECK(stored == c.Expected);
         DWORD number = 0;
         CHECK((ReadDword(kProgramKey, "EnableListening", number) && number == 1));
+        CHECK((ReadString(kProgramKey, "AudioSource", stored) && stored == "0"));
         CHECK((ReadDword(kSavers, "Mute", number) && number == 1));
         CHECK((ReadDword(kSavers, "Active Config", number) && number == 1));
         CHECK((ReadDword(kSavers, "Password Delay", number) && number == 15));
@@ -159,4 +161,41 @@ TEST_CASE("a reload after the registry changed reaches the values; the control c
     CHECK(MainForm->ScrControl->GetMouseThreshold() == 0);
     FreeMainForm();
     ScrResetSysValueCache();
+}
+
+TEST_CASE("the listening source: what the computer plays unless the recording device is stored")
+{
+    const struct {
+        const char* Stored; // null for none
+        bool Playback;
+        const char* Saved;
+    } cases[] = {
+        {nullptr, true, "0"},
+        {"0", true, "0"},
+        {"1", false, "1"},
+        {"7", true, "0"},       // a number of no choice reads as the default
+        {"none", true, "none"}, // no choice: the default is heard, and the text kept
+        {"one", true, "0"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.Stored ? c.Stored : "(none)");
+        ScratchRegistry scratch;
+        if (c.Stored)
+            SetString(kProgramKey, "AudioSource", c.Stored);
+        CreateMainForm();
+        CHECK(MainForm->HearPlayback() == c.Playback);
+        MainForm->ScrControl->SaveValuesToRegistry();
+        std::string saved;
+        CHECK((ReadString(kProgramKey, "AudioSource", saved) && saved == c.Saved));
+        FreeMainForm();
+    }
+
+    // A change of the stored choice reaches the module on a reload.
+    ScratchRegistry scratch;
+    CreateMainForm();
+    CHECK(MainForm->HearPlayback());
+    SetString(kProgramKey, "AudioSource", "1");
+    MainForm->ScrControl->ReloadValuesFromRegistry();
+    CHECK_FALSE(MainForm->HearPlayback());
+    FreeMainForm();
 }

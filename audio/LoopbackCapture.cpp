@@ -1,0 +1,365 @@
+#include "audio/LoopbackCapture.h"
+
+#include "framework/Application.h"
+
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+#include <mmreg.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const bool gRegistered = [] {
+    RegisterClasses({TLoopbackCapture::StaticClass()});
+    return true;
+}();
+
+// The engine keeps this much (in 100 ns units) for us between polls: far more than a
+// busy message loop leaves between two timer ticks.
+constexpr REFERENCE_TIME kBufferDuration = 2000000;
+constexpr UINT_PTR kPollTimer = 1;
+constexpr UINT kPollMs = 10;
+// With loopback the engine delivers nothing while nothing plays; after this long
+// without a packet the gap is filled with silence, so the listeners hear it stop.
+constexpr DWORD kSilenceAfterMs = 100;
+// At most this much silence at once, so a long stall does not flood the listeners.
+constexpr DWORD kMaxSilenceMs = 500;
+
+template <class T> class TComRef {
+public:
+    TComRef() = default;
+    ~TComRef() { Reset(); }
+    TComRef(const TComRef&) = delete;
+    TComRef& operator=(const TComRef&) = delete;
+    T** operator&()
+    {
+        Reset();
+        return &FPtr;
+    }
+    T* operator->() const { return FPtr; }
+    T* Get() const { return FPtr; }
+    explicit operator bool() const { return FPtr != nullptr; }
+    void Reset()
+    {
+        if (FPtr)
+            FPtr->Release();
+        FPtr = nullptr;
+    }
+
+private:
+    T* FPtr = nullptr;
+};
+
+struct TCoMem {
+    void* Ptr = nullptr;
+    ~TCoMem() { CoTaskMemFree(Ptr); }
+};
+
+String HResultText(HRESULT Result)
+{
+    struct TName {
+        HRESULT Code;
+        const wchar_t* Text;
+    };
+    static const TName names[] = {
+        {AUDCLNT_E_NOT_INITIALIZED, L"AUDCLNT_E_NOT_INITIALIZED"},
+        {AUDCLNT_E_WRONG_ENDPOINT_TYPE, L"AUDCLNT_E_WRONG_ENDPOINT_TYPE"},
+        {AUDCLNT_E_DEVICE_INVALIDATED, L"AUDCLNT_E_DEVICE_INVALIDATED"},
+        {AUDCLNT_E_UNSUPPORTED_FORMAT, L"AUDCLNT_E_UNSUPPORTED_FORMAT"},
+        {AUDCLNT_E_DEVICE_IN_USE, L"AUDCLNT_E_DEVICE_IN_USE"},
+        {AUDCLNT_E_SERVICE_NOT_RUNNING, L"AUDCLNT_E_SERVICE_NOT_RUNNING"},
+        {CO_E_NOTINITIALIZED, L"CO_E_NOTINITIALIZED"},
+        {E_NOTFOUND, L"E_NOTFOUND"},
+        {E_INVALIDARG, L"E_INVALIDARG"},
+        {E_NOINTERFACE, L"E_NOINTERFACE"},
+        {E_OUTOFMEMORY, L"E_OUTOFMEMORY"},
+    };
+    wchar_t hex[16];
+    std::swprintf(hex, 16, L"0x%08lX", static_cast<unsigned long>(Result));
+    for (const TName& n : names)
+        if (n.Code == Result)
+            return String(n.Text) + L" (" + hex + L")";
+    return hex;
+}
+
+[[noreturn]] void RaiseAudio(const wchar_t* Call, HRESULT Result)
+{
+    EInOutError e(String(Call) + L": " + HResultText(Result));
+    e.ErrorCode = static_cast<int>(Result);
+    throw e;
+}
+
+// The sub-formats of an extensible format: a format tag in the first field of a fixed
+// GUID (kept here, so no GUID library is needed).
+bool IsSubFormat(const GUID& Guid, WORD Tag)
+{
+    static const GUID base = {0, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    GUID want = base;
+    want.Data1 = Tag;
+    return IsEqualGUID(Guid, want);
+}
+
+// The packet layout of an engine format; Kind and bits as the converter reads them.
+TMixFormat MixFormatOf(const WAVEFORMATEX& w)
+{
+    TMixFormat f;
+    f.Channels = w.nChannels;
+    f.Frequency = static_cast<int>(w.nSamplesPerSec);
+    f.ContainerBits = w.wBitsPerSample;
+    f.Kind = mskPcm;
+    if (w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) {
+        f.Kind = mskFloat;
+    } else if (w.wFormatTag == WAVE_FORMAT_EXTENSIBLE && w.cbSize >= 22) {
+        const auto& x = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(w);
+        if (IsSubFormat(x.SubFormat, WAVE_FORMAT_IEEE_FLOAT))
+            f.Kind = mskFloat;
+        else if (!IsSubFormat(x.SubFormat, WAVE_FORMAT_PCM))
+            f.ContainerBits = 0; // not a layout the converter reads
+    } else if (w.wFormatTag != WAVE_FORMAT_PCM) {
+        f.ContainerBits = 0;
+    }
+    // Whole frames only: a block alignment that disagrees is not a layout we know.
+    if (f.ContainerBits % 8 != 0 || w.nBlockAlign != f.Channels * f.ContainerBits / 8)
+        f.ContainerBits = 0;
+    return f;
+}
+
+} // namespace
+
+// This thread's hold on COM while a stream is open, so the stream works on any
+// thread and its interfaces are released before COM can go, whatever else the
+// program does with COM meanwhile. A thread in the multithreaded apartment refuses
+// a second kind of apartment but can use COM as it is.
+struct TComApartment {
+    bool Held = false;
+    TComApartment() { Held = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+    ~TComApartment()
+    {
+        if (Held)
+            CoUninitialize();
+    }
+    TComApartment(const TComApartment&) = delete;
+    TComApartment& operator=(const TComApartment&) = delete;
+};
+
+// Declared in the order of release, last first: COM outlives the interfaces.
+struct TLoopbackCapture::TStream {
+    TComApartment Apartment;
+    TComRef<IAudioClient> Client;
+    TComRef<IAudioCaptureClient> Capture;
+};
+
+KV_CLASS_IMPL(TLoopbackCapture)
+{
+    return {BoolProp<TLoopbackCapture>(L"Loopback", &TLoopbackCapture::SetLoopback),
+        IntProp<TLoopbackCapture>(L"BufSize", &TLoopbackCapture::SetBufSize),
+        EventProp<TLoopbackCapture>(L"OnSample", &TLoopbackCapture::OnSample)};
+}
+
+TLoopbackCapture::TLoopbackCapture(TComponent* AOwner) : TCaptureSource(AOwner)
+{
+    FWindow = AllocateHWnd(TWndMethod(this, &TLoopbackCapture::WndProc));
+}
+
+TLoopbackCapture::~TLoopbackCapture()
+{
+    // The listeners may be going as well (with the same owner): none is told of this close.
+    FDestroying = true;
+    Close();
+    DeallocateHWnd(FWindow);
+    FWindow = nullptr;
+}
+
+void TLoopbackCapture::SetBufSize(int Value)
+{
+    FBufSize = Value;
+    Close();
+}
+
+bool TLoopbackCapture::IsOpen() const
+{
+    return FStream != nullptr;
+}
+
+void TLoopbackCapture::Open()
+{
+    if (FStream)
+        return;
+    auto stream = std::make_unique<TStream>();
+    TComRef<IMMDeviceEnumerator> devices;
+    HRESULT r = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+        __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&devices));
+    if (FAILED(r))
+        RaiseAudio(L"CoCreateInstance(MMDeviceEnumerator)", r);
+    TComRef<IMMDevice> device;
+    r = devices->GetDefaultAudioEndpoint(FLoopback ? eRender : eCapture, eConsole, &device);
+    if (FAILED(r))
+        RaiseAudio(L"GetDefaultAudioEndpoint", r);
+    r = device->Activate(
+        __uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&stream->Client));
+    if (FAILED(r))
+        RaiseAudio(L"IMMDevice::Activate", r);
+
+    TCoMem mix;
+    r = stream->Client->GetMixFormat(reinterpret_cast<WAVEFORMATEX**>(&mix.Ptr));
+    if (FAILED(r) || !mix.Ptr)
+        RaiseAudio(L"IAudioClient::GetMixFormat", FAILED(r) ? r : E_POINTER);
+    const auto* format = static_cast<const WAVEFORMATEX*>(mix.Ptr);
+    if (!FBlocks.Reset(MixFormatOf(*format), FBufSize))
+        RaiseAudio(L"IAudioClient::GetMixFormat", AUDCLNT_E_UNSUPPORTED_FORMAT);
+
+    r = stream->Client->Initialize(AUDCLNT_SHAREMODE_SHARED, FLoopback ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0,
+        kBufferDuration, 0, format, nullptr);
+    if (FAILED(r))
+        RaiseAudio(L"IAudioClient::Initialize", r);
+    r = stream->Client->GetService(__uuidof(IAudioCaptureClient), reinterpret_cast<void**>(&stream->Capture));
+    if (FAILED(r))
+        RaiseAudio(L"IAudioClient::GetService", r);
+    FStream = std::move(stream);
+    NotifyListeners(snFormat);
+}
+
+void TLoopbackCapture::Start()
+{
+    if (FRunning)
+        return;
+    try {
+        Open();
+        const HRESULT r = FStream->Client->Start();
+        if (FAILED(r))
+            RaiseAudio(L"IAudioClient::Start", r);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    FRunning = true;
+    FLastInput = GetTickCount();
+    SetTimer(FWindow, kPollTimer, kPollMs, nullptr);
+}
+
+void TLoopbackCapture::Stop()
+{
+    if (!FRunning)
+        return;
+    KillTimer(FWindow, kPollTimer);
+    FStream->Client->Stop();
+    FRunning = false;
+}
+
+void TLoopbackCapture::Close()
+{
+    ++FGeneration;
+    const bool wasOpen = FStream != nullptr;
+    if (FWindow)
+        KillTimer(FWindow, kPollTimer);
+    if (FStream && FRunning)
+        FStream->Client->Stop();
+    FRunning = false;
+    FStream.reset();
+    // Readers must not keep reading a block of a stream that has gone.
+    FBlocks.Clear();
+    if (wasOpen && !FDestroying)
+        NotifyListeners(snClosed);
+}
+
+void TLoopbackCapture::Deliver()
+{
+    CountBlock();
+    NotifyListeners(snData);
+    if (OnSample)
+        OnSample(this);
+}
+
+bool TLoopbackCapture::Feed(const std::uint8_t* Data, int Frames)
+{
+    const unsigned generation = FGeneration;
+    const int frameBytes = FBlocks.Input().Channels * FBlocks.Input().ContainerBits / 8;
+    while (Frames > 0) {
+        bool completed = false;
+        const int used = FBlocks.Append(Data, Frames, completed);
+        if (used <= 0)
+            break;
+        Frames -= used;
+        if (Data)
+            Data += static_cast<size_t>(used) * frameBytes;
+        if (completed) {
+            Deliver();
+            if (generation != FGeneration)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TLoopbackCapture::Poll()
+{
+    if (!FRunning || FPolling)
+        return;
+    FPolling = true;
+    const unsigned generation = FGeneration;
+    const int frameBytes = FBlocks.Input().Channels * FBlocks.Input().ContainerBits / 8;
+    HRESULT failure = S_OK;
+    bool heard = false;
+    for (;;) {
+        UINT32 next = 0;
+        HRESULT r = FStream->Capture->GetNextPacketSize(&next);
+        if (FAILED(r)) {
+            failure = r;
+            break;
+        }
+        if (next == 0)
+            break;
+        BYTE* data = nullptr;
+        UINT32 frames = 0;
+        DWORD flags = 0;
+        r = FStream->Capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
+        if (FAILED(r)) {
+            failure = r;
+            break;
+        }
+        if (r == AUDCLNT_S_BUFFER_EMPTY)
+            break;
+        // The packet is copied and handed back before any listener runs, so a listener
+        // may stop or close the source safely.
+        const bool silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) || !data;
+        if (!silent)
+            FPacket.assign(data, data + static_cast<size_t>(frames) * frameBytes);
+        FStream->Capture->ReleaseBuffer(frames);
+        heard = true;
+        if (!Feed(silent ? nullptr : FPacket.data(), static_cast<int>(frames)) || generation != FGeneration)
+            break;
+    }
+    if (generation == FGeneration && FRunning) {
+        const DWORD now = GetTickCount();
+        if (heard) {
+            FLastInput = now;
+        } else if (failure == S_OK && now - FLastInput >= kSilenceAfterMs) {
+            const DWORD gap = std::min(now - FLastInput, kMaxSilenceMs);
+            FLastInput = now;
+            Feed(nullptr, static_cast<int>(static_cast<long long>(gap) * FBlocks.Input().Frequency / 1000));
+        }
+    }
+    FPolling = false;
+    if (failure != S_OK && generation == FGeneration) {
+        // The device went away (unplugged, or another default chosen): try the new
+        // default once; otherwise stay closed, which the listeners are told.
+        Close();
+        if (failure == AUDCLNT_E_DEVICE_INVALIDATED) {
+            try {
+                Start();
+            } catch (const Exception&) {
+            }
+        }
+    }
+}
+
+void TLoopbackCapture::WndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_TIMER && Message.WParam == kPollTimer) {
+        Poll();
+        return;
+    }
+    Message.Result = DefWindowProcW(FWindow, Message.Msg, Message.WParam, Message.LParam);
+}

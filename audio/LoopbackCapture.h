@@ -1,0 +1,79 @@
+#pragma once
+// Records what the computer plays: the default output device's stream as the shared
+// audio engine mixes it (loopback), so music is heard even where no recording input
+// carries it. With Loopback off the same code records the default recording device
+// through the engine instead (where loopback is not offered, and in tests).
+//
+// Everything runs on the thread that made the source (the source holds COM on it
+// while a stream is open): a timer on a hidden window drains the engine's buffer every few
+// milliseconds, and each completed block goes to the listeners, then to OnSample, as
+// the wave-in recorder does. Blocks are 16-bit stereo near 11025 Hz (see TMixBlocks).
+
+#include "audio/CaptureSource.h"
+#include "audio/MixBlocks.h"
+#include "framework/Messages.h"
+#include "framework/SysUtils.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TLoopbackCapture : public TCaptureSource {
+    KV_CLASS(TLoopbackCapture, TCaptureSource)
+public:
+    explicit TLoopbackCapture(TComponent* AOwner);
+    // Closes the stream, then releases the hidden window.
+    ~TLoopbackCapture() override;
+
+    // On: the default output device's mix. Off: the default recording device. A change
+    // takes effect the next time the stream opens.
+    bool Loopback() const { return FLoopback; }
+    void SetLoopback(bool Value) { FLoopback = Value; }
+    // Frames per block. Setting it closes the stream.
+    int BufSize() const { return FBufSize; }
+    void SetBufSize(int Value);
+    TNotifyEvent OnSample;
+
+    // Opens the endpoint when it is closed, then runs the stream. A stream that cannot
+    // open or start raises EInOutError naming the call and its result, and leaves the
+    // source closed.
+    void Start();
+    // Pauses the stream; Start goes on with it.
+    void Stop();
+    // Ends the stream and lets the endpoint go; the held block is gone.
+    void Close();
+    bool IsOpen() const;
+    bool IsRunning() const { return FRunning; }
+
+    // The engine's format while open (what the packets hold before conversion).
+    TMixFormat EngineFormat() const { return FBlocks.Input(); }
+
+    // Reads whatever the engine holds now; the timer calls this on its own.
+    void Poll();
+
+    int SampleRate() const override { return FBlocks.OutputRate(); }
+    int BlockFrames() const override { return FBufSize; }
+    TSampleBlock HeldBlock() const override { return FBlocks.HeldBlock(); }
+
+private:
+    struct TStream;
+    void Open();
+    void WndProc(TMessage& Message);
+    // Feeds Frames frames (null: silence) to the blocks, telling the listeners of each
+    // completed one. False when a listener closed the source meanwhile.
+    bool Feed(const std::uint8_t* Data, int Frames);
+    void Deliver();
+
+    bool FLoopback = true;
+    int FBufSize = 256;
+    HWND FWindow = nullptr;
+    std::unique_ptr<TStream> FStream;
+    bool FRunning = false;
+    bool FPolling = false;
+    bool FDestroying = false;
+    // Bumped by Close, so a poll notices a close made by a listener.
+    unsigned FGeneration = 0;
+    DWORD FLastInput = 0;
+    TMixBlocks FBlocks;
+    std::vector<std::uint8_t> FPacket;
+};

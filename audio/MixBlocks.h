@@ -1,0 +1,81 @@
+#pragma once
+// Turns the packets of a shared audio engine (its mix format: often 32-bit float at
+// 44.1 or 48 kHz, any number of channels) into the blocks the analysis reads: 16-bit
+// stereo near 11025 Hz, so that the transforms see about the same frequencies per bin
+// as with the wave-in recorder. Before the rate drops, a fourth-order low-pass just
+// below the new Nyquist rate, then each output frame averages Factor input frames, so
+// that cymbals above it do not fold down into the upper bands. Portable: no <windows.h>.
+
+#include "audio/SampleSource.h"
+
+#include <cstdint>
+#include <vector>
+
+// How one sample of a packet is stored.
+enum TMixSampleKind { mskPcm, mskFloat };
+
+struct TMixFormat {
+    int Channels = 2;
+    int Frequency = 48000;
+    // The bits each sample occupies (8, 16, 24 or 32 for PCM; 32 or 64 for float).
+    int ContainerBits = 32;
+    TMixSampleKind Kind = mskFloat;
+};
+
+class TMixBlocks {
+public:
+    // The rate the output aims at; the factor is the whole number nearest to
+    // Frequency / kTargetRate, at least 1.
+    static constexpr int kTargetRate = 11025;
+
+    // Starts afresh for packets of In, cut into blocks of BlockFrames output frames.
+    // False (and nothing to deliver) for a layout it cannot read.
+    bool Reset(const TMixFormat& In, int BlockFrames);
+    bool Readable() const { return FFactor > 0; }
+    int Factor() const { return FFactor; }
+    // The rate of the output frames: In.Frequency / Factor.
+    int OutputRate() const;
+    const TMixFormat& Input() const { return FIn; }
+
+    // Reads input frames from Data (null: that many frames of silence) until a block
+    // is complete or the input is used up; returns the input frames consumed. Completed
+    // is set when the call completed a block, which is then the held block.
+    int Append(const std::uint8_t* Data, int Frames, bool& Completed);
+
+    // The last completed block; empty before the first one. It stays unchanged until
+    // the next block completes.
+    TSampleBlock HeldBlock() const;
+    int BlockFrames() const { return FBlockFrames; }
+    // Forgets the held block and anything half filled.
+    void Clear();
+
+private:
+    // One second-order low-pass section (direct form II transposed).
+    struct TBiquad {
+        double B0 = 1, B1 = 0, B2 = 0, A1 = 0, A2 = 0;
+        double Z1 = 0, Z2 = 0;
+        double Step(double X)
+        {
+            const double y = B0 * X + Z1;
+            Z1 = B1 * X - A1 * y + Z2;
+            Z2 = B2 * X - A2 * y;
+            return y;
+        }
+    };
+    double Filter(int Channel, double X);
+    double Read(const std::uint8_t* Frame, int Channel) const;
+
+    TMixFormat FIn;
+    int FFactor = 0;
+    int FBlockFrames = 0;
+    int FFrameBytes = 0;
+    // Two blocks: one held for readers, one filling.
+    std::vector<std::uint8_t> FBlocks[2];
+    int FHeld = -1;
+    int FFilling = 0;
+    int FFilled = 0; // output frames in the filling block
+    int FSummed = 0; // input frames in the running sums
+    double FSum[2] = {0, 0};
+    // Two sections per channel; none when the rate stays.
+    TBiquad FLowPass[2][2];
+};
