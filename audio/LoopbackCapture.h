@@ -7,7 +7,7 @@
 // Everything runs on the thread that made the source (the source holds COM on it
 // while a stream is open): a timer on a hidden window drains the engine's buffer every few
 // milliseconds, and each completed block goes to the listeners, then to OnSample, as
-// the wave-in recorder does. Blocks are 16-bit stereo near 11025 Hz (see TMixBlocks).
+// the wave-in recorder does. Blocks are 8-bit stereo near 11025 Hz (see TMixBlocks).
 
 #include "audio/CaptureSource.h"
 #include "audio/MixBlocks.h"

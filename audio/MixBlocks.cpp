@@ -43,7 +43,7 @@ bool TMixBlocks::Reset(const TMixFormat& In, int BlockFrames)
     FBlockFrames = BlockFrames;
     FFrameBytes = In.Channels * In.ContainerBits / 8;
     for (auto& b : FBlocks)
-        b.assign(static_cast<size_t>(BlockFrames) * 4, 0);
+        b.assign(static_cast<size_t>(BlockFrames) * 2, 128);
     // A Butterworth pair of sections, cut off at 45% of the output rate.
     const double cutoff = 0.45 * OutputRate();
     const double w = 2 * std::numbers::pi * cutoff / In.Frequency;
@@ -133,11 +133,11 @@ int TMixBlocks::Append(const std::uint8_t* Data, int Frames, bool& Completed)
         ++used;
         if (++FSummed < FFactor)
             continue;
-        std::uint8_t* out = FBlocks[FFilling].data() + static_cast<size_t>(FFilled) * 4;
+        std::uint8_t* out = FBlocks[FFilling].data() + static_cast<size_t>(FFilled) * 2;
         for (int c = 0; c < 2; ++c) {
-            const double v = std::clamp(FSum[c] / FFactor * 32767.0, -32768.0, 32767.0);
-            const auto s = static_cast<std::int16_t>(std::lround(v));
-            std::memcpy(out + c * 2, &s, 2);
+            // Unsigned around 128, as wave-in records 8-bit samples.
+            const double v = std::clamp(std::round(FSum[c] / FFactor * 128.0) + 128.0, 0.0, 255.0);
+            out[c] = static_cast<std::uint8_t>(v);
         }
         FSummed = 0;
         FSum[0] = FSum[1] = 0;
@@ -155,7 +155,7 @@ int TMixBlocks::Append(const std::uint8_t* Data, int Frames, bool& Completed)
 TSampleBlock TMixBlocks::HeldBlock() const
 {
     TSampleBlock b;
-    b.Format = {2, OutputRate(), 16};
+    b.Format = {2, OutputRate(), 8};
     if (FHeld < 0)
         return b;
     b.Data = FBlocks[FHeld].data();

@@ -1,10 +1,11 @@
 #pragma once
 // Turns the packets of a shared audio engine (its mix format: often 32-bit float at
-// 44.1 or 48 kHz, any number of channels) into the blocks the analysis reads: 16-bit
-// stereo near 11025 Hz, so that the transforms see about the same frequencies per bin
-// as with the wave-in recorder. Before the rate drops, a fourth-order low-pass just
-// below the new Nyquist rate, then each output frame averages Factor input frames, so
-// that cymbals above it do not fold down into the upper bands. Portable: no <windows.h>.
+// 44.1 or 48 kHz, any number of channels) into the blocks the wave-in recorder makes:
+// 8-bit stereo near 11025 Hz. So the transforms see about the same frequencies per bin,
+// and the views and the band normaliser the same scale, whichever source runs. Before
+// the rate drops, a fourth-order low-pass just below the new Nyquist rate, then each
+// output frame averages Factor input frames, so that cymbals above it do not fold down
+// into the upper bands. Portable: no <windows.h>.
 
 #include "audio/SampleSource.h"
 

@@ -56,7 +56,7 @@ bool WaitForTone(TLoopbackCapture& c)
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 10000) {
         Application->ProcessMessages();
-        if (Span(c.HeldBlock(), 1) > 8000)
+        if (Span(c.HeldBlock(), 1) > 4000)
             return true;
         Sleep(5);
     }
@@ -122,10 +122,10 @@ TEST_CASE("recording mode: the tone reaches the listeners block after block, at 
     const TSampleBlock b = c.HeldBlock();
     CHECK(b.Frames == 256);
     CHECK(b.Format.Channels == 2);
-    CHECK(b.Format.BitsPerSample == 16);
+    CHECK(b.Format.BitsPerSample == 8);
     CHECK(b.Format.Frequency == rate);
-    CHECK(Span(b, 1) > 8000);
-    CHECK(Span(b, 2) > 8000);
+    CHECK(Span(b, 1) > 4000);
+    CHECK(Span(b, 2) > 4000);
 
     // The transform ran on the source's own notifications (bin k is k * fs / N hertz).
     REQUIRE(fft.Size() == 1024);
@@ -169,7 +169,7 @@ TEST_CASE("stop pauses, start goes on; close tells the listeners and empties the
     Pump(500);
     CHECK(std::count(log.begin(), log.end(), 10) >= 10);
     CHECK(std::count(log.begin(), log.end(), 12) == 0); // the same stream, not a new one
-    CHECK(Span(c.HeldBlock(), 1) > 8000);
+    CHECK(Span(c.HeldBlock(), 1) > 4000);
 
     c.Close();
     CHECK_FALSE(c.IsOpen());

@@ -71,7 +71,7 @@ int AppendAll(TMixBlocks& m, const std::uint8_t* Data, int Frames, int FrameByte
 
 } // namespace
 
-TEST_CASE("every engine layout it reads becomes 16-bit stereo near 11025 Hz, left and right kept apart")
+TEST_CASE("every engine layout it reads becomes 8-bit stereo near 11025 Hz, left and right kept apart")
 {
     struct TCase {
         TMixFormat Format;
@@ -103,14 +103,14 @@ TEST_CASE("every engine layout it reads becomes 16-bit stereo near 11025 Hz, lef
         CHECK(AppendAll(m, p.data(), 64 * c.Factor, frameBytes) == 8);
         const TSampleBlock b = m.HeldBlock();
         REQUIRE(b.Frames == 8);
-        CHECK(b.Bytes == 32);
+        CHECK(b.Bytes == 16);
         CHECK(b.Format.Channels == 2);
-        CHECK(b.Format.BitsPerSample == 16);
+        CHECK(b.Format.BitsPerSample == 8);
         CHECK(b.Format.Frequency == c.Rate);
-        const int tolerance = c.Format.ContainerBits == 8 ? 200 : 2;
+        // In the recorder's units: a half is 64 steps of 64 above the middle.
         for (int i = 0; i < 8; ++i) {
-            CHECK(std::abs(Left(b, i) - 16384) <= tolerance);
-            CHECK(std::abs(Right(b, i) + 8192) <= tolerance);
+            CHECK(Left(b, i) == 4096);
+            CHECK(Right(b, i) == -2048);
         }
     }
 }
@@ -125,7 +125,7 @@ TEST_CASE("mono is heard on both sides; faulty samples are clamped or silenced")
     std::memcpy(bytes, samples, 16);
     REQUIRE(AppendAll(m, bytes, 4, 4) == 1);
     const TSampleBlock b = m.HeldBlock();
-    const int expected[4] = {16384, 32767, -32767, 0};
+    const int expected[4] = {4096, 8128, -8192, 0};
     for (int i = 0; i < 4; ++i) {
         CHECK(Left(b, i) == expected[i]);
         CHECK(Right(b, i) == expected[i]);
@@ -238,5 +238,5 @@ TEST_CASE("a tone in a 48 kHz float mix is found at its bin after the rate drops
     CHECK(std::abs(peak - 1260.0 * 1024 / 12000) <= 1.0);
     // The folded 7 kHz image (at 5 kHz) is well below the tone.
     const int image = static_cast<int>(std::lround(5000.0 * 1024 / 12000));
-    CHECK(s.Magnitude(image) < s.Magnitude(peak) / 2);
+    CHECK(s.Magnitude(image) < s.Magnitude(peak) / 4);
 }
