@@ -2,7 +2,7 @@
 # The real Kelvarin.scr /c under Wine and Xvfb with real input: the settings dialog
 # opens on its audio page, closes with OK, Cancel and Escape, draws a tone played into
 # the sound server, stays still while listening is off, opens without a sound server,
-# and runs the folder browser. Traces are read from the debugger output Wine prints.
+# runs the folder browser, and stores the choice of what listening hears. Traces are read from the debugger output Wine prints.
 #   e2e_config.sh PEEK [shots-folder]   PEEK reads back what the dialog shows; with a
 #   folder, a screenshot of each page goes there
 set -u
@@ -49,7 +49,7 @@ find_dialog() {
 # Client coordinates of the dialog's controls (96 DPI, no scaling under Xvfb).
 click_at() { xdotool mousemove $((OX + $1)) $((OY + $2)) click 1; sleep 0.4; }
 OK_BUTTON="245 411" CANCEL_BUTTON="333 411"
-LISTEN_BOX="22 366" BROWSE_BUTTON="322 242" DELAY_EDIT="86 336"
+LISTEN_BOX="22 366" SOURCE_BOX="270 366" BROWSE_BUTTON="322 242" DELAY_EDIT="86 336"
 DELAY_UP="98 332" DELAY_UNITS="140 336"
 # The wave view: 337 x 105 at (20, 38).
 wave_shot() { import -window root -crop "337x105+$((OX + 20))+$((OY + 38))" +repage "$1" 2>/dev/null; }
@@ -121,6 +121,7 @@ while read -r name how; do
     ok | enter)
       echo "$program" | grep -qE '^ +EnableListening +REG_DWORD +0x1$' || fail "$name: listening not stored"
       echo "$program" | grep -qE '^ +StickDir +REG_SZ +.+' || fail "$name: figure folder not stored"
+      echo "$program" | grep -qE '^ +AudioSource +REG_SZ +0$' || fail "$name: the playback source not stored"
       IFS='|' read -ra names <<<"$SYSVALUES"
       for v in "${names[@]}"; do
         echo "$system" | grep -qE "^ +$v +REG_" || fail "$name: '$v' not stored"
@@ -353,6 +354,63 @@ if start store; then
   has_trace "$out/saver.err" "Listening: off" || fail "store: the saver listened although listening is off"
 fi
 reg_run delete "$KEY" /f
+
+# What listening hears. Wine's engine cannot capture what it plays, so the dialog falls
+# back to the recording device and says so; with the engine's recording device standing
+# in (KELVARIN_PLAYBACK_SOURCE=recording) the playback capture runs and draws the tone.
+# Choosing the recording device switches the live picture over to the recorder; OK
+# stores the choice, the next dialog shows it, and the saver records from that device.
+tone 440
+if start fallback; then
+  sleep 1
+  shows 'ComboBox|What this computer plays|V' || fail "fallback: the playback source is not the one shown"
+  wave_shot "$out/fallback.png"
+  [ "$(signal_rows "$out/fallback.png")" -gt 20 ] || fail "fallback: the recorder standing in shows no signal"
+  click_at $CANCEL_BUTTON
+  finish fallback
+  traces "$out/fallback.err" | grep -q '^Config: playback capture cannot start, the recording device instead: .' ||
+    fail "fallback: the refused playback capture was not traced"
+  has_trace "$out/fallback.err" "Config: recording started" || fail "fallback: the recorder did not stand in"
+fi
+if start source KELVARIN_PLAYBACK_SOURCE=recording; then
+  sleep 1
+  wave_shot "$out/source1.png"
+  [ "$(signal_rows "$out/source1.png")" -gt 20 ] || fail "source: the playback capture shows no signal"
+  click_at $SOURCE_BOX
+  xdotool key Down Return
+  sleep 1
+  shows 'ComboBox|The recording device|VF' || fail "source: the recording device was not chosen"
+  wave_shot "$out/source2.png"
+  sleep 0.5
+  wave_shot "$out/source3.png"
+  [ "$(signal_rows "$out/source3.png")" -gt 20 ] || fail "source: the recorder shows no signal"
+  [ "$(compare -metric AE "$out/source2.png" "$out/source3.png" null: 2>&1)" != 0 ] ||
+    fail "source: the picture stands still after the change"
+  click_at $OK_BUTTON
+  finish source
+  has_trace "$out/source.err" "Config: playback capture started" || fail "source: the playback capture did not start"
+  [ "$(traces "$out/source.err" | grep -cxF 'Config: recording started')" = 1 ] ||
+    fail "source: the recorder did not take over once"
+  reg_query "$KEY" | grep -qE '^ +AudioSource +REG_SZ +1$' || fail "source: the recording device was not stored"
+fi
+if start stored KELVARIN_PLAYBACK_SOURCE=recording; then
+  shows 'ComboBox|The recording device|V' || fail "stored: the stored choice is not shown"
+  click_at $CANCEL_BUTTON
+  finish stored
+  traces "$out/stored.err" | grep -q '^Config: playback capture' && fail "stored: the playback capture was tried"
+  has_trace "$out/stored.err" "Config: recording started" || fail "stored: the recorder did not start"
+  xdotool mousemove 500 400
+  KELVARIN_PLAYBACK_SOURCE=recording KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s \
+    </dev/null >"$out/saver2.out" 2>"$out/saver2.err" &
+  PID=$!
+  sleep 4
+  xdotool key space
+  finish saver2
+  traces "$out/saver2.err" | grep -q '^Listening: playback capture' && fail "stored: the saver tried the playback capture"
+  has_trace "$out/saver2.err" "Listening: recording started" || fail "stored: the saver did not record"
+fi
+reg_run delete "$KEY" /f
+stop_tone
 
 [ $failures -eq 0 ] && echo "settings dialog end to end: all passed"
 exit $failures

@@ -71,6 +71,7 @@ wine_reg delete "$SYSKEY" /f >/dev/null
 run first Return
 expect first "$KEY" StickDir 'REG_SZ \sticks'
 expect first "$KEY" EnableListening 'REG_DWORD 0x1'
+expect first "$KEY" AudioSource 'REG_SZ 0'
 expect first "$SYSKEY" Mute 'REG_DWORD 0x1'
 expect first "$SYSKEY" 'Active Config' 'REG_DWORD 0x0'
 expect first "$SYSKEY" 'Password Delay' 'REG_DWORD 0x1e'
@@ -83,6 +84,7 @@ expect first "$SYSKEY" 'Mouse Corners' 'REG_SZ ----'
 # Second run: what the user stored is kept, cleaned where the system value says so.
 wine_reg add "$KEY" /v StickDir /t REG_SZ /d 'C:\Figures' /f >/dev/null
 wine_reg add "$KEY" /v EnableListening /t REG_DWORD /d 0 /f >/dev/null
+wine_reg add "$KEY" /v AudioSource /t REG_SZ /d 1 /f >/dev/null
 wine_reg add "$SYSKEY" /v Mute /t REG_DWORD /d 0 /f >/dev/null
 # (A corners text longer than four characters would not survive the start itself.)
 wine_reg add "$SYSKEY" /v 'Mouse Corners' /t REG_SZ /d 'yN' /f >/dev/null
@@ -91,6 +93,7 @@ wine_reg add "$SYSKEY" /v 'Password Delay' /t REG_DWORD /d 90 /f >/dev/null
 run second Return
 expect second "$KEY" StickDir 'REG_SZ C:\Figures'
 expect second "$KEY" EnableListening 'REG_DWORD 0x0'
+expect second "$KEY" AudioSource 'REG_SZ 1'
 expect second "$SYSKEY" Mute 'REG_DWORD 0x0'
 expect second "$SYSKEY" 'Mouse Corners' 'REG_SZ -N--'
 expect second "$SYSKEY" 'Mouse Threshold' 'REG_DWORD 0x190'
@@ -103,6 +106,7 @@ wine_reg delete "$KEY" /f >/dev/null
 run cancelled Escape
 expect cancelled "$KEY" StickDir absent
 expect cancelled "$KEY" EnableListening absent
+expect cancelled "$KEY" AudioSource absent
 
 # A stored "<init>" is replaced at start like a missing folder.
 wine_reg add "$KEY" /v StickDir /t REG_SZ /d '<init>' /f >/dev/null
