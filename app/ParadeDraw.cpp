@@ -16,13 +16,29 @@ double Seconds()
     return static_cast<double>(t.QuadPart) / perSecond;
 }
 
+bool Empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
 } // namespace
 
+void ParadeFills(const std::vector<TParadePlace>& Places, std::vector<RECT>& Fills)
+{
+    Fills.clear();
+    for (const TParadePlace& place : Places) {
+        if (place.member->figure && body::DrawsBackground(*place.member->figure))
+            Fills.push_back({place.left, place.top, place.right, place.bottom});
+    }
+}
+
 bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels,
-    std::vector<TPlaceCost>* Costs)
+    TFrameDrawn* Drawn, std::vector<TPlaceCost>* Costs)
 {
     if (Costs)
         Costs->assign(Places.size(), TPlaceCost{});
+    if (Drawn)
+        Drawn->Clear();
     bool visible = false;
     for (std::size_t i = 0; i < Places.size(); ++i) {
         const TParadePlace& place = Places[i];
@@ -36,16 +52,26 @@ bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBa
         body::ComputePose(*figure);
         const double t1 = Costs ? Seconds() : 0;
         const RECT rect = {place.left, place.top, place.right, place.bottom};
-        body::DrawBody(DC, rect, *figure);
+        body::TDrawnBody drawn;
+        body::DrawBody(DC, rect, *figure, &drawn);
         const double t2 = Costs ? (GdiFlush(), Seconds()) : 0;
+        RECT captionDrawn = {0, 0, 0, 0};
         if (place.caption) {
             const RECT caption
                 = {place.captionLeft, place.captionTop, place.captionRight, place.captionBottom};
-            body::DrawCaption(DC, place.captionHeight, caption, place.member->title);
+            body::DrawCaption(DC, place.captionHeight, caption, place.member->title, &captionDrawn);
         }
         if (Costs) {
             GdiFlush();
             (*Costs)[i] = {t1 - t0, t2 - t1, Seconds() - t2};
+        }
+        if (Drawn) {
+            if (drawn.filled)
+                Drawn->fills.push_back({rect, drawn.background});
+            if (!Empty(drawn.ink))
+                Drawn->inks.push_back(drawn.ink);
+            if (!Empty(captionDrawn))
+                Drawn->inks.push_back(captionDrawn);
         }
     }
     return visible;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/OffscreenFrame.h"
 #include "app/Parade.h"
 #include "figures/Pose.h"
 
@@ -15,6 +16,10 @@ struct TPlaceCost {
     double pose = 0, body = 0, caption = 0;
 };
 
-// Returns whether the oldest member (the last place) shows on the screen.
+// Draws every place in order. Returns whether the oldest member (the last place)
+// shows on the screen. Drawn, when given, receives what was drawn where.
 bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels,
-    std::vector<TPlaceCost>* Costs = nullptr);
+    TFrameDrawn* Drawn = nullptr, std::vector<TPlaceCost>* Costs = nullptr);
+
+// The rectangles DrawParade will fill whole with a figure's background.
+void ParadeFills(const std::vector<TParadePlace>& Places, std::vector<RECT>& Fills);

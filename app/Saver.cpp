@@ -253,16 +253,20 @@ void TSaverForm::Tick(std::uint32_t Now)
     if (FParade.Advance(Now, band.unit))
         FLastRefill = 0; // the first frame refills at once
     FillBandLevels(Now);
-    FFrame.Clear();
+    // Cleared and copied only where this frame or the last one drew.
     FParade.Layout(width, height, FPlaces);
-    const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, bandLevels);
+    ParadeFills(FPlaces, FFills);
+    FFrame.BeginFrame(FFills);
+    const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, bandLevels, &FDrawn);
+    FFrame.EndFrame(FDrawn);
     if (!EqualRect(&area, &FArea)) {
         FArea = area;
+        FFrame.ShowAll();
         if (HandleAllocated())
             InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new area
     }
     if (HandleAllocated())
-        FFrame.CopyTo(Canvas()->Handle(), FArea.left, FArea.top);
+        FFrame.CopyChanged(Canvas()->Handle(), FArea.left, FArea.top);
     FParade.DropOldestIfHidden(oldestVisible);
     TraceResources(Now);
 }
@@ -313,6 +317,7 @@ void TSaverForm::WndProc(TMessage& Message)
                 HDC dc = BeginPaint(Handle(), &paint);
                 PaintOutsideParade(dc);
                 FFrame.CopyTo(dc, FArea.left, FArea.top);
+                FFrame.ShowAll(); // the next tick copies the whole frame again
                 EndPaint(Handle(), &paint);
                 Message.Result = 0;
                 return;

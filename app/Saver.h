@@ -82,6 +82,8 @@ private:
     TOffscreenFrame FFrame;
     std::uint32_t FLastRefill = 0;
     std::vector<TParadePlace> FPlaces;
+    std::vector<RECT> FFills;
+    TFrameDrawn FDrawn;
     // Where the frame was last copied to, in client coordinates.
     RECT FArea{};
 };

@@ -109,6 +109,38 @@ private:
     HGDIOBJ FPen, FBrush;
 };
 
+// The box of everything a call draws over its background, grown by a margin that
+// covers a wide pen's round ends and a curve's last row and column.
+class TInkBox {
+public:
+    void Add(int x1, int y1, int x2, int y2, int penWidth)
+    {
+        const long long m = penWidth / 2 + 2;
+        Grow(std::min<long long>(x1, x2) - m, std::min<long long>(y1, y2) - m, std::max<long long>(x1, x2) + m,
+            std::max<long long>(y1, y2) + m);
+    }
+    RECT Rect() const
+    {
+        if (!FAny)
+            return RECT{0, 0, 0, 0};
+        auto clamp = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); };
+        return RECT{clamp(FL), clamp(FT), clamp(FR), clamp(FB)};
+    }
+
+private:
+    void Grow(long long l, long long t, long long r, long long b)
+    {
+        if (!FAny) {
+            FL = l, FT = t, FR = r, FB = b;
+            FAny = true;
+            return;
+        }
+        FL = std::min(FL, l), FT = std::min(FT, t), FR = std::max(FR, r), FB = std::max(FB, b);
+    }
+    bool FAny = false;
+    long long FL = 0, FT = 0, FR = 0, FB = 0;
+};
+
 class TBodyPainter {
 public:
     TBodyPainter(HDC dc, const TBody& body, const TMapping& map)
@@ -155,14 +187,17 @@ private:
                 case 2: // a spring is drawn straight: its springiness is its changing length
                     MoveToEx(FDC, x, y, nullptr);
                     LineTo(FDC, x2, y2);
+                    FInk.Add(x, y, x2, y2, FPen.Pixels());
                     break;
                 case 1: {
                     const TArcDraw a = ArcLimbGeometry(l, x, y, FMap.s);
                     if (a.Straight) {
                         MoveToEx(FDC, a.P1.X, a.P1.Y, nullptr);
                         LineTo(FDC, a.P2.X, a.P2.Y);
+                        FInk.Add(a.P1.X, a.P1.Y, a.P2.X, a.P2.Y, FPen.Pixels());
                     } else if (CurveBoxDrawable(a.Left, a.Top, a.Right, a.Bottom)) {
                         Arc(FDC, a.Left, a.Top, a.Right, a.Bottom, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y);
+                        FInk.Add(a.Left, a.Top, a.Right, a.Bottom, FPen.Pixels());
                     }
                     break;
                 }
@@ -183,6 +218,7 @@ private:
     void HollowEllipse(int left, int top, int right, int bottom)
     {
         const int w = FPen.Pixels();
+        FInk.Add(left, top, right, bottom, w);
         if (w < 2) {
             TSelectObject brushSel(FDC, GetStockObject(NULL_BRUSH));
             Ellipse(FDC, left, top, right, bottom);
@@ -244,9 +280,11 @@ private:
             if (!shape.line || wideLine)
                 penSel.emplace(FDC, GetStockObject(NULL_PEN));
             Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
+            FInk.Add(box.X1, box.Y1, box.X2, box.Y2, shape.line ? FPen.Pixels() : 0);
         } else if (shape.line && !wideLine) {
             TSelectObject brushSel(FDC, GetStockObject(HOLLOW_BRUSH));
             Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
+            FInk.Add(box.X1, box.Y1, box.X2, box.Y2, FPen.Pixels());
         }
         if (wideLine)
             HollowEllipse(box.X1, box.Y1, box.X2, box.Y2);
@@ -255,6 +293,12 @@ private:
     void DrawRotatedBitmap(const TBmp& bmp, const TBox& b, double angle)
     {
         const bool rotate = angle != 0;
+        {
+            // Turned about its middle, the picture stays inside the circle through its corners.
+            const double cx = b.X1 + (b.X2 - b.X1) / 2.0, cy = b.Y1 + (b.Y2 - b.Y1) / 2.0;
+            const double r = std::hypot(b.X2 - b.X1, b.Y2 - b.Y1) / 2;
+            FInk.Add(TruncToInt(cx - r) - 1, TruncToInt(cy - r) - 1, TruncToInt(cx + r) + 1, TruncToInt(cy + r) + 1, 0);
+        }
         if (rotate) {
             const double c = std::cos(angle), s = std::sin(angle);
             const double cx = b.X1 + (b.X2 - b.X1) / 2, cy = b.Y1 + (b.Y2 - b.Y1) / 2;
@@ -294,13 +338,34 @@ private:
             TSelectObject penSel(FDC, nullPen.Get());
             TSelectObject brushSel(FDC, brush.Get());
             Polygon(FDC, pts, count - 1);
+            AddOutlineInk(0);
         }
         if (shape.line && count >= 2) {
             FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
             Polyline(FDC, pts, count);
+            AddOutlineInk(FPen.Pixels());
         }
     }
 
+    void AddOutlineInk(int penWidth)
+    {
+        const TPt* p = FPts.Data();
+        const int count = FPts.Count();
+        if (count == 0)
+            return;
+        int l = p[0].X, t = p[0].Y, r = l, b = t;
+        for (int i = 1; i < count; ++i) {
+            l = std::min(l, static_cast<int>(p[i].X)), r = std::max(r, static_cast<int>(p[i].X));
+            t = std::min(t, static_cast<int>(p[i].Y)), b = std::max(b, static_cast<int>(p[i].Y));
+        }
+        FInk.Add(l, t, r, b, penWidth);
+    }
+
+public:
+    // Everything drawn over the background so far.
+    TInkBox FInk;
+
+private:
     HDC FDC;
     const TBody& FBody;
     TMapping FMap;
@@ -333,15 +398,27 @@ void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width
     SetPolyFillMode(dc, oldMode);
 }
 
-void DrawBody(HDC dc, const RECT& rect, const TBody& body)
+bool DrawsBackground(const TBody& body)
 {
-    if (body.nlimbs < 1 || body.limbs.empty())
+    return body.nlimbs >= 1 && !body.limbs.empty();
+}
+
+void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn)
+{
+    if (drawn)
+        *drawn = TDrawnBody{};
+    if (!DrawsBackground(body))
         return; // no root, so no background colour
     const TMapping map
         = MakeMapping(rect.left, rect.top, rect.right, rect.bottom, body.offsetX, body.offsetY);
     // The painter holds the outline list (8 KB) and the GDI objects of this call.
     TBodyPainter painter(dc, body, map);
     painter.Run(rect);
+    if (drawn) {
+        drawn->filled = true;
+        drawn->background = ColorOf(body.limbs[0].col);
+        drawn->ink = painter.FInk.Rect();
+    }
 }
 
 namespace {
@@ -422,8 +499,10 @@ TCaptionFit FitCaption(HDC dc, int height, int rw, int rh, const std::wstring& t
 
 } // namespace
 
-int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text)
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text, RECT* drawn)
 {
+    if (drawn)
+        *drawn = RECT{0, 0, 0, 0};
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
     const TCaptionFit* fit = height > 0 ? FindCaptionFit(text, height, rw, rh) : nullptr;
     if (!fit) {
@@ -443,14 +522,19 @@ int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text)
     const int cx = rect.left + rw / 2, cy = rect.top + rh / 2;
     RECT r{cx - wmax / 2, cy - hmax / 2, cx + wmax / 2, cy + hmax / 2};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_NOCLIP | DT_CENTER);
+    if (drawn) {
+        // Glyphs may overhang their cells a little on either side.
+        const int m = height / 4 + 2;
+        *drawn = RECT{r.left - m, r.top - m, r.right + m, r.bottom + m};
+    }
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
     return height;
 }
 
-int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8)
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8, RECT* drawn)
 {
-    return DrawCaption(dc, height, rect, WidenUtf8(utf8));
+    return DrawCaption(dc, height, rect, WidenUtf8(utf8), drawn);
 }
 
 long RenderGdiObjectsAlive()

@@ -11,24 +11,38 @@
 
 namespace body {
 
+// What a DrawBody call drew: whether it filled its rectangle, in which colour, and
+// the box of everything drawn over that background (limbs, shapes, bitmaps; empty
+// when nothing), which may reach outside the rectangle. Nothing else was touched.
+struct TDrawnBody {
+    bool filled = false;
+    COLORREF background = 0;
+    RECT ink = {0, 0, 0, 0};
+};
+
 // Fills the rectangle with the root limb's colour, maps the figure's anchor box
 // onto the rectangle's largest centred square and draws the shapes in order, the
 // limbs at the marker. Leaves the context in advanced graphics mode with the
 // COLORONCOLOR stretch mode and with the pen and brush that were selected before.
-void DrawBody(HDC dc, const RECT& rect, const TBody& body);
+void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn = nullptr);
+
+// Whether DrawBody fills its rectangle for this figure (it has a root limb).
+bool DrawsBackground(const TBody& body);
 
 // Outlines the ellipse of the box (as Ellipse takes it) the way a solid pen Width
 // pixels wide would, centred on the outline, by filling the ring between two ellipses
 // with the brush: Wine strokes ellipses with pens wider than a pixel segment by
-// segment through regions, 20 to 200 times slower. Edges agree within a pixel.
+// segment through regions, 20 to 200 times slower. Edges agree within two pixels.
 void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width, HBRUSH brush);
 
 // Draws the text (lines separated by "\r\n") bold, white and centred in the
 // rectangle, shrinking the font until it fits. Returns the font height used, or
 // 0 when even a small font does not fit and nothing was drawn.
-int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text);
+// When drawn is given, it receives a box that holds every pixel the text touched
+// (empty when nothing was drawn).
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::wstring& text, RECT* drawn = nullptr);
 // The same for UTF-8 text, as catalogue titles are.
-int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8);
+int DrawCaption(HDC dc, int height, const RECT& rect, const std::string& utf8, RECT* drawn = nullptr);
 
 // The number of GDI objects (pens, brushes, fonts, contexts) the renderer has
 // created and not yet deleted: 0 between calls.

@@ -213,10 +213,14 @@ double ThreadCpuSeconds()
 }
 
 // The saver's tick at 1920 x 1080, step by step as the saver form runs it: the parade
-// of the built-in figures moves on, random band levels, the off-screen image cleared,
-// every member posed and drawn (a dancer with its caption), one copy to the window.
-// Two minutes of parade time on a simulated 30 ms clock: the first fills the screen
-// (the first dancer steps out after 10 to 19 members), the second is measured.
+// of the built-in figures moves on, random band levels, every member posed and drawn
+// (a dancer with its caption) and copied to the window. Each tick is drawn twice, the
+// plain way (the whole image cleared, the whole image copied) and the saver's way
+// (cleared and copied only where this frame or the last drew), in turns, so that
+// both meet the same parade and the same machine; their costs are printed side by
+// side with ratios. Two minutes of parade time on a simulated 30 ms clock: the first
+// fills the screen (the first dancer steps out after 10 to 19 members), the second
+// is measured.
 void BenchParade()
 {
     const int W = 1920, H = 1080;
@@ -239,8 +243,8 @@ void BenchParade()
     std::mt19937 random(12345);
     auto random31 = [&] { return static_cast<std::uint32_t>(random() >> 1); };
     TParade parade([&](TProcessData& member) { return figures.Pick(member, random31); }, random31);
-    TOffscreenFrame frame;
-    if (!frame.Ensure(W, H)) {
+    TOffscreenFrame plainFrame, fastFrame;
+    if (!plainFrame.Ensure(W, H) || !fastFrame.Ensure(W, H)) {
         std::printf("Parade: no off-screen image of %d x %d\n", W, H);
         return;
     }
@@ -248,6 +252,8 @@ void BenchParade()
     body::TBandLevels levels{};
     std::uint32_t lastRefill = 0;
     std::vector<TParadePlace> places;
+    std::vector<RECT> fills;
+    TFrameDrawn drawn;
     std::vector<TPlaceCost> costs;
     // Per figure and role: draws, and seconds of posing, figure and caption.
     struct TSplit {
@@ -255,32 +261,83 @@ void BenchParade()
         double pose = 0, body = 0, caption = 0;
     };
     std::map<std::string, TSplit> split;
+    // Seconds per way: clearing, posing + drawing, copying, the whole, thread CPU.
+    struct TWay {
+        double clear = 0, draw = 0, copy = 0, whole = 0, cpu = 0, worst = 0;
+    };
+    TWay plain, fast;
+    double moving = 0, copiedShare = 0;
 
     const int ticksPerMinute = 2000;
-    double clearing = 0, drawing = 0, copying = 0, moving = 0, worst = 0;
     int dancingTicks = 0;
     std::size_t mostMembers = 0;
-    double cpuStart = 0, wallStart = 0;
+    double wallStart = 0;
     std::uint32_t now = 1000;
     for (int tick = 0; tick < 2 * ticksPerMinute; ++tick, now += 30) {
         const bool measured = tick >= ticksPerMinute;
-        if (tick == ticksPerMinute) {
-            cpuStart = ThreadCpuSeconds();
+        if (tick == ticksPerMinute)
             wallStart = Now();
-        }
         const double t0 = Now();
         const TParadeBand band = ParadeBand(W, H);
         if (parade.Advance(now, band.unit))
             lastRefill = 0;
         body::RefillRandomBands(levels, lastRefill, now);
-        const double t1 = Now();
-        frame.Clear();
-        GdiFlush();
-        const double t2 = Now();
         parade.Layout(W, H, places);
-        const bool oldestVisible = DrawParade(frame.DC(), places, levels, measured ? &costs : nullptr);
-        GdiFlush();
-        const double t3 = Now();
+        const double t1 = Now();
+        if (measured)
+            moving += t1 - t0;
+        bool oldestVisible = false;
+        auto copyTo = [&](auto&& copy) {
+            if (wnd) {
+                const TWindowDC wdc(wnd);
+                copy(static_cast<HDC>(wdc));
+            } else {
+                copy(fallback.DC());
+            }
+        };
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool plainTurn = (turn == 0) == (tick % 2 == 0);
+            TWay& way = plainTurn ? plain : fast;
+            const double cpu0 = ThreadCpuSeconds();
+            const double a = Now();
+            if (plainTurn)
+                plainFrame.Clear();
+            else {
+                ParadeFills(places, fills);
+                fastFrame.BeginFrame(fills);
+            }
+            GdiFlush();
+            const double b = Now();
+            if (plainTurn) {
+                oldestVisible = DrawParade(plainFrame.DC(), places, levels, nullptr, measured ? &costs : nullptr);
+            } else {
+                DrawParade(fastFrame.DC(), places, levels, &drawn);
+                fastFrame.EndFrame(drawn);
+            }
+            GdiFlush();
+            const double c = Now();
+            if (plainTurn)
+                copyTo([&](HDC dc) { plainFrame.CopyTo(dc); });
+            else
+                copyTo([&](HDC dc) { fastFrame.CopyChanged(dc); });
+            GdiFlush();
+            const double d = Now();
+            const double cpu1 = ThreadCpuSeconds();
+            if (measured) {
+                way.clear += b - a;
+                way.draw += c - b;
+                way.copy += d - c;
+                way.whole += d - a;
+                way.cpu += cpu1 - cpu0;
+                way.worst = std::max(way.worst, d - a);
+                if (!plainTurn) {
+                    double area = 0;
+                    for (const RECT& r : fastFrame.LastCopied())
+                        area += static_cast<double>(r.right - r.left) * (r.bottom - r.top);
+                    copiedShare += area / (static_cast<double>(W) * H);
+                }
+            }
+        }
         if (measured) {
             for (std::size_t i = 0; i < costs.size(); ++i) {
                 const TProcessData& m = *places[i].member;
@@ -294,21 +351,8 @@ void BenchParade()
                 s.caption += costs[i].caption;
             }
         }
-        if (wnd) {
-            const TWindowDC wdc(wnd);
-            frame.CopyTo(wdc);
-        } else {
-            frame.CopyTo(fallback.DC());
-        }
-        GdiFlush();
-        const double t4 = Now();
         parade.DropOldestIfHidden(oldestVisible);
         if (measured) {
-            moving += t1 - t0;
-            clearing += t2 - t1;
-            drawing += t3 - t2;
-            copying += t4 - t3;
-            worst = std::max(worst, t4 - t0);
             mostMembers = std::max(mostMembers, parade.Members().size());
             if (!parade.Members().empty() && parade.Members().front().state == psDancing)
                 ++dancingTicks;
@@ -317,25 +361,28 @@ void BenchParade()
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
     }
-    const double cpu = ThreadCpuSeconds() - cpuStart, wall = Now() - wallStart;
+    const double wall = Now() - wallStart;
     const double n = ticksPerMinute, tickMs = 30;
-    auto row = [&](const char* name, double seconds) {
-        std::printf("  %-28s %7.3f ms  %5.1f%% of the tick\n", name, seconds / n * 1e3,
-            seconds / n * 1e3 / tickMs * 100);
-    };
     std::printf("The parade at %d x %d, one minute of ticks (%d) after a minute of warm-up, copy to %s\n"
-                "(screen %d x %d; a window larger than the screen copies only what shows):\n",
+                "(screen %d x %d; a window larger than the screen copies only what shows), %.1f s of wall clock:\n",
         W, H, ticksPerMinute, wnd ? "a window" : "a memory bitmap, no display", GetSystemMetrics(SM_CXSCREEN),
-        GetSystemMetrics(SM_CYSCREEN));
-    std::printf("  members at most %zu, a dancer out front in %d of the ticks\n", mostMembers, dancingTicks);
-    row("moving + band levels", moving);
-    row("clearing", clearing);
-    row("posing + drawing", drawing);
-    row("copy to the window", copying);
-    row("whole tick (wall clock)", moving + clearing + drawing + copying);
-    std::printf("  worst tick %.2f ms\n", worst * 1e3);
-    std::printf("  thread CPU time %.3f ms per tick (%.1f%% of the tick), over %.1f s of wall clock\n",
-        cpu / n * 1e3, cpu / n * 1e3 / tickMs * 100, wall);
+        GetSystemMetrics(SM_CYSCREEN), wall);
+    std::printf("  members at most %zu, a dancer out front in %d of the ticks; moving + band levels + layout %.3f ms\n",
+        mostMembers, dancingTicks, moving / n * 1e3);
+    std::printf("  per tick, drawn both ways in turns:  %-22s %-22s %s\n", "plain (whole clear+copy)",
+        "changed parts only", "new / plain");
+    auto row = [&](const char* name, double p, double f) {
+        std::printf("    %-32s %8.3f ms %5.1f%%   %8.3f ms %5.1f%%   %6.2f\n", name, p / n * 1e3,
+            p / n * 1e3 / tickMs * 100, f / n * 1e3, f / n * 1e3 / tickMs * 100, p > 0 ? f / p : 0.0);
+    };
+    row("clearing", plain.clear, fast.clear);
+    row("posing + drawing", plain.draw, fast.draw);
+    row("copy to the window", plain.copy, fast.copy);
+    row("whole frame (wall clock)", plain.whole, fast.whole);
+    row("whole frame (thread CPU)", plain.cpu, fast.cpu);
+    std::printf("    %-32s %8.2f ms          %8.2f ms          %6.2f\n", "worst frame (wall clock)", plain.worst * 1e3,
+        fast.worst * 1e3, plain.worst > 0 ? fast.worst / plain.worst : 0.0);
+    std::printf("    changed parts copied: %.1f%% of the frame on average\n", copiedShare / n * 100);
     std::printf("  posing + drawing by role and figure: draws, then per draw posing, figure, caption,\n"
                 "  then the share of a tick (all draws over all measured ticks):\n");
     for (const auto& [name, s] : split) {

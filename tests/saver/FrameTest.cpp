@@ -1,0 +1,224 @@
+// The parade drawn by difference (cleared and copied only where this frame or the
+// last one drew) against the plain way (the whole image cleared, drawn, copied whole),
+// tick after tick on a simulated clock, pixel for pixel: the images, and the copies
+// they leave in a stand-in for the window. The walk covers members entering, moving
+// and leaving, a dancer stepping out, dancing and stepping back, a figure whose limbs
+// reach far outside its rectangle over a coloured background, and a window that lost
+// what it showed.
+#include <doctest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/FigureCache.h"
+#include "app/OffscreenFrame.h"
+#include "app/Parade.h"
+#include "app/ParadeDraw.h"
+#include "figures/Catalogue.h"
+#include "figures/Pose.h"
+
+namespace {
+
+constexpr int kW = 480, kH = 270;
+
+// A 32-bit top-down DIB section in a memory context, its pixels readable.
+class TPixels {
+public:
+    TPixels()
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        FDC = CreateCompatibleDC(nullptr);
+        FBmp = CreateDIBSection(FDC, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits), nullptr, 0);
+        REQUIRE(FBmp);
+        FOld = SelectObject(FDC, FBmp);
+    }
+    ~TPixels()
+    {
+        SelectObject(FDC, FOld);
+        DeleteObject(FBmp);
+        DeleteDC(FDC);
+    }
+    HDC DC() const { return FDC; }
+    void Fill(COLORREF c)
+    {
+        HBRUSH b = CreateSolidBrush(c);
+        const RECT all{0, 0, kW, kH};
+        FillRect(FDC, &all, b);
+        DeleteObject(b);
+    }
+    // Pixels that differ from the other's.
+    int Differences(const TPixels& other) const
+    {
+        GdiFlush();
+        int n = 0;
+        for (int i = 0; i < kW * kH; ++i)
+            n += FBits[i] != other.FBits[i];
+        return n;
+    }
+
+private:
+    HDC FDC;
+    HBITMAP FBmp;
+    HGDIOBJ FOld;
+    DWORD* FBits = nullptr;
+};
+
+// On a blue background, limbs reaching far beyond the figure's rectangle: a long
+// line, a ring and an arc, all moving with the levels. The lead figure, so it walks first.
+const char* kReach = "nlimbs=4\nroot=0\nversion=3.63\n"
+                     "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(40,80,160)\n"
+                     "limb(1)= line root(0) angabs(0.7,2.5) length(9) freq(0,0) col(255,255,0) thickness(6)\n"
+                     "limb(2)= circle root(0) angabs(0,0) length(4) lmin(7) freq(1,0) col(255,60,60) thickness(3)\n"
+                     "limb(3)= arc root(1) angabs(1,2) length(6) freq(2,1) frac(0.5) col(60,255,60) thickness(2)\n";
+
+bool Load(std::unique_ptr<body::TBody>& figure, const std::string& source, char* err)
+{
+    if (source != "reach")
+        return body::LoadFigureSource(figure, source, err);
+    figure = std::make_unique<body::TBody>();
+    return figure->LoadFromText(kReach, err);
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
+}
+
+} // namespace
+
+TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel, tick after tick")
+{
+    std::vector<body::TPre> catalogue{{"reach", "Corvel Long Reach"}};
+    for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
+        char source[16];
+        std::snprintf(source, sizeof source, "*%d", n);
+        catalogue.push_back({source, body::BuiltinFigureTitle(n)});
+    }
+    TFigureCache figures(Load);
+    figures.Assign(catalogue);
+    std::mt19937 random(7);
+    auto random31 = [&] { return static_cast<std::uint32_t>(random() >> 1); };
+    TParade parade([&](TProcessData& member) { return figures.Pick(member, random31); }, random31);
+
+    TOffscreenFrame plain, fast;
+    REQUIRE(plain.Ensure(kW, kH));
+    REQUIRE(fast.Ensure(kW, kH));
+    TPixels plainWindow, fastWindow, plainImage, fastImage;
+    // Whatever the window held before the saver drew.
+    plainWindow.Fill(RGB(255, 0, 255));
+    fastWindow.Fill(RGB(255, 0, 255));
+
+    body::TBandLevels levels{};
+    std::uint32_t lastRefill = 0;
+    std::vector<TParadePlace> places;
+    std::vector<RECT> fills;
+    TFrameDrawn drawn;
+    std::set<int> states;
+    bool left = false, inkOutside = false, exposed = false;
+    int partialCopies = 0, ticks = 0, backAgain = 0;
+    std::uint32_t now = 1000;
+    // Until a dancer has stepped back and walked on for a while.
+    for (; ticks < 4000 && backAgain < 20; ++ticks, now += 250) {
+        const TParadeBand band = ParadeBand(kW, kH);
+        if (parade.Advance(now, band.unit))
+            lastRefill = 0;
+        body::RefillRandomBands(levels, lastRefill, now);
+        parade.Layout(kW, kH, places);
+        for (const TProcessData& m : parade.Members())
+            states.insert(m.state);
+        if (states.count(psSteppingBack) && parade.Members().size() > 1
+            && parade.Members()[1].state == psWalking)
+            ++backAgain;
+
+        plain.Clear();
+        const bool oldestVisible = DrawParade(plain.DC(), places, levels);
+        plain.CopyTo(plainWindow.DC());
+
+        ParadeFills(places, fills);
+        fast.BeginFrame(fills);
+        const bool fastVisible = DrawParade(fast.DC(), places, levels, &drawn);
+        for (const RECT& ink : drawn.inks) {
+            bool held = false;
+            for (const TFrameDrawn::TFill& f : drawn.fills)
+                held = held || Inside(ink, f.rect);
+            inkOutside = inkOutside || !held;
+        }
+        fast.EndFrame(drawn);
+        if (ticks == 150) {
+            // The window lost what it showed (another window was over it): all again.
+            fastWindow.Fill(RGB(255, 0, 255));
+            fast.ShowAll();
+            exposed = true;
+        }
+        fast.CopyChanged(fastWindow.DC());
+        CHECK(fastVisible == oldestVisible);
+        const std::vector<RECT>& copied = fast.LastCopied();
+        if (!(copied.size() == 1 && copied[0].left == 0 && copied[0].top == 0 && copied[0].right == kW
+                && copied[0].bottom == kH))
+            ++partialCopies;
+
+        plain.CopyTo(plainImage.DC());
+        fast.CopyTo(fastImage.DC());
+        CAPTURE(ticks);
+        REQUIRE(fastImage.Differences(plainImage) == 0);
+        REQUIRE(fastWindow.Differences(plainWindow) == 0);
+
+        const std::size_t before = parade.Members().size();
+        parade.DropOldestIfHidden(oldestVisible);
+        left = left || parade.Members().size() < before;
+    }
+    // The walk met what it is meant to meet.
+    CHECK(backAgain >= 20);
+    CHECK(states.count(psSteppingOut) == 1);
+    CHECK(states.count(psDancing) == 1);
+    CHECK(left);
+    CHECK(inkOutside);
+    CHECK(exposed);
+    // And most copies were of the changed parts only.
+    CHECK(partialCopies > ticks / 2);
+}
+
+TEST_CASE("a new bitmap is cleared and copied whole by the first frame drawn into it")
+{
+    TOffscreenFrame frame;
+    REQUIRE(frame.Ensure(kW, kH));
+    TPixels window;
+    std::vector<RECT> fills;
+    TFrameDrawn drawn;
+    // A first frame that draws nothing still blackens the whole image and window.
+    window.Fill(RGB(255, 0, 255));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, kW, kH};
+    FillRect(frame.DC(), &all, red);
+    frame.BeginFrame(fills);
+    frame.EndFrame(drawn);
+    frame.CopyChanged(window.DC());
+    TPixels black;
+    black.Fill(RGB(0, 0, 0));
+    CHECK(window.Differences(black) == 0);
+    REQUIRE(frame.LastCopied().size() == 1);
+    // An empty frame after an empty one copies nothing.
+    frame.BeginFrame(fills);
+    frame.EndFrame(drawn);
+    frame.CopyChanged(window.DC());
+    CHECK(frame.LastCopied().empty());
+    // A new size starts over: the whole image again, whatever it held.
+    REQUIRE(frame.Ensure(kW - 10, kH - 10));
+    const RECT smaller{0, 0, kW - 10, kH - 10};
+    FillRect(frame.DC(), &smaller, red);
+    frame.BeginFrame(fills);
+    frame.EndFrame(drawn);
+    frame.CopyChanged(window.DC());
+    REQUIRE(frame.LastCopied().size() == 1);
+    CHECK(frame.LastCopied()[0].right == kW - 10);
+    CHECK(window.Differences(black) == 0);
+    DeleteObject(red);
+}
