@@ -101,7 +101,8 @@ bool IsSubFormat(const GUID& Guid, WORD Tag)
     return IsEqualGUID(Guid, want);
 }
 
-// The packet layout of an engine format; Kind and bits as the converter reads them.
+} // namespace
+
 TMixFormat MixFormatOf(const WAVEFORMATEX& w)
 {
     TMixFormat f;
@@ -125,8 +126,6 @@ TMixFormat MixFormatOf(const WAVEFORMATEX& w)
         f.ContainerBits = 0;
     return f;
 }
-
-} // namespace
 
 // This thread's hold on COM while a stream is open, so the stream works on any
 // thread and its interfaces are released before COM can go, whatever else the
@@ -333,7 +332,7 @@ void TLoopbackCapture::Poll()
     }
     if (generation == FGeneration && FRunning) {
         const DWORD now = GetTickCount();
-        if (heard) {
+        if (heard || !FLoopback) {
             FLastInput = now;
         } else if (failure == S_OK && now - FLastInput >= kSilenceAfterMs) {
             const DWORD gap = std::min(now - FLastInput, kMaxSilenceMs);

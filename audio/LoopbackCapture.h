@@ -14,9 +14,15 @@
 #include "framework/Messages.h"
 #include "framework/SysUtils.h"
 
+#include <mmreg.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// The packet layout of an engine's format as TMixBlocks reads it: plain PCM, IEEE
+// float, or an extensible format of either; any other gets ContainerBits 0 (unreadable).
+TMixFormat MixFormatOf(const WAVEFORMATEX& Format);
 
 class TLoopbackCapture : public TCaptureSource {
     KV_CLASS(TLoopbackCapture, TCaptureSource)

@@ -247,3 +247,51 @@ TEST_CASE("on a thread without COM the source holds COM while it is open, and le
     CHECK(after == S_OK);
     CoUninitialize();
 }
+
+TEST_CASE("engine formats: plain, float and extensible layouts are read, others refused")
+{
+    const auto plain = [](WORD Tag, int Channels, int Bits, int Align) {
+        WAVEFORMATEXTENSIBLE x{};
+        x.Format.wFormatTag = Tag;
+        x.Format.nChannels = static_cast<WORD>(Channels);
+        x.Format.nSamplesPerSec = 48000;
+        x.Format.wBitsPerSample = static_cast<WORD>(Bits);
+        x.Format.nBlockAlign = static_cast<WORD>(Align);
+        return x;
+    };
+    const auto extensible = [&](WORD SubTag, int Channels, int Bits, int Valid) {
+        WAVEFORMATEXTENSIBLE x = plain(WAVE_FORMAT_EXTENSIBLE, Channels, Bits, Channels * Bits / 8);
+        x.Format.cbSize = 22;
+        x.Samples.wValidBitsPerSample = static_cast<WORD>(Valid);
+        x.SubFormat = {SubTag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+        return x;
+    };
+    struct TCase {
+        const char* What;
+        WAVEFORMATEXTENSIBLE Format;
+        int ContainerBits; // 0: refused
+        TMixSampleKind Kind;
+    };
+    const TCase cases[] = {
+        {"16-bit PCM", plain(WAVE_FORMAT_PCM, 2, 16, 4), 16, mskPcm},
+        {"float", plain(WAVE_FORMAT_IEEE_FLOAT, 2, 32, 8), 32, mskFloat},
+        {"extensible float, 6 channels", extensible(WAVE_FORMAT_IEEE_FLOAT, 6, 32, 32), 32, mskFloat},
+        {"extensible PCM, 24 bits in 32", extensible(WAVE_FORMAT_PCM, 2, 32, 24), 32, mskPcm},
+        {"extensible PCM, packed 24 bits", extensible(WAVE_FORMAT_PCM, 2, 24, 24), 24, mskPcm},
+        {"extensible of another kind", extensible(0x0092, 2, 16, 16), 0, mskPcm},
+        {"a compressed tag", plain(0x0055, 2, 0, 1), 0, mskPcm},
+        {"block alignment that disagrees", plain(WAVE_FORMAT_PCM, 2, 16, 3), 0, mskPcm},
+    };
+    for (const TCase& c : cases) {
+        CAPTURE(c.What);
+        const TMixFormat f = MixFormatOf(c.Format.Format);
+        CHECK(f.ContainerBits == c.ContainerBits);
+        TMixBlocks blocks;
+        CHECK(blocks.Reset(f, 256) == (c.ContainerBits != 0));
+        if (c.ContainerBits == 0)
+            continue;
+        CHECK(f.Kind == c.Kind);
+        CHECK(f.Channels == c.Format.Format.nChannels);
+        CHECK(f.Frequency == 48000);
+    }
+}
