@@ -1,11 +1,23 @@
 #include "saverlib/core/ScrChildWatch.h"
 
+#include "framework/Application.h"
 #include "saverlib/core/ScrForms.h"
 
 namespace {
 
 constexpr const wchar_t* kWndProcProp = L"ScrChildWatchWndproc";
 constexpr const wchar_t* kRootProp = L"ScrChildWatchRoot";
+
+// Nothing may leave a window procedure: the system's frames lie between it and
+// any handler.
+template <class F> void Guarded(F&& Action)
+{
+    try {
+        Action();
+    } catch (...) {
+        Application->HandleCurrentException();
+    }
+}
 
 LRESULT CALLBACK WatchProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
@@ -19,7 +31,7 @@ LRESULT CALLBACK WatchProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
         case WM_PARENTNOTIFY:
             // Grandchildren are watched too.
             if (root)
-                root->ParentNotifyCheck(WParam, LParam);
+                Guarded([&] { root->ParentNotifyCheck(WParam, LParam); });
             return passOn();
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -30,8 +42,10 @@ LRESULT CALLBACK WatchProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
             if (!root)
                 return passOn();
             TMessage message{Msg, WParam, LParam, 0};
-            const LRESULT result = root->ChildWindowProc(Window, message) ? passOn() : message.Result;
-            root->DoScrAction();
+            bool pass = true;
+            Guarded([&] { pass = root->ChildWindowProc(Window, message); });
+            const LRESULT result = pass ? passOn() : message.Result;
+            Guarded([&] { root->DoScrAction(); });
             return result;
         }
         default:
