@@ -2,6 +2,7 @@
 
 #include "figures/Package.h"
 #include "figures/WinText.h"
+#include "framework/Handles.h"
 
 #include <windows.h>
 
@@ -13,36 +14,14 @@ namespace body {
 
 namespace {
 
-struct TFindHandle {
-    HANDLE h;
-    ~TFindHandle()
-    {
-        if (h != INVALID_HANDLE_VALUE)
-            FindClose(h);
-    }
-};
-
-struct TRegKey {
-    HKEY h = nullptr;
-    ~TRegKey()
-    {
-        if (h)
-            RegCloseKey(h);
-    }
-};
-
 // A folder's identity on its volume, so that a link leading back into the tree
 // is recognised as a folder already scanned.
 bool FolderId(const std::wstring& path, std::pair<unsigned long long, unsigned long long>* id)
 {
-    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
+    const TKernelHandle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
-    const bool ok = GetFileInformationByHandle(h, &info) != 0;
-    CloseHandle(h);
-    if (!ok)
+    if (!h || !GetFileInformationByHandle(h.Get(), &info))
         return false;
     id->first = info.dwVolumeSerialNumber;
     id->second = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
@@ -63,8 +42,8 @@ void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& s
 
     WIN32_FIND_DATAW fd;
     {
-        TFindHandle find{FindFirstFileW((folder + L"*.stk").c_str(), &fd)};
-        if (find.h != INVALID_HANDLE_VALUE) {
+        TFindHandle find(FindFirstFileW((folder + L"*.stk").c_str(), &fd));
+        if (find) {
             do {
                 if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     continue;
@@ -75,11 +54,11 @@ void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& s
                 if (dot != std::string::npos && (sep == std::string::npos || dot > sep))
                     stem.resize(dot);
                 pres.push_back(TPre{base + sub + name, sub + stem});
-            } while (FindNextFileW(find.h, &fd));
+            } while (FindNextFileW(find.Get(), &fd));
         }
     }
-    TFindHandle find{FindFirstFileW((folder + L"*").c_str(), &fd)};
-    if (find.h == INVALID_HANDLE_VALUE)
+    TFindHandle find(FindFirstFileW((folder + L"*").c_str(), &fd));
+    if (!find)
         return;
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -87,7 +66,7 @@ void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& s
         if (std::wcscmp(fd.cFileName, L".") == 0 || std::wcscmp(fd.cFileName, L"..") == 0)
             continue;
         Scan(pres, base, sub + NarrowUtf8(fd.cFileName) + "\\", visited);
-    } while (FindNextFileW(find.h, &fd));
+    } while (FindNextFileW(find.Get(), &fd));
 }
 
 // Titles compare as bytes after upper-casing with the system's mapping, so '\'
@@ -145,17 +124,17 @@ std::string DefaultFigureFolder()
 {
     // A 64-bit editor registers in the 64-bit view, a 32-bit one in the 32-bit view.
     for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-        TRegKey key;
+        TRegKeyHandle key;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE,
                 L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Morvane.exe", 0, KEY_READ | view,
-                &key.h)
+                key.Receive())
             != ERROR_SUCCESS)
             continue;
         // The value gets 260 characters; one more keeps a terminator the value may lack.
         wchar_t buf[261] = {};
         DWORD size = 260 * sizeof(wchar_t);
         DWORD type = 0;
-        if (RegQueryValueExW(key.h, L"Path", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size)
+        if (RegQueryValueExW(key.Get(), L"Path", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size)
                 == ERROR_SUCCESS
             && (type == REG_SZ || type == REG_EXPAND_SZ))
             return NarrowUtf8(buf) + "\\sticks";

@@ -46,9 +46,7 @@ void TBitmap::SetSize(int W, int H)
     FWidth = W;
     FHeight = H;
     if (W > 0 && H > 0) {
-        HDC screen = GetDC(nullptr);
-        HBITMAP b = CreateCompatibleBitmap(screen, W, H);
-        ReleaseDC(nullptr, screen);
+        HBITMAP b = CreateCompatibleBitmap(TWindowDC(nullptr), W, H);
         if (!b)
             throw EOutOfResources(
                 L"Out of system resources (bitmap " + IntToStr(W) + L"x" + IntToStr(H) + L")");

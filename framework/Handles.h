@@ -1,5 +1,6 @@
 // Owners for Windows handles, one kind each, used by every layer: GDI objects,
-// selections into a device context, device contexts, windows and kernel handles.
+// selections into a device context, device contexts, windows, kernel handles, file
+// searches, registry keys and loaded libraries.
 // Header-only, so that code below the framework (the figure renderer, the saver
 // library's base) can use it without linking the framework.
 #pragma once
@@ -147,24 +148,94 @@ private:
     HWND FWnd = nullptr;
 };
 
-// A kernel handle (file, process, thread, event) closed at the end. Files give
-// INVALID_HANDLE_VALUE on failure, other objects null: neither is closed.
-class TKernelHandle {
+// Owns one handle of a kind described by Traits (its type, its empty value, which
+// values count as open, and how to close one), and closes it at the end.
+template <class Traits> class TScopedHandle {
 public:
-    TKernelHandle() = default;
-    explicit TKernelHandle(HANDLE h) : FHandle(h) { }
-    TKernelHandle(const TKernelHandle&) = delete;
-    TKernelHandle& operator=(const TKernelHandle&) = delete;
-    ~TKernelHandle() { Reset(); }
-    HANDLE Get() const { return FHandle; }
-    bool Valid() const { return FHandle && FHandle != INVALID_HANDLE_VALUE; }
-    void Reset(HANDLE h = nullptr)
+    using THandle = typename Traits::THandle;
+
+    TScopedHandle() = default;
+    explicit TScopedHandle(THandle h) : FHandle(h) { }
+    TScopedHandle(const TScopedHandle&) = delete;
+    TScopedHandle& operator=(const TScopedHandle&) = delete;
+    TScopedHandle(TScopedHandle&& o) noexcept : FHandle(std::exchange(o.FHandle, Traits::Empty())) { }
+    TScopedHandle& operator=(TScopedHandle&& o) noexcept
+    {
+        if (this != &o)
+            Reset(std::exchange(o.FHandle, Traits::Empty()));
+        return *this;
+    }
+    ~TScopedHandle() { Reset(); }
+
+    THandle Get() const { return FHandle; }
+    bool Valid() const { return Traits::Valid(FHandle); }
+    explicit operator bool() const { return Valid(); }
+    // For functions that return a handle through a pointer: closes the one held.
+    THandle* Receive()
+    {
+        Reset();
+        return &FHandle;
+    }
+    THandle Release() { return std::exchange(FHandle, Traits::Empty()); }
+    void Reset(THandle h = Traits::Empty())
     {
         if (Valid())
-            CloseHandle(FHandle);
+            Traits::Close(FHandle);
         FHandle = h;
     }
 
 private:
-    HANDLE FHandle = nullptr;
+    THandle FHandle = Traits::Empty();
+};
+
+// Files give INVALID_HANDLE_VALUE on failure, other kernel objects null: neither is closed.
+struct TKernelHandleTraits {
+    using THandle = HANDLE;
+    static HANDLE Empty() { return nullptr; }
+    static bool Valid(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct TFindHandleTraits : TKernelHandleTraits {
+    static void Close(HANDLE h) { FindClose(h); }
+};
+struct TRegKeyTraits {
+    using THandle = HKEY;
+    static HKEY Empty() { return nullptr; }
+    static bool Valid(HKEY h) { return h != nullptr; }
+    static void Close(HKEY h) { RegCloseKey(h); }
+};
+struct TLibraryTraits {
+    using THandle = HMODULE;
+    static HMODULE Empty() { return nullptr; }
+    static bool Valid(HMODULE h) { return h != nullptr; }
+    static void Close(HMODULE h) { FreeLibrary(h); }
+};
+
+struct TIconTraits {
+    using THandle = HICON;
+    static HICON Empty() { return nullptr; }
+    static bool Valid(HICON h) { return h != nullptr; }
+    static void Close(HICON h) { DestroyIcon(h); }
+};
+
+// A kernel handle (file, process, thread, event, snapshot).
+using TKernelHandle = TScopedHandle<TKernelHandleTraits>;
+// A file search from FindFirstFile.
+using TFindHandle = TScopedHandle<TFindHandleTraits>;
+// An open registry key.
+using TRegKeyHandle = TScopedHandle<TRegKeyTraits>;
+// An icon this code created (not one loaded from resources, which the system shares).
+using TIconHandle = TScopedHandle<TIconTraits>;
+
+// A loaded library, with typed access to its exports.
+class TLibraryHandle : public TScopedHandle<TLibraryTraits> {
+public:
+    using TScopedHandle::TScopedHandle;
+
+    FARPROC Proc(const char* name) const { return Valid() ? GetProcAddress(Get(), name) : nullptr; }
+    // An exported function as its real type; null when missing.
+    template <class F> F ProcAs(const char* name) const
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(Proc(name)));
+    }
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/Handles.h"
 #include "saverlib/core/ScrAboutDialog.h"
 
 namespace {
@@ -237,12 +238,10 @@ const std::uint8_t* ScrAboutIconImage()
 
 void DefaultAboutDialog(HWND parent)
 {
-    HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(ScrAboutIconImage()), kScrAboutIconBytes, TRUE,
-        0x00030000, 32, 32, LR_DEFAULTCOLOR);
+    const TIconHandle icon(CreateIconFromResourceEx(const_cast<BYTE*>(ScrAboutIconImage()),
+        kScrAboutIconBytes, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR));
     TemplateWriter writer;
     BuildAboutTemplate(writer);
-    DialogBoxIndirectParamW(
-        GetModuleHandleW(nullptr), writer.Template(), parent, AboutProc, reinterpret_cast<LPARAM>(icon));
-    if (icon)
-        DestroyIcon(icon);
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), writer.Template(), parent, AboutProc,
+        reinterpret_cast<LPARAM>(icon.Get()));
 }

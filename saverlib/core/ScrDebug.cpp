@@ -4,7 +4,7 @@
 #include <cstring>
 #include <windows.h>
 
-#include "saverlib/core/ScrHandles.h"
+#include "framework/Handles.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool ToDebugger(const TraceSettings& s)
 
 void WriteMarker(const char* destination)
 {
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kScrDebugMarkerKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
             KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr)
         != ERROR_SUCCESS)

@@ -4,7 +4,7 @@
 
 namespace {
 
-TScrLibrary LoadFrom(const std::wstring& folder, const wchar_t* name)
+TLibraryHandle LoadFrom(const std::wstring& folder, const wchar_t* name)
 {
     if (folder.empty())
         return {};
@@ -15,7 +15,7 @@ TScrLibrary LoadFrom(const std::wstring& folder, const wchar_t* name)
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return {};
     // The altered search path makes the library's own imports resolve from its folder.
-    return TScrLibrary(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    return TLibraryHandle(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
 } // namespace
@@ -45,14 +45,14 @@ std::wstring ScrProgramFolder()
     }
 }
 
-TScrLibrary ScrLoadSystemLibrary(const wchar_t* name)
+TLibraryHandle ScrLoadSystemLibrary(const wchar_t* name)
 {
     return LoadFrom(ScrSystemFolder(), name);
 }
 
-TScrLibrary ScrLoadServiceLibrary(const wchar_t* name)
+TLibraryHandle ScrLoadServiceLibrary(const wchar_t* name)
 {
-    if (TScrLibrary library = LoadFrom(ScrProgramFolder(), name))
+    if (TLibraryHandle library = LoadFrom(ScrProgramFolder(), name))
         return library;
     return LoadFrom(ScrSystemFolder(), name);
 }

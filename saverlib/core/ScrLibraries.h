@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "saverlib/core/ScrHandles.h"
+#include "framework/Handles.h"
 
 // A library of the system, from the system folder.
-TScrLibrary ScrLoadSystemLibrary(const wchar_t* name);
+TLibraryHandle ScrLoadSystemLibrary(const wchar_t* name);
 // A hot-corner service library: the program's folder first, then the system folder.
-TScrLibrary ScrLoadServiceLibrary(const wchar_t* name);
+TLibraryHandle ScrLoadServiceLibrary(const wchar_t* name);
 
 std::wstring ScrProgramFolder();
 std::wstring ScrSystemFolder();

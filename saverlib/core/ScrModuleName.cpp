@@ -8,7 +8,7 @@
 #include <vector>
 #include <winperf.h>
 
-#include "saverlib/core/ScrHandles.h"
+#include "framework/Handles.h"
 #include "saverlib/core/ScrLibraries.h"
 #include "saverlib/core/ScrModuleName.h"
 
@@ -29,7 +29,7 @@ bool IsNtFamily()
 // The "Counters" list of English performance-counter names.
 std::vector<char> ReadCounterNames()
 {
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009", 0,
             KEY_READ, key.Receive())
         != ERROR_SUCCESS)
@@ -202,7 +202,7 @@ std::string ModuleNameByPerformanceData(DWORD processId)
 
 std::string ModuleNameBySnapshot(DWORD processId)
 {
-    TScrLibrary kernel = ScrLoadSystemLibrary(L"KERNEL32.DLL");
+    TLibraryHandle kernel = ScrLoadSystemLibrary(L"KERNEL32.DLL");
     using SnapshotProc = HANDLE(WINAPI*)(DWORD, DWORD);
     using WalkProc = BOOL(WINAPI*)(HANDLE, tagPROCESSENTRY32*);
     auto snapshot = kernel.ProcAs<SnapshotProc>("CreateToolhelp32Snapshot");
@@ -211,20 +211,19 @@ std::string ModuleNameBySnapshot(DWORD processId)
     if (!snapshot || !first || !next)
         return {};
 
-    const HANDLE processes = snapshot(TH32CS_SNAPPROCESS, 0);
-    if (processes == INVALID_HANDLE_VALUE)
+    const TKernelHandle processes(snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!processes)
         return {};
     std::string fileName;
     tagPROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
-    for (BOOL more = first(processes, &entry); more; more = next(processes, &entry)) {
+    for (BOOL more = first(processes.Get(), &entry); more; more = next(processes.Get(), &entry)) {
         if (entry.th32ProcessID == processId) {
             fileName = entry.szExeFile;
             break;
         }
         entry.dwSize = sizeof entry;
     }
-    CloseHandle(processes);
     return fileName.empty() ? std::string() : ScrBareModuleName(fileName);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/Handles.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/core/ScrLibraries.h"
 #include "saverlib/core/ScrSysServices.h"
@@ -143,9 +144,8 @@ HWND CheckForGlimmet(const std::function<void(const std::string&)>& Report)
             Report("Error creating Glimmet process");
             return nullptr;
         }
-        const DWORD idle = WaitForInputIdle(process.hProcess, 2000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        const TKernelHandle thread(process.hThread), child(process.hProcess);
+        const DWORD idle = WaitForInputIdle(child.Get(), 2000);
         if (idle == WAIT_TIMEOUT) {
             Report("Glimmet never becomes idle");
             return nullptr;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "saverlib/core/ScrDebug.h"
-#include "saverlib/core/ScrHandles.h"
+#include "framework/Handles.h"
 #include "saverlib/core/ScrLibraries.h"
 
 namespace {
@@ -60,7 +60,7 @@ constexpr DWORD kNoLimit = 0xFFFFFFFF;
 
 void InitialiseRegistry()
 {
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kScrSaversKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
             nullptr, key.Receive(), nullptr)
         != ERROR_SUCCESS)
@@ -93,7 +93,7 @@ int GetSysValue(TScrSysValue kind, TComponent* owner)
         return -1;
     const SysValuePlace& place = kSysValuePlaces[index];
 
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, place.key, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return place.fallback;
     // Whatever the stored type, its first four bytes are the number.
@@ -113,7 +113,7 @@ void ScrResetSysValueCache()
 
 bool DefaultVerifyPasswordDialog(HWND parent)
 {
-    TScrLibrary library = ScrLoadSystemLibrary(L"PASSWORD.CPL");
+    TLibraryHandle library = ScrLoadSystemLibrary(L"PASSWORD.CPL");
     if (!library) {
         ScrDebugMsg("DefaultVerifyPasswordDialog: unable to load pwd-provider library. Aborting");
         return true;
@@ -137,7 +137,7 @@ bool DefaultVerifyPasswordDialog(HWND parent)
 
 void DefaultChangePasswordDialog(HWND parent)
 {
-    TScrLibrary library = ScrLoadSystemLibrary(L"MPR.DLL");
+    TLibraryHandle library = ScrLoadSystemLibrary(L"MPR.DLL");
     if (!library)
         return;
     using ChangeProc = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
@@ -157,7 +157,7 @@ bool CheckForHots()
 {
     bool running = false;
     for (const wchar_t* name : kHotLibraries) {
-        TScrLibrary library = ScrLoadServiceLibrary(name);
+        TLibraryHandle library = ScrLoadServiceLibrary(name);
         if (!library)
             continue;
         using DetectProc = BOOL(WINAPI*)();
@@ -171,7 +171,7 @@ bool CheckForHots()
 void NotifyHots()
 {
     for (const wchar_t* name : kHotLibraries) {
-        TScrLibrary library = ScrLoadServiceLibrary(name);
+        TLibraryHandle library = ScrLoadServiceLibrary(name);
         if (!library)
             continue;
         using ChangedProc = void(WINAPI*)();

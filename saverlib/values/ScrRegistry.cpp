@@ -1,6 +1,6 @@
 #include "saverlib/values/ScrRegistry.h"
 
-#include "saverlib/core/ScrHandles.h"
+#include "framework/Handles.h"
 
 #include <vector>
 
@@ -20,13 +20,13 @@ namespace {
 
 // Values may be written as well as read through the key, so it is opened with
 // full access either way.
-bool OpenKey(const String& Path, TScrRegKey& Key)
+bool OpenKey(const String& Path, TRegKeyHandle& Key)
 {
     return RegOpenKeyExW(HKEY_CURRENT_USER, RegKeyOfPath(Path).c_str(), 0, KEY_ALL_ACCESS, Key.Receive())
         == ERROR_SUCCESS;
 }
 
-bool CreateKey(const String& Path, TScrRegKey& Key)
+bool CreateKey(const String& Path, TRegKeyHandle& Key)
 {
     return RegCreateKeyExW(HKEY_CURRENT_USER, RegKeyOfPath(Path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                KEY_ALL_ACCESS, nullptr, Key.Receive(), nullptr)
@@ -37,7 +37,7 @@ bool CreateKey(const String& Path, TScrRegKey& Key)
 
 bool ReadRegDword(const String& Path, int* Result)
 {
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (!OpenKey(Path, key))
         return false;
     // Zeroed first: a shorter stored value leaves the upper bytes as they were.
@@ -54,7 +54,7 @@ bool ReadRegDword(const String& Path, int* Result)
 
 void WriteRegDword(const String& Path, int Value)
 {
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (!CreateKey(Path, key))
         return;
     const DWORD value = static_cast<DWORD>(Value);
@@ -64,7 +64,7 @@ void WriteRegDword(const String& Path, int Value)
 
 bool ReadRegString(const String& Path, String& Result)
 {
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (!OpenKey(Path, key))
         return false;
     const String name = RegValueNameOfPath(Path);
@@ -89,7 +89,7 @@ bool ReadRegString(const String& Path, String& Result)
 
 void WriteRegString(const String& Path, const String& Value)
 {
-    TScrRegKey key;
+    TRegKeyHandle key;
     if (!CreateKey(Path, key))
         return;
     RegSetValueExW(key.Get(), RegValueNameOfPath(Path).c_str(), 0, REG_SZ,

@@ -1,5 +1,6 @@
 #include "saverlib/values/ScrVScreenMode.h"
 
+#include "framework/Handles.h"
 #include "framework/SysUtils.h"
 #include "saverlib/values/ScrRegistry.h"
 #include "saverlib/values/ScrValueText.h"
@@ -52,10 +53,8 @@ bool TScrVScreenMode::EnumMode(int Index, TScrScreenMode& Mode)
 
 TScrScreenMode TScrVScreenMode::CurrentScreen()
 {
-    HDC screen = GetDC(nullptr);
+    const TWindowDC screen(nullptr);
     const int bpp = screen ? GetDeviceCaps(screen, BITSPIXEL) : 0;
-    if (screen)
-        ReleaseDC(nullptr, screen);
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), bpp};
 }
 

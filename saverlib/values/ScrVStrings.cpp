@@ -1,5 +1,6 @@
 #include "saverlib/values/ScrVStrings.h"
 
+#include "framework/Handles.h"
 #include "saverlib/values/ScrRegistry.h"
 
 // ---- TScrShieldedStringList ---------------------------------------------------------
@@ -173,8 +174,8 @@ void TScrVFileList::ItemsNeeded()
         const size_t slash = mask.find_last_of(L"\\/:");
         const String folder = slash == String::npos ? String() : mask.substr(0, slash + 1);
         WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW(mask.c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
+        const TFindHandle search(FindFirstFileW(mask.c_str(), &found));
+        if (!search)
             continue;
         do {
             const String path = folder + found.cFileName;
@@ -187,8 +188,7 @@ void TScrVFileList::ItemsNeeded()
             items->Add(path);
             if (items->Count() > kLongList)
                 SetFillCursor(LoadCursorW(nullptr, IDC_WAIT));
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &found));
     }
     if (items->Count() > kLongList)
         SetFillCursor(remembered);
