@@ -265,8 +265,11 @@ void TSaverForm::Tick(std::uint32_t Now)
         if (HandleAllocated())
             InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new area
     }
-    if (HandleAllocated())
+    if (HandleAllocated()) {
         FFrame.CopyChanged(Canvas()->Handle(), FArea.left, FArea.top);
+        if (OnFrameShown)
+            OnFrameShown(this);
+    }
     FParade.DropOldestIfHidden(oldestVisible);
     TraceResources(Now);
 }

@@ -43,6 +43,10 @@ public:
     const TFigureCache& Figures() const { return FFigures; }
     const TOffscreenFrame& Frame() const { return FFrame; }
 
+    // Called after each frame reached the window, posed with bandLevels (for benchmarks
+    // that time what the screen shows).
+    TNotifyEvent OnFrameShown;
+
     // Left channel bands 0..5, then the right channel; read by every figure's pose.
     body::TBandLevels bandLevels{};
 
