@@ -1,6 +1,7 @@
 #include "framework/ComControls.h"
 
 #include "framework/SysUtils.h"
+#include "framework/TextFit.h"
 
 #include <commctrl.h>
 
@@ -414,6 +415,26 @@ void TPageControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     LayoutPages();
+}
+
+void TPageControl::FitContentsToText()
+{
+    const RECT r = DisplayRect();
+    int gw = 0, gh = 0;
+    for (TTabSheet* p : FPages) {
+        FitChildrenToText(p);
+        gw = std::max<int>(gw, p->Width() - (r.right - r.left));
+        gh = std::max<int>(gh, p->Height() - (r.bottom - r.top));
+    }
+    if (HandleAllocated() && !FPages.empty()) {
+        RECT last{};
+        if (SendMessageW(Handle(), TCM_GETITEMRECT, FPages.size() - 1, reinterpret_cast<LPARAM>(&last)))
+            gw = std::max<int>(gw, last.right + ScaleToPPI(4, CurrentPPI()) - ClientWidth());
+    }
+    if (gw > 0 || gh > 0)
+        SetBounds(Left(), Top(), Width() + gw, Height() + gh);
+    else
+        LayoutPages();
 }
 
 void TPageControl::Loaded()

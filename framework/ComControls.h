@@ -117,6 +117,9 @@ public:
     void WndProc(TMessage& Message) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void Loaded() override;
+    // Each page gets the room its text needs; the control grows by what the
+    // largest page needs, and wide enough to show every tab in its row.
+    void FitContentsToText() override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;

@@ -9,6 +9,7 @@
 
 const TEnumInfo AlignInfo{{L"alNone", L"alTop", L"alBottom", L"alLeft", L"alRight", L"alClient"}};
 const TEnumInfo AlignmentInfo{{L"taLeftJustify", L"taRightJustify", L"taCenter"}};
+const TEnumInfo AnchorsInfo{{L"akLeft", L"akTop", L"akRight", L"akBottom"}};
 const TEnumInfo ModalResultInfo{
     {L"mrNone", L"mrOk", L"mrCancel", L"mrAbort", L"mrRetry", L"mrIgnore", L"mrYes", L"mrNo"}};
 
@@ -82,6 +83,7 @@ KV_CLASS_IMPL(TControl)
         ColorProp<TControl>(L"Color", &TControl::SetColor),
         IntProp<TControl>(L"Cursor", &TControl::SetCursor),
         EnumProp<TControl, TAlign>(L"Align", AlignInfo, &TControl::SetAlign),
+        SetOfProp<TControl, TAnchorKind>(L"Anchors", AnchorsInfo, &TControl::SetAnchors),
         BoolProp<TControl>(L"ParentFont", &TControl::SetParentFont),
         ObjectProp<TControl>(L"Font", &TControl::Font), EventProp<TControl>(L"OnClick", &TControl::OnClick),
         EventProp<TControl>(L"OnDblClick", &TControl::OnDblClick)};
@@ -293,6 +295,26 @@ void TControl::ScaleBy(int M, int D)
         FFont->SetHeight(MulDiv(FFont->Height(), M, D));
         FParentFont = false;
     }
+}
+
+bool TControl::TextFitSize(SIZE&)
+{
+    return false;
+}
+
+int TControl::CurrentPPI() const
+{
+    for (const TControl* c = this; c; c = c->FParent)
+        if (auto* f = dynamic_cast<const TCustomForm*>(c))
+            return f->PixelsPerInch();
+    return 96;
+}
+
+void TControl::RecordDesign()
+{
+    FDesign.Bounds = BoundsRect();
+    FDesign.FontHeight = FParentFont ? 0 : FFont->Height();
+    FDesign.Valid = true;
 }
 
 void TControl::Click()

@@ -14,6 +14,11 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 extern const TEnumInfo AlignInfo;
 extern const TEnumInfo AlignmentInfo;
+// The parent's edges a control keeps its distance to when the parent grows to make
+// room for text (left and top by default).
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+extern const TEnumInfo AnchorsInfo;
 
 enum TControlStyleFlag {
     csAcceptsControls,
@@ -126,6 +131,23 @@ public:
     void Refresh() { Repaint(); }
     // Multiplies position, size and font height by M / D (DPI scaling).
     virtual void ScaleBy(int M, int D);
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value) { FAnchors = Value; }
+    // The smallest size that shows the control's whole text in its current font,
+    // for text that wraps at the current width; false for a control without text
+    // to fit. The form grows controls to it (see TextFit.h).
+    virtual bool TextFitSize(SIZE& Size);
+    // The dots per inch the control is laid out for: its form's (96 without one).
+    int CurrentPPI() const;
+    // Where the form resource put the control and its own font's height, at 96 DPI;
+    // a form lays its controls out from these for each DPI.
+    struct TDesign {
+        RECT Bounds{};
+        int FontHeight = 0; // 0: the parent's font
+        bool Valid = false;
+    };
+    const TDesign& Design() const { return FDesign; }
+    void RecordDesign();
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -154,6 +176,8 @@ private:
     bool FParentFont = true;
     TCursor FCursor = crDefault;
     TAlign FAlign = alNone;
+    TAnchors FAnchors{akLeft, akTop};
+    TDesign FDesign;
 };
 
 // Whether Key (a character) is the accelerator of Caption ("&Mouse" has 'm').

@@ -4,6 +4,7 @@
 #include "framework/FormReader.h"
 #include "framework/StdControls.h"
 #include "framework/SysUtils.h"
+#include "framework/TextFit.h"
 
 #include <algorithm>
 
@@ -27,11 +28,35 @@ bool InitInheritedComponent(TComponent* Root, TClass cls)
 }
 
 namespace {
-int SystemDpi()
+// The DPI of the monitor a window is on; the system's where the system cannot say
+// (before Windows 10, or a process that is not per-monitor aware).
+int WindowDpi(HWND Wnd)
 {
-    TWindowDC dc(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    return dpi > 0 ? dpi : 96;
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto get = reinterpret_cast<TGetDpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = get ? get(Wnd) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : SystemPPI();
+}
+
+void RecordDesigns(TWinControl* Parent, TComponent* Root)
+{
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        TControl* c = Parent->Controls(i);
+        // Controls that other controls make for themselves are theirs to place.
+        if (c->Owner() == Root)
+            c->RecordDesign();
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            RecordDesigns(w, Root);
+    }
+}
+
+void RealignAll(TWinControl* Parent)
+{
+    Parent->Realign();
+    for (int i = 0; i < Parent->ControlCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i)))
+            RealignAll(w);
 }
 } // namespace
 
@@ -66,11 +91,14 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0)
         UnregisterModule(this);
         throw;
     }
-    // Designed in pixels at 96 DPI.
-    int dpi = SystemDpi();
-    if (dpi != 96)
-        ScaleBy(dpi, 96);
-    FPixelsPerInch = dpi;
+    if (!plain) {
+        // Designed in pixels at 96 DPI.
+        RecordDesign();
+        RecordDesigns(this, this);
+        FDesignClientWidth = FWantClientWidth;
+        FDesignClientHeight = FWantClientHeight;
+    }
+    LayOut(SystemPPI());
 }
 
 TCustomForm::~TCustomForm()
@@ -421,15 +449,55 @@ void TCustomForm::DialogKey(TMessage& Message)
     }
 }
 
-void TCustomForm::ApplyDpi(int dpi)
+void TCustomForm::PlaceFromDesign(TWinControl* Parent, int dpi, int old)
 {
-    if (dpi <= 0 || dpi == FPixelsPerInch)
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        TControl* c = Parent->Controls(i);
+        const TDesign& d = c->Design();
+        if (d.Valid) {
+            if (d.FontHeight != 0)
+                c->Font()->SetHeight(MulDiv(d.FontHeight, dpi, 96));
+            const RECT& b = d.Bounds;
+            c->SetBounds(MulDiv(b.left, dpi, 96), MulDiv(b.top, dpi, 96), MulDiv(b.right - b.left, dpi, 96),
+                MulDiv(b.bottom - b.top, dpi, 96));
+        } else if (c->Owner() == this && dpi != old) {
+            // Made by the form's code after loading: scaled from where it is. Its
+            // children are scaled below, with their own designs.
+            c->TControl::ScaleBy(dpi, old);
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            PlaceFromDesign(w, dpi, old);
+    }
+}
+
+void TCustomForm::LayOut(int dpi)
+{
+    if (dpi <= 0)
         return;
-    int old = FPixelsPerInch;
+    const int old = FPixelsPerInch;
     FPixelsPerInch = dpi;
-    for (int i = 0; i < ControlCount(); ++i)
-        Controls(i)->ScaleBy(dpi, old);
-    Font()->SetHeight(MulDiv(Font()->Height(), dpi, old));
+    // The form's font first: the controls with the parent's font follow it.
+    if (Design().Valid)
+        Font()->SetHeight(MulDiv(Design().FontHeight, dpi, 96));
+    else if (dpi != old)
+        Font()->SetHeight(MulDiv(Font()->Height(), dpi, old));
+    PlaceFromDesign(this, dpi, old);
+    if (FDesignClientWidth > 0)
+        SetClientWidth(MulDiv(FDesignClientWidth, dpi, 96));
+    if (FDesignClientHeight > 0)
+        SetClientHeight(MulDiv(FDesignClientHeight, dpi, 96));
+    RealignAll(this);
+    // Text is measured in the fonts the windows use, and page controls know their
+    // tabs' height only from their window.
+    if (HandleAllocated())
+        FitControlsToText(this);
+}
+
+void TCustomForm::WindowsCreated()
+{
+    TWinControl::WindowsCreated();
+    // The window is on its monitor now, whose DPI may differ from the system's.
+    LayOut(WindowDpi(Handle()));
 }
 
 void TCustomForm::WndProc(TMessage& Message)
@@ -472,10 +540,12 @@ void TCustomForm::WndProc(TMessage& Message)
             }
             break;
         case WM_DPICHANGED: {
-            ApplyDpi(HIWORD(Message.WParam));
-            auto* r = reinterpret_cast<RECT*>(Message.LParam);
+            // The system's suggestion places the window on the new monitor; a form
+            // designed with a client size then takes the size its layout needs there.
+            const auto* r = reinterpret_cast<const RECT*>(Message.LParam);
             SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                 SWP_NOZORDER | SWP_NOACTIVATE);
+            LayOut(HIWORD(Message.WParam));
             Message.Result = 0;
             return;
         }

@@ -69,6 +69,9 @@ public:
     void WndProc(TMessage& Message) override;
     void SetVisible(bool Value) override;
     bool Showing() const override;
+    // The dots per inch the form is laid out for: its monitor's once it has a
+    // window, the system's before. Sizes in the form resource are at 96.
+    int PixelsPerInch() const { return FPixelsPerInch; }
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -79,11 +82,15 @@ protected:
     // button (or the focused one), Escape the cancel button.
     virtual void DialogKey(TMessage& Message);
     static void BroadcastDialogChar(TWinControl* Parent, TMessage& Message);
-    // The form was made from a resource; sizes were scaled from 96 DPI to this.
-    int DesignedPixelsPerInch() const { return FPixelsPerInch; }
+    void WindowsCreated() override;
 
 private:
-    void ApplyDpi(int dpi);
+    // Lays the form out for dpi: fonts, places and sizes from the design (what
+    // the code made after loading, scaled from where it is), then room for text
+    // once the windows exist.
+    void LayOut(int dpi);
+    void PlaceFromDesign(TWinControl* Parent, int dpi, int old);
+    int FDesignClientWidth = -1, FDesignClientHeight = -1;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;
     TModalResult FModalResult = mrNone;

@@ -1,6 +1,7 @@
 #include "framework/ListControls.h"
 
 #include "framework/SysUtils.h"
+#include "framework/TextFit.h"
 
 #include <algorithm>
 
@@ -260,6 +261,20 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner)
 TCustomComboBox::~TCustomComboBox()
 {
     DestroyHandle();
+}
+
+bool TCustomComboBox::TextFitSize(SIZE& Size)
+{
+    LONG widest = 0;
+    for (int i = 0; i < FItems->Count(); ++i)
+        widest = std::max(widest, MeasureText(Font(), FItems->Strings(i), DT_SINGLELINE | DT_NOPREFIX, 0).cx);
+    if (widest == 0)
+        return false;
+    const int ppi = CurrentPPI();
+    // The button is a scroll bar's width; the edit's frame and margins take the rest.
+    const int button = MulDiv(GetSystemMetrics(SM_CXVSCROLL), ppi, SystemPPI());
+    Size = SIZE{widest + button + ScaleToPPI(10, ppi), Height()};
+    return true;
 }
 
 void TCustomComboBox::CreateParams(TCreateParams& Params)

@@ -97,6 +97,8 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
     void WndProc(TMessage& Message) override;
+    // Wide enough for the widest item beside the drop-down button.
+    bool TextFitSize(SIZE& Size) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;

@@ -2,8 +2,11 @@
 
 #include "framework/Form.h"
 #include "framework/SysUtils.h"
+#include "framework/TextFit.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 
 // ---- TLabel ------------------------------------------------------------------------
 
@@ -85,6 +88,19 @@ void TLabel::AdjustSize()
     SetBounds(Left(), Top(), FWordWrap ? Width() : static_cast<int>(r.right), r.bottom);
 }
 
+bool TLabel::TextFitSize(SIZE& Size)
+{
+    const String text = Text();
+    if (text.empty())
+        return false;
+    // The static window breaks lines at its width for every alignment but the
+    // plain left one without word wrap; "&" marks an accelerator there.
+    const bool wraps = FWordWrap || FAlignment != taLeftJustify;
+    const SIZE s = MeasureText(Font(), text, DT_EXPANDTABS | (wraps ? DT_WORDBREAK : 0), Width());
+    Size = SIZE{wraps ? std::max<LONG>(s.cx, Width()) : s.cx, s.cy};
+    return true;
+}
+
 void TLabel::WndProc(TMessage& Message)
 {
     if (Message.Msg == WM_NCHITTEST && !Cursor()) {
@@ -133,6 +149,20 @@ void TButtonControl::WndProc(TMessage& Message)
     TWinControl::WndProc(Message);
 }
 
+bool TButtonControl::TextFitSize(SIZE& Size)
+{
+    const String text = Text();
+    if (text.empty())
+        return false;
+    const int ppi = CurrentPPI();
+    const SIZE s = MeasureText(Font(), text, DT_SINGLELINE, 0);
+    // The box is 13 pixels at 96 DPI; the text follows it after a gap, with room
+    // for the focus rectangle around it.
+    const int box = ScaleToPPI(13, ppi);
+    Size = SIZE{box + ScaleToPPI(6, ppi) + s.cx + ScaleToPPI(2, ppi), std::max<LONG>(box, s.cy + ScaleToPPI(2, ppi))};
+    return true;
+}
+
 KV_CLASS_IMPL(TButton)
 {
     return {BoolProp<TButton>(L"Default", &TButton::SetDefault),
@@ -144,6 +174,18 @@ KV_CLASS_IMPL(TButton)
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner)
 {
     SetBounds(0, 0, 75, 25);
+}
+
+bool TButton::TextFitSize(SIZE& Size)
+{
+    const String text = Text();
+    if (text.empty())
+        return false;
+    const int ppi = CurrentPPI();
+    const SIZE s = MeasureText(Font(), text, DT_SINGLELINE, 0);
+    // The raised frame and the focus rectangle inside it, with air either side.
+    Size = SIZE{s.cx + ScaleToPPI(12, ppi), s.cy + ScaleToPPI(6, ppi)};
+    return true;
 }
 
 void TButton::CreateParams(TCreateParams& Params)
@@ -269,6 +311,17 @@ void TGroupBox::WndProc(TMessage& Message)
         return;
     }
     TWinControl::WndProc(Message);
+}
+
+bool TGroupBox::TextFitSize(SIZE& Size)
+{
+    const String text = Text();
+    if (text.empty())
+        return false;
+    const SIZE s = MeasureText(Font(), text, DT_SINGLELINE, 0);
+    // The caption is indented from the frame's corners on both sides.
+    Size = SIZE{s.cx + ScaleToPPI(20, CurrentPPI()), Height()};
+    return true;
 }
 
 void TGroupBox::CreateParams(TCreateParams& Params)

@@ -18,6 +18,7 @@ public:
     void SetText(const String& Value) override;
     void WndProc(TMessage& Message) override;
     void Loaded() override;
+    bool TextFitSize(SIZE& Size) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -38,6 +39,8 @@ public:
     virtual bool Checked() const { return false; }
     virtual void SetChecked(bool Value) { (void)Value; }
     void WndProc(TMessage& Message) override;
+    // A check box's or radio button's: the box, a gap and the text.
+    bool TextFitSize(SIZE& Size) override;
 
 protected:
     bool UsesOwnColors() const override { return true; }
@@ -56,6 +59,7 @@ public:
     // Sets the form's ModalResult to ours (when not mrNone), then OnClick.
     void Click() override;
     void WndProc(TMessage& Message) override;
+    bool TextFitSize(SIZE& Size) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -102,6 +106,8 @@ class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TComponent* AOwner);
     void WndProc(TMessage& Message) override;
+    // Wide enough for the caption in the frame's top edge.
+    bool TextFitSize(SIZE& Size) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;

@@ -3,6 +3,7 @@
 #include "framework/Application.h"
 #include "framework/Form.h"
 #include "framework/SysUtils.h"
+#include "framework/TextFit.h"
 #include "framework/WindowClass.h"
 
 #include <algorithm>
@@ -114,6 +115,7 @@ void TWinControl::CreateHandle()
     for (TControl* c : std::vector<TControl*>(FControls))
         if (auto* w = dynamic_cast<TWinControl*>(c))
             w->CreateHandle();
+    WindowsCreated();
     UpdateShowing();
 }
 
@@ -468,6 +470,11 @@ void TWinControl::ScaleBy(int M, int D)
     TControl::ScaleBy(M, D);
     for (TControl* c : std::vector<TControl*>(FControls))
         c->ScaleBy(M, D);
+}
+
+void TWinControl::FitContentsToText()
+{
+    FitChildrenToText(this);
 }
 
 void TWinControl::Realign()

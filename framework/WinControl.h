@@ -63,6 +63,9 @@ public:
     void ScaleBy(int M, int D) override;
     // Lays out child controls with an Align other than alNone.
     void Realign();
+    // Gives the child controls the room their text needs, growing this control
+    // when they no longer fit (TextFit.h).
+    virtual void FitContentsToText();
     // The brush the control's background is painted with (its Color).
     HBRUSH BackgroundBrush();
 
@@ -77,6 +80,8 @@ protected:
     virtual void DestroyWnd();
     // Called after the window exists, to give it state kept while there was none.
     virtual void InitializeWindow() { }
+    // Called when the window and its children's windows exist, before it is shown.
+    virtual void WindowsCreated() { }
     // Paints graphic child controls onto DC.
     void PaintControls(HDC DC);
     void FontChanged() override;

@@ -1,7 +1,9 @@
 // Prints what the running settings dialog shows, one line per child window, as
 // another program sees it: "class|text|flags", where flags holds V for a visible
 // window and F for the one with the keyboard focus. A list box adds its items as
-// "item|<text>" lines. Exit code 1 when the dialog is not there.
+// "item|<text>" lines. With the argument "where", each line is instead
+// "class|text|left top width height" in the dialog's client coordinates, so tests
+// click controls wherever the layout put them. Exit code 1 when the dialog is not there.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +12,8 @@
 namespace {
 
 HWND gFocus = nullptr;
+HWND gDialog = nullptr;
+bool gWhere = false;
 
 std::string Utf8(const std::wstring& s)
 {
@@ -34,6 +38,18 @@ BOOL CALLBACK PrintChild(HWND w, LPARAM)
 {
     wchar_t cls[64] = {};
     GetClassNameW(w, cls, 64);
+    if (gWhere) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        MapWindowPoints(HWND_DESKTOP, gDialog, reinterpret_cast<POINT*>(&r), 2);
+        std::wstring text = WindowText(w);
+        for (wchar_t& c : text)
+            if (c == L'\r' || c == L'\n')
+                c = L' ';
+        std::printf("%s|%s|%ld %ld %ld %ld\n", Utf8(cls).c_str(), Utf8(text).c_str(), r.left, r.top,
+            r.right - r.left, r.bottom - r.top);
+        return TRUE;
+    }
     std::string flags;
     if (IsWindowVisible(w))
         flags += 'V';
@@ -59,11 +75,13 @@ BOOL CALLBACK PrintChild(HWND w, LPARAM)
 
 } // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
+    gWhere = argc > 1 && lstrcmpW(argv[1], L"where") == 0;
     HWND dialog = FindWindowW(nullptr, L"Options for Kelvarin");
     if (!dialog)
         return 1;
+    gDialog = dialog;
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info))

@@ -40,19 +40,42 @@ find_dialog() {
     sleep 0.1
   done
   [ -n "$id" ] || return 1
-  eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=')"
-  OX=$X OY=$Y
+  eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  OX=$X OY=$Y DW=$WIDTH DH=$HEIGHT
   sleep 0.5
+  locate || return 1
   # No window manager gives it the keyboard: a click on its active tab does.
   click_at $TAB_AUDIO
 }
-# Client coordinates of the dialog's controls (96 DPI, no scaling under Xvfb).
 click_at() { xdotool mousemove $((OX + $1)) $((OY + $2)) click 1; sleep 0.4; }
-OK_BUTTON="245 411" CANCEL_BUTTON="333 411"
-LISTEN_BOX="22 366" SOURCE_BOX="270 366" BROWSE_BUTTON="322 242" DELAY_EDIT="86 336"
-DELAY_UP="98 332" DELAY_UNITS="140 336"
-# The wave view: 337 x 105 at (20, 38).
-wave_shot() { import -window root -crop "337x105+$((OX + 20))+$((OY + 38))" +repage "$1" 2>/dev/null; }
+# Where the dialog's controls are, in its client coordinates: the layout makes room
+# for the font's text, so they are looked up rather than assumed.
+locate() {
+  local where
+  where=$(timeout 30 "$KV_WINE_RUN" "$PEEK" where 2>/dev/null | tr -d '\r')
+  # box CLASS TEXT-PATTERN: "left top width height" of the first such window
+  box() { awk -F'|' -v c="$1" -v t="$2" '$1 == c && $2 ~ t { print $3; exit }' <<<"$where"; }
+  centre() { local l t w h; read -r l t w h <<<"$1"; echo "$((l + w / 2)) $((t + h / 2))"; }
+  local b
+  OK_BUTTON=$(centre "$(box Button '^OK$')")
+  CANCEL_BUTTON=$(centre "$(box Button '^Cancel$')")
+  LISTEN_BOX=$(read -r l t w h <<<"$(box Button '^Try to listen')"; echo "$((l + 8)) $((t + h / 2))")
+  SOURCE_BOX=$(centre "$(box ComboBox '^(What this computer plays|The recording device)$')")
+  BROWSE_BUTTON=$(centre "$(box Button '^Browse')")
+  b=$(box Edit '^[0-9]*$')
+  DELAY_EDIT=$(centre "$b")
+  # A few pixels inside the edit's left end, where its background shows.
+  DELAY_INSIDE=$(read -r l t w h <<<"$b"; echo "$((l + 4)) $((t + h / 2 - 3))")
+  DELAY_UP=$(read -r l t w h <<<"$(box msctls_updown32 '')"; echo "$((l + w / 2)) $((t + h / 4))")
+  DELAY_UNITS=$(centre "$(box ComboBox '^(seconds|minutes)$')")
+  # The wave view draws on its page without a window of its own: the top-left of
+  # the audio page, as designed.
+  WAVE_BOX=$(read -r l t w h <<<"$(box KvTTabSheet '^Audio$')"; echo "$((l + 8)) $((t + 8)) 337 105")
+  [ -n "$OK_BUTTON" ] && [ -n "$DELAY_EDIT" ] && [ -n "$WAVE_BOX" ]
+}
+wave_shot() { local l t w h; read -r l t w h <<<"$WAVE_BOX"; import -window root -crop "${w}x$h+$((OX + l))+$((OY + t))" +repage "$1" 2>/dev/null; }
+# The whole dialog.
+dialog_shot() { import -window root -crop "${DW}x$DH+$OX+$OY" +repage "$1"; }
 # Pixels of a picture near a colour (R,G,B in 0..255).
 count_colour() {
   convert "$1" -fuzz 24% -fill white -opaque "rgb($2)" -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
@@ -147,7 +170,7 @@ if start delay; then
   xdotool key End BackSpace BackSpace BackSpace type 61
   sleep 0.5
   # The field turns red: the edit's inside, right of the text.
-  [ "$(import -window root -crop "3x6+$((OX + 82))+$((OY + 330))" +repage -format '%[fx:mean.r>0.8&&mean.g<0.2&&mean.b<0.2?1:0]' info:)" = 1 ] ||
+  [ "$(import -window root -crop "3x6+$((OX + ${DELAY_INSIDE% *}))+$((OY + ${DELAY_INSIDE#* }))" +repage -format '%[fx:mean.r>0.8&&mean.g<0.2&&mean.b<0.2?1:0]' info:)" = 1 ] ||
     fail "delay: 61 minutes do not colour the field"
   click_at $OK_BUTTON
   sleep 1
@@ -237,7 +260,7 @@ if start tone; then
   wave_shot "$out/tone.png"
   rows=$(signal_rows "$out/tone.png")
   [ "$rows" -gt 20 ] || fail "tone: the wave view shows no signal ($rows rows)"
-  [ -n "$SHOTS" ] && import -window root -crop "373x425+$OX+$OY" +repage "$SHOTS/config-audio.png"
+  [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-audio.png"
 
   # Listening off: the picture stays still although the tone goes on; on again: it moves.
   click_at $LISTEN_BOX
@@ -257,9 +280,9 @@ if start tone; then
 
   if [ -n "$SHOTS" ]; then
     click_at $TAB_GENERAL
-    import -window root -crop "373x425+$OX+$OY" +repage "$SHOTS/config-general.png"
+    dialog_shot "$SHOTS/config-general.png"
     click_at $TAB_STICKS
-    import -window root -crop "373x425+$OX+$OY" +repage "$SHOTS/config-figures.png"
+    dialog_shot "$SHOTS/config-figures.png"
   fi
   click_at $CANCEL_BUTTON
   finish tone
@@ -297,7 +320,7 @@ if start noserver PULSE_SERVER=unix:/nonexistent/pulse; then
   sleep 1
   wave_shot "$out/noserver.png"
   [ "$(count_colour "$out/noserver.png" '0,255,0')" -gt 30 ] || fail "noserver: no text in the wave view"
-  [ -n "$SHOTS" ] && import -window root -crop "373x425+$OX+$OY" +repage "$SHOTS/config-nosound.png"
+  [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-nosound.png"
   click_at $CANCEL_BUTTON
   finish noserver
   traces "$out/noserver.err" | grep -q '^Config: the recorder cannot start: ' ||

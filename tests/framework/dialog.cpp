@@ -25,8 +25,13 @@ KV_CLASS_IMPL(TDialogForm)
     return {};
 }
 
+KV_CLASS_IMPL(TFitForm)
+{
+    return {};
+}
+
 void RegisterDialogClasses()
 {
     RegisterClasses({TProbeEdit::StaticClass(), TProbeListBox::StaticClass(), TProbeComboBox::StaticClass(),
-        TProbeTrackBar::StaticClass(), TDialogForm::StaticClass()});
+        TProbeTrackBar::StaticClass(), TDialogForm::StaticClass(), TFitForm::StaticClass()});
 }

@@ -67,4 +67,18 @@ public:
     TFormField<TButton> btnCancel{this, L"btnCancel"};
 };
 
+class TFitForm : public TForm {
+    KV_CLASS(TFitForm, TForm)
+public:
+    explicit TFitForm(TComponent* AOwner) : TForm(AOwner) { }
+    TFormField<TLabel> lblNarrow{this, L"lblNarrow"};
+    TFormField<TEdit> edRight{this, L"edRight"};
+    TFormField<TLabel> lblWrap{this, L"lblWrap"};
+    TFormField<TLabel> lblBeside{this, L"lblBeside"};
+    TFormField<TCheckBox> chkBelow{this, L"chkBelow"};
+    TFormField<TGroupBox> grpBox{this, L"grpBox"};
+    TFormField<TLabel> lblInGroup{this, L"lblInGroup"};
+    TFormField<TButton> btnOk{this, L"btnOk"};
+};
+
 void RegisterDialogClasses();
