@@ -6,7 +6,8 @@
 # server's time over the same span are printed beside it (they draw nothing of ours,
 # but the copies to the window and the messages pass through them).
 #   bench/render/saver_cpu_1920.sh [seconds, default 60] [build folder, default build/windows]
-# The prefix is the one of run_at_1920.sh (<build>/bench-1920).
+# The prefix is the one of run_at_1920.sh (<build>/bench-1920). With KV_CPU_PERF=<file>,
+# perf records where the saver's time goes into that file (read it with perf report).
 set -u
 cd "$(dirname "$0")/../.."
 MEASURE=${1:-60}
@@ -33,6 +34,11 @@ trap cleanup EXIT
 tools/winenv start >/dev/null || { echo "saver_cpu: the Wine environment did not start"; exit 1; }
 source tools/wine-env.sh
 
+# Listening on (the saver's default) unless KV_CPU_LISTEN=0, to tell the drawing's
+# share from the sound's.
+LISTEN=${KV_CPU_LISTEN:-1}
+wine reg add 'HKCU\Software\Veltrix\Kelvarin' /v EnableListening /t REG_DWORD /d "$LISTEN" /f >/dev/null 2>&1
+
 sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth "$((WARMUP + MEASURE + 30))" \
   sine 110 sine 440 sine 1260 sine 3000 tremolo 2 90 vol 0.5 2>/dev/null |
   pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
@@ -53,7 +59,12 @@ if ! kill -0 "$saver" 2>/dev/null; then
   exit 1
 fi
 s0=$(ticks "$saver"); w0=$( [ -n "$server" ] && ticks "$server" || echo 0); x0=$(ticks "$XVFB"); t0=$(date +%s.%N)
-sleep "$MEASURE"
+if [ -n "${KV_CPU_PERF:-}" ]; then
+  # Where the time goes: perf's samples of the saver process over the same span.
+  perf record -q -F 499 -p "$saver" -o "$KV_CPU_PERF" -- sleep "$MEASURE" >/dev/null 2>&1
+else
+  sleep "$MEASURE"
+fi
 s1=$(ticks "$saver"); w1=$( [ -n "$server" ] && ticks "$server" || echo 0); x1=$(ticks "$XVFB"); t1=$(date +%s.%N)
 if ! kill -0 "$saver" 2>/dev/null; then
   echo "saver_cpu: the saver ended before the measurement did"
@@ -61,9 +72,9 @@ if ! kill -0 "$saver" 2>/dev/null; then
 fi
 hz=$(getconf CLK_TCK)
 awk -v s="$((s1 - s0))" -v w="$((w1 - w0))" -v x="$((x1 - x0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
-  -v comm="$(cat "/proc/$saver/comm")" 'BEGIN {
+  -v comm="$(cat "/proc/$saver/comm")" -v listen="$LISTEN" 'BEGIN {
   wall = t1 - t0
-  printf "Kelvarin.scr /s at 1920 x 1080 with music, %.1f s measured after the warm-up (process %s):\n", wall, comm
+  printf "Kelvarin.scr /s at 1920 x 1080 with music, listening %s, %.1f s measured after the warm-up (process %s):\n", listen ? "on" : "off", wall, comm
   printf "  saver process  %7.2f s CPU  %5.2f%% of one core  %6.2f ms per 30 ms tick\n", s / hz, 100 * s / hz / wall, 1000 * s / hz / wall * 0.030
   printf "  wineserver     %7.2f s CPU  %5.2f%% of one core\n", w / hz, 100 * w / hz / wall
   printf "  X server       %7.2f s CPU  %5.2f%% of one core\n", x / hz, 100 * x / hz / wall
