@@ -93,7 +93,8 @@ bool TOffscreenFrame::Ensure(int Width, int Height)
             ++gObjectsAlive;
     }
     if (FDC) {
-        FBitmap = screen ? CreateCompatibleBitmap(screen, Width, Height) : nullptr;
+        FBitmap = screen && !FPreferDib ? CreateCompatibleBitmap(screen, Width, Height) : nullptr;
+        FDib = !FBitmap;
         if (!FBitmap) {
             // No screen to be compatible with: a plain 32-bit image serves as well.
             BITMAPINFO info = {};

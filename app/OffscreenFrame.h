@@ -39,6 +39,12 @@ public:
     // Makes the bitmap for a client area of Width x Height when it differs from the
     // current one; false when there is nothing to draw into (an empty area, or GDI refused).
     bool Ensure(int Width, int Height);
+    // Whether the bitmap is a DIB section (the default: under Wine it reaches the
+    // window in about half the time a screen-compatible bitmap takes) or compatible
+    // with the screen (when there is one). Takes effect with the next bitmap made; the
+    // render benchmark measures both.
+    void PreferDibSection(bool Dib) { FPreferDib = Dib; }
+    bool IsDibSection() const { return FDib; }
     HDC DC() const { return FDC; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -79,6 +85,7 @@ private:
     HBITMAP FBitmap = nullptr;
     HGDIOBJ FOldBitmap = nullptr;
     int FWidth = 0, FHeight = 0;
+    bool FPreferDib = true, FDib = false;
     // What the image holds (known after a clear or a frame), and what the window holds.
     TFrameDrawn FDrawn, FShown;
     bool FDrawnKnown = false, FShownKnown = false;

@@ -392,12 +392,72 @@ void BenchParade()
     }
 }
 
+// The off-screen image as a bitmap compatible with the screen and as a DIB section
+// (the saver's), at 1920 x 1080: clearing it whole, a 1440 x 1080 dancer's background,
+// and copying it whole to the window, per call, in the same run.
+void BenchFrameKinds()
+{
+    const int W = 1920, H = 1080;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KvFrameBench";
+    RegisterClassW(&wc);
+    const TWindowHandle wnd(CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, W, H,
+        nullptr, nullptr, wc.hInstance, nullptr));
+    std::printf("The off-screen image at %d x %d, per call: screen-compatible bitmap / DIB section (ratio):\n", W, H);
+    double results[2][3] = {};
+    for (int kind = 0; kind < 2; ++kind) {
+        TOffscreenFrame frame;
+        frame.PreferDibSection(kind == 1);
+        if (!frame.Ensure(W, H))
+            return;
+        if (kind == 0 && frame.IsDibSection())
+            std::printf("  (no screen here: both are DIB sections)\n");
+        const int iterations = 100;
+        double t0 = Now();
+        for (int i = 0; i < iterations; ++i)
+            frame.Clear();
+        GdiFlush();
+        results[kind][0] = (Now() - t0) / iterations;
+        HBRUSH brush = CreateSolidBrush(RGB(20, 30, 40));
+        const RECT dancer{240, -180, 1680, 1260};
+        t0 = Now();
+        for (int i = 0; i < iterations; ++i)
+            FillRect(frame.DC(), &dancer, brush);
+        GdiFlush();
+        results[kind][1] = (Now() - t0) / iterations;
+        DeleteObject(brush);
+        if (wnd) {
+            const TWindowDC wdc(wnd);
+            t0 = Now();
+            for (int i = 0; i < iterations; ++i) {
+                frame.CopyTo(wdc);
+                GdiFlush();
+            }
+            results[kind][2] = (Now() - t0) / iterations;
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    const char* names[] = {"clear the whole image", "fill a dancer's background", "copy the whole image"};
+    for (int k = 0; k < 3; ++k)
+        std::printf("  %-30s %7.3f / %7.3f ms (%4.2f)\n", names[k], results[0][k] * 1e3, results[1][k] * 1e3,
+            results[0][k] > 0 ? results[1][k] / results[0][k] : 0.0);
+}
+
 } // namespace
 
-// With the argument "parade" only the parade runs.
+// With the argument "parade" only the parade runs, with "frames" only the image kinds.
 int main(int argc, char** argv)
 {
-    const bool paradeOnly = argc > 1 && std::string(argv[1]) == "parade";
+    const std::string only = argc > 1 ? argv[1] : "";
+    const bool paradeOnly = only == "parade";
+    if (only == "frames") {
+        BenchFrameKinds();
+        return 0;
+    }
     std::vector<TFigure> figs;
     for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
         TFigure f;
@@ -419,6 +479,7 @@ int main(int argc, char** argv)
         BenchDraw(figs);
         BenchRings();
         BenchCaption(figs);
+        BenchFrameKinds();
     }
     BenchParade();
     return 0;
