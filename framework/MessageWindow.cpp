@@ -10,8 +10,8 @@ TMessageWindow::TMessageWindow(TWndMethod Method, const TMessageWindowParams& Pa
     RegisterClassOf(Params);
     // The window finds this object through the creation parameters (WM_NCCREATE).
     HWND w = CreateWindowExW(Params.ExStyle, Params.ClassName.c_str(), Params.Caption.c_str(), Params.Style,
-        Params.X, Params.Y, Params.Width, Params.Height, Params.Parent, nullptr, GetModuleHandleW(nullptr),
-        this);
+        Params.X, Params.Y, Params.Width, Params.Height, Params.Parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(Params.Id)), GetModuleHandleW(nullptr), this);
     if (!w)
         RaiseLastOSError(L"CreateWindowEx");
     FCreated = true;
@@ -19,7 +19,8 @@ TMessageWindow::TMessageWindow(TWndMethod Method, const TMessageWindowParams& Pa
 
 void TMessageWindow::RegisterClassOf(const TMessageWindowParams& Params)
 {
-    RegisterWindowClass({Params.ClassName, &TMessageWindow::WndProc, 0, Params.Icon, Params.Background});
+    RegisterWindowClass({Params.ClassName, &TMessageWindow::WndProc, Params.ClassStyle, Params.Icon,
+        Params.Background, Params.ArrowCursor});
 }
 
 TMessageWindow::~TMessageWindow()

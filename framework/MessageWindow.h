@@ -1,5 +1,5 @@
 // A window of the program's own class whose messages go to one method: the
-// application window, hidden utility windows and the default preview window.
+// application window, hidden utility windows and the preview windows.
 #pragma once
 
 #include "framework/Events.h"
@@ -14,9 +14,13 @@ struct TMessageWindowParams {
     DWORD ExStyle = WS_EX_TOOLWINDOW;
     int X = 0, Y = 0, Width = 0, Height = 0;
     HWND Parent = nullptr;
+    // A child window's identifier.
+    int Id = 0;
     // Class attributes, taken by the first window of a class name.
+    UINT ClassStyle = 0;
     HICON Icon = nullptr;
     HBRUSH Background = nullptr;
+    bool ArrowCursor = true;
     // The object is deleted with its window: for windows whose end someone
     // else decides (a host destroys a preview window, DeallocateHWnd).
     bool FreeWithWindow = false;

@@ -1,7 +1,6 @@
 #include "saverlib/core/ScrPreviewProxy.h"
 
 #include "framework/Application.h"
-#include "framework/WindowClass.h"
 #include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TPreviewProxy)
@@ -14,16 +13,51 @@ namespace {
 constexpr const wchar_t* kProxyClass = L"ScrProxyChildWindow";
 constexpr int kProxyControlId = 100;
 
+// Paints nothing: the preview form covers it, and the host shows through elsewhere.
+TMessageWindowParams ProxyWindowParams()
+{
+    TMessageWindowParams p;
+    p.ClassName = kProxyClass;
+    p.Caption = L"Proxy";
+    p.Style = WS_CHILD | WS_VISIBLE;
+    p.ExStyle = 0;
+    p.Id = kProxyControlId;
+    p.ClassStyle = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
+    p.ArrowCursor = false;
+    p.FreeWithWindow = true;
+    return p;
+}
+
 } // namespace
+
+// The proxy's child window: when something else destroys it (its host, say), the
+// proxy and its form go with it.
+class TPreviewProxy::TWindow : public TMessageWindow {
+public:
+    TWindow(const TMessageWindowParams& Params, TPreviewProxy* Proxy)
+        : TMessageWindow(TWndMethod(this, &TWindow::WndProc), Params), FProxy(Proxy)
+    {
+    }
+    // The proxy goes first and deletes this object itself.
+    void Detach() { FProxy = nullptr; }
+
+private:
+    void WndProc(TMessage& Message)
+    {
+        if (Message.Msg == WM_DESTROY && FProxy) {
+            TPreviewProxy* proxy = std::exchange(FProxy, nullptr);
+            proxy->HostDestroying();
+        }
+        Message.Result = DefWindowProcW(Handle(), Message.Msg, Message.WParam, Message.LParam);
+    }
+
+    TPreviewProxy* FProxy;
+};
 
 TPreviewProxy::TPreviewProxy(TComponent* AOwner) : TComponent(AOwner)
 {
     try {
-        // Paints nothing: the preview form covers it, and the host shows through elsewhere.
-        TWindowClass windowClass{kProxyClass, &TPreviewProxy::ProxyWndProc,
-            CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, nullptr, nullptr};
-        windowClass.ArrowCursor = false;
-        RegisterWindowClass(windowClass);
+        TMessageWindow::RegisterClassOf(ProxyWindowParams());
         FRegistered = true;
     } catch (const Exception&) {
         ScrDebugErr("Failed to register class for ScrProxyChildWindow");
@@ -39,12 +73,11 @@ TPreviewProxy::~TPreviewProxy()
         FForm = nullptr;
         form->Free();
     }
-    if (FChildWindow) {
+    if (FWindow) {
         // Detached first, so that its destruction does not come back here.
-        HWND window = FChildWindow;
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        FChildWindow = nullptr;
-        DestroyWindow(window);
+        TWindow* window = std::exchange(FWindow, nullptr);
+        window->Detach();
+        delete window;
     }
     FDestroying = false;
 }
@@ -60,14 +93,21 @@ void TPreviewProxy::SetHostWindow(HWND Host)
         return;
     RECT r = {};
     GetWindowRect(Host, &r);
-    // The window finds this proxy through the creation parameters (WM_NCCREATE).
-    HWND window = CreateWindowExW(0, kProxyClass, L"Proxy", WS_CHILD | WS_VISIBLE, 0, 0, r.right - r.left,
-        r.bottom - r.top, Host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProxyControlId)),
-        GetModuleHandleW(nullptr), this);
-    if (window) {
-        FChildWindow = window;
+    TMessageWindowParams p = ProxyWindowParams();
+    p.Width = r.right - r.left;
+    p.Height = r.bottom - r.top;
+    p.Parent = Host;
+    try {
+        FWindow = new TWindow(p, this);
         FHostSet = true;
+    } catch (const Exception&) {
+        // No window: the caller sees none and gives up on the preview.
     }
+}
+
+HWND TPreviewProxy::ChildWindow() const
+{
+    return FWindow ? FWindow->Handle() : nullptr;
 }
 
 void TPreviewProxy::SetChildForm(TCustomForm* Form)
@@ -104,26 +144,7 @@ void TPreviewProxy::HostDestroying()
         FForm = nullptr;
         form->Free();
     }
-    SetWindowLongPtrW(FChildWindow, GWLP_USERDATA, 0);
-    FChildWindow = nullptr;
+    FWindow = nullptr; // deleted with its window
     FDestroying = false;
     delete this;
-}
-
-LRESULT CALLBACK TPreviewProxy::ProxyWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    if (Msg == WM_NCCREATE) {
-        auto* created = static_cast<TPreviewProxy*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
-        SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    } else if (Msg == WM_DESTROY) {
-        auto* proxy = reinterpret_cast<TPreviewProxy*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
-        if (proxy && !proxy->FDestroying) {
-            try {
-                proxy->HostDestroying();
-            } catch (...) {
-                Application->HandleCurrentException();
-            }
-        }
-    }
-    return DefWindowProcW(Wnd, Msg, WParam, LParam);
 }

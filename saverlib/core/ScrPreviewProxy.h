@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "framework/Form.h"
+#include "framework/MessageWindow.h"
 
 class TPreviewProxy : public TComponent {
     KV_CLASS(TPreviewProxy, TComponent)
@@ -19,7 +20,7 @@ public:
     // The form whose lifetime the proxy now shares.
     void SetChildForm(TCustomForm* Form);
 
-    HWND ChildWindow() const { return FChildWindow; }
+    HWND ChildWindow() const;
     TCustomForm* Form() const { return FForm; }
     // False when the window class could not be registered (the run is ending then).
     bool Registered() const { return FRegistered; }
@@ -28,11 +29,12 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    static LRESULT CALLBACK ProxyWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    class TWindow;
     void HostDestroying();
 
     bool FHostSet = false;
-    HWND FChildWindow = nullptr;
+    // Deleted by the proxy, or with the window when something else destroys that first.
+    TWindow* FWindow = nullptr;
     bool FChildSet = false;
     TCustomForm* FForm = nullptr;
     bool FDestroying = false;
