@@ -285,7 +285,7 @@ bool TLoopbackCapture::Feed(const std::uint8_t* Data, int Frames)
             Data += static_cast<size_t>(used) * frameBytes;
         if (completed) {
             Deliver();
-            if (generation != FGeneration)
+            if (generation != FGeneration || !FRunning)
                 return false;
         }
     }
@@ -327,7 +327,8 @@ void TLoopbackCapture::Poll()
             FPacket.assign(data, data + static_cast<size_t>(frames) * frameBytes);
         FStream->Capture->ReleaseBuffer(frames);
         heard = true;
-        if (!Feed(silent ? nullptr : FPacket.data(), static_cast<int>(frames)) || generation != FGeneration)
+        // A listener that stopped or closed the stream hears no more of it.
+        if (!Feed(silent ? nullptr : FPacket.data(), static_cast<int>(frames)))
             break;
     }
     if (generation == FGeneration && FRunning) {

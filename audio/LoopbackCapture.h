@@ -66,7 +66,7 @@ private:
     void Open();
     void WndProc(TMessage& Message);
     // Feeds Frames frames (null: silence) to the blocks, telling the listeners of each
-    // completed one. False when a listener closed the source meanwhile.
+    // completed one. False when a listener stopped or closed the source meanwhile.
     bool Feed(const std::uint8_t* Data, int Frames);
     void Deliver();
 

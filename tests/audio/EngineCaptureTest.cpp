@@ -188,20 +188,27 @@ TEST_CASE("stop pauses, start goes on; close tells the listeners and empties the
     CHECK(std::count(log.begin(), log.end(), 12) == 1);
 }
 
-TEST_CASE("a listener may close the source while it is told of a block")
+TEST_CASE("a listener may stop or close the source while it is told of a block; no block follows")
 {
     TCom com;
-    TLoopbackCapture c(nullptr);
-    c.SetLoopback(false);
-    int told = 0;
-    c.OnSample = [&](TObject*) {
-        ++told;
-        c.Close();
-    };
-    c.Start();
-    Pump(1000);
-    CHECK(told == 1);
-    CHECK_FALSE(c.IsOpen());
+    for (const bool close : {false, true}) {
+        CAPTURE(close);
+        TLoopbackCapture c(nullptr);
+        c.SetLoopback(false);
+        int told = 0;
+        c.OnSample = [&](TObject*) {
+            ++told;
+            if (close)
+                c.Close();
+            else
+                c.Stop();
+        };
+        c.Start();
+        Pump(1000);
+        CHECK(told == 1);
+        CHECK(c.IsOpen() == !close);
+        CHECK_FALSE(c.IsRunning());
+    }
 }
 
 TEST_CASE("loopback: where the engine refuses it, the source stays closed and silent")
