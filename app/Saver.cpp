@@ -6,6 +6,8 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 
 #include <cstdio>
 #include <ctime>
@@ -61,6 +63,10 @@ bool HearPlayback()
 // Levels go to the trace about once a second, so that a run can be checked by ear.
 constexpr std::uint32_t kLevelTraceMs = 1000;
 
+// How long the constructor waits for a folder scan before leaving it to finish beside
+// the first frames.
+constexpr int kScanGraceMs = 20;
+
 // Resources go to the trace every few seconds (read by tools/soak.sh).
 constexpr std::uint32_t kResourceTraceMs = 5000;
 
@@ -88,6 +94,8 @@ std::string SaverFigureFolder()
     return body::DefaultFigureFolder();
 }
 
+std::function<std::vector<body::TPre>(const std::string& Folder)> gSaverCatalogueScan = SaverCatalogue;
+
 std::vector<body::TPre> SaverCatalogue(const std::string& Folder)
 {
     // An empty folder text would scan the whole drive before the first frame.
@@ -110,14 +118,55 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     std::srand(seconds);
     FRandom.seed(seconds);
 
-    const std::string folder = SaverFigureFolder();
-    std::vector<body::TPre> catalogue = SaverCatalogue(folder);
-    ScrDebugMsg(
-        "Figures: " + std::to_string(catalogue.size()) + " in the catalogue, folder '" + folder + "'");
-    FFigures.Assign(std::move(catalogue));
     // Should every entry fail to load, the built-in figures dance instead.
     FFigures.SetFallback(BuiltinCatalogue());
-    StartListening();
+    FFolder = SaverFigureFolder();
+    FScanStarted = GetTickCount();
+    if (FFolder.empty()) {
+        AssignCatalogue(BuiltinCatalogue(), FScanStarted);
+        return;
+    }
+    // A folder of thousands of files takes a good part of a second to list; the window
+    // shows black meanwhile instead of waiting for it, and the parade starts once the
+    // list is in, as it would have started after a scan done here. A quick scan (a
+    // missing or small folder) is in before the constructor returns.
+    FScan = std::async(
+        std::launch::async, [scan = gSaverCatalogueScan, folder = FFolder] { return scan(folder); });
+    TakeCatalogue(false);
+    if (!CatalogueReady()
+        && FScan.wait_for(std::chrono::milliseconds(kScanGraceMs)) == std::future_status::ready)
+        TakeCatalogue(true);
+}
+
+bool TSaverForm::TakeCatalogue(bool Wait)
+{
+    if (!FScan.valid())
+        return true;
+    if (!Wait && FScan.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    std::vector<body::TPre> catalogue;
+    try {
+        catalogue = FScan.get();
+    } catch (const std::exception& E) {
+        // Nothing listed: the built-in figures, as for a folder without figures.
+        ScrDebugErr(std::string("Figures: the folder cannot be listed: ") + E.what());
+        catalogue = BuiltinCatalogue();
+    }
+    AssignCatalogue(std::move(catalogue), FScanStarted);
+    return true;
+}
+
+void TSaverForm::AwaitCatalogue()
+{
+    TakeCatalogue(true);
+}
+
+void TSaverForm::AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_t Started)
+{
+    ScrDebugMsg(
+        "Figures: " + std::to_string(Catalogue.size()) + " in the catalogue, folder '" + FFolder + "'");
+    ScrDebugMsg("Figures: listed in " + std::to_string(GetTickCount() - Started) + " ms");
+    FFigures.Assign(std::move(Catalogue));
 }
 
 void TSaverForm::StartListening()
@@ -174,6 +223,9 @@ void TSaverForm::SourceEvent(TObject* Sender, TSourceNotify Kind)
 
 TSaverForm::~TSaverForm()
 {
+    // A scan still running is waited for: it owns nothing of the form's.
+    if (FScan.valid())
+        FScan.wait();
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);
@@ -249,6 +301,9 @@ void TSaverForm::Tick(std::uint32_t Now)
     // neither be seen nor leave the screen.
     if (!FFrame.Ensure(width, height))
         return;
+    // The parade waits for the catalogue; the window is black until then.
+    if (!TakeCatalogue(false))
+        return;
     const TParadeBand band = ParadeBand(width, height);
     if (FParade.Advance(Now, band.unit))
         FLastRefill = 0; // the first frame refills at once
@@ -269,6 +324,13 @@ void TSaverForm::Tick(std::uint32_t Now)
         FFrame.CopyChanged(Canvas()->Handle(), FArea.left, FArea.top);
         if (OnFrameShown)
             OnFrameShown(this);
+        if (!FFirstFrameShown) {
+            FFirstFrameShown = true;
+            ScrDebugMsg("First frame: " + std::to_string(ProcessAgeMs()) + " ms after the process started");
+            // Opening the sound devices takes longer than a frame, so it waits for the
+            // first one; the first frames dance on random levels either way.
+            StartListening();
+        }
     }
     FParade.DropOldestIfHidden(oldestVisible);
     TraceResources(Now);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +41,12 @@ public:
     // One frame at the time Now (ms of the tick counter): move, pose, draw, copy.
     void Tick(std::uint32_t Now);
 
+    // True once the figure catalogue is in; a slow folder scan runs beside the first
+    // frames, and the parade starts when it is done.
+    bool CatalogueReady() const { return !FScan.valid(); }
+    // Waits for the scan and takes its catalogue (for tests and benchmarks).
+    void AwaitCatalogue();
+
     const TParade& Parade() const { return FParade; }
     const TFigureCache& Figures() const { return FFigures; }
     const TOffscreenFrame& Frame() const { return FFrame; }
@@ -63,6 +71,10 @@ private:
     void FillBandLevels(std::uint32_t Now);
     std::uint32_t Random31();
     void StartListening();
+    // Takes the scanned catalogue when the scan is done (at once when Wait); false
+    // while it still runs.
+    bool TakeCatalogue(bool Wait);
+    void AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_t Started);
     // Makes Source the one whose blocks the transforms take.
     void Listen(TCaptureSource* Source);
     void SourceEvent(TObject* Sender, TSourceNotify Kind);
@@ -73,6 +85,10 @@ private:
     // The source that runs; null when none does.
     TCaptureSource* FSource = nullptr;
     bool FHearing = false;
+    bool FFirstFrameShown = false;
+    std::string FFolder;
+    std::future<std::vector<body::TPre>> FScan;
+    std::uint32_t FScanStarted = 0;
     TBlockFeed FFeed;
     std::uint32_t FLastLevelTrace = 0;
     std::uint32_t FLastTick = 0, FLastResourceTrace = 0;
@@ -96,6 +112,9 @@ private:
 std::string SaverFigureFolder();
 // The catalogue of a figure folder; an empty folder text means the built-in figures.
 std::vector<body::TPre> SaverCatalogue(const std::string& Folder);
+// How the saver form lists a non-empty figure folder, on a thread of its own:
+// SaverCatalogue unless a test puts a scan of its own here.
+extern std::function<std::vector<body::TPre>(const std::string& Folder)> gSaverCatalogueScan;
 
 // The parade's rectangle in client coordinates, for a client area of Width x Height
 // whose top left corner is at ClientOrigin on the screen: the Primary monitor's

@@ -51,10 +51,8 @@ int main(int argc, char** argv)
     while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
     TSaverForm* form = nullptr;
     Application->CreateForm(TSaverForm::StaticClass(), form);
-    if (!form || !form->Recorder->IsOpen()) {
-        std::fprintf(stderr, "the saver form is not listening\n");
+    if (!form)
         return 1;
-    }
     form->SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     form->Show();
 

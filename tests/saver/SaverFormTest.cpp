@@ -7,6 +7,10 @@
 
 #include <psapi.h>
 
+#include <chrono>
+#include <future>
+#include <string>
+
 #include "app/Main.h"
 #include "app/ProcessHandles.h"
 #include "app/Saver.h"
@@ -26,6 +30,7 @@ struct SaverFixture {
         while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
         Application->CreateForm(TSaverForm::StaticClass(), Form);
         REQUIRE(Form);
+        Form->AwaitCatalogue();
         Form->Timer1->SetEnabled(false); // the test is the clock
         Form->SetBounds(0, 0, 1024, 768);
     }
@@ -270,4 +275,59 @@ TEST_CASE("the handle count follows handles made and closed")
     CHECK(during - before >= 4);
     CHECK(during - before <= 6);
     CHECK(std::labs(ProcessHandleCount() - before) <= 1);
+}
+
+TEST_CASE("a slow folder scan leaves the window black; the parade starts with its figures once it is in")
+{
+    // The scan waits for the test: it stands for a folder of many thousands of files.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::string scanned;
+    const auto plainScan = gSaverCatalogueScan;
+    gSaverCatalogueScan = [&scanned, released](const std::string& folder) {
+        // Bounded, so that a form that waited for the scan fails the checks below
+        // instead of hanging.
+        released.wait_for(std::chrono::seconds(3));
+        scanned = folder;
+        return std::vector<body::TPre>{{"*1", body::BuiltinFigureTitle(1)}, {"*3", "folder\\corvel dancer"}};
+    };
+    Application->CreateForm(TMainForm::StaticClass(), MainForm);
+    REQUIRE(MainForm);
+    MSG message;
+    while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
+    MainForm->StickDir->SetValue(L"C:\\many figures");
+    const DWORD before = GetTickCount();
+    TSaverForm* form = nullptr;
+    Application->CreateForm(TSaverForm::StaticClass(), form);
+    REQUIRE(form);
+    // The constructor gave the scan a moment, not the whole of it.
+    CHECK(GetTickCount() - before < 1000);
+    form->Timer1->SetEnabled(false);
+    form->SetBounds(0, 0, 1024, 768);
+    CHECK_FALSE(form->CatalogueReady());
+    std::uint32_t now = 5000;
+    for (int tick = 0; tick < 20; ++tick)
+        form->Tick(now += 30);
+    // No member walks in yet, and none of the built-in figures stands in for the folder's.
+    CHECK(form->Parade().Members().empty());
+    CHECK(form->Figures().Count() == 0);
+
+    release.set_value();
+    for (int tick = 0; tick < 200 && !form->CatalogueReady(); ++tick) {
+        Sleep(5);
+        form->Tick(now += 30);
+    }
+    REQUIRE(form->CatalogueReady());
+    CHECK(scanned == "C:\\many figures");
+    CHECK(form->Figures().Count() == 2);
+    // The parade starts as it would after a scan in the constructor: the lead figure
+    // first, its walk starting from the right edge in the frame that took the list.
+    REQUIRE(form->Parade().Members().size() == 1);
+    CHECK(form->Parade().Members()[0].title == "folder\\corvel dancer");
+    CHECK(form->Parade().Members()[0].x == 0);
+
+    form->Free();
+    MainForm->Free();
+    MainForm = nullptr;
+    gSaverCatalogueScan = plainScan;
 }
