@@ -165,6 +165,80 @@ TEST_CASE_FIXTURE(SaverFixture, "over more than the primary monitor the frame is
     CHECK(Form->Parade().Members().size() == 1);
 }
 
+namespace {
+
+// Pixels of a window's client area (or a frame's image) that differ from the frame's.
+int DifferencesFromFrame(HDC Source, const TOffscreenFrame& Frame)
+{
+    const int w = Frame.Width(), h = Frame.Height();
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    DWORD* a = nullptr;
+    DWORD* b = nullptr;
+    HBITMAP shown = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&a), nullptr, 0);
+    HBITMAP framed = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&b), nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, shown);
+    BitBlt(dc, 0, 0, w, h, Source, 0, 0, SRCCOPY);
+    SelectObject(dc, framed);
+    BitBlt(dc, 0, 0, w, h, Frame.DC(), 0, 0, SRCCOPY);
+    GdiFlush();
+    int differences = 0;
+    for (int i = 0; i < w * h; ++i)
+        differences += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+    SelectObject(dc, old);
+    DeleteObject(shown);
+    DeleteObject(framed);
+    DeleteDC(dc);
+    return differences;
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(SaverFixture, "the window shows the whole frame after changed-part copies, a repaint and a resize")
+{
+    Form->SetBounds(0, 0, 640, 360);
+    Form->Show();
+    std::uint32_t now = 1000;
+    auto run = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            Form->Tick(now += 120);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+    };
+    auto shown = [&] {
+        HDC dc = GetDC(Form->Handle());
+        const int differences = DifferencesFromFrame(dc, Form->Frame());
+        ReleaseDC(Form->Handle(), dc);
+        return differences;
+    };
+    run(120); // several members in, each tick copying only what changed
+    REQUIRE(Form->Parade().Members().size() > 2);
+    CHECK(shown() == 0);
+
+    // Something drew over the window; the system asks for a repaint, which restores it.
+    HDC dc = GetDC(Form->Handle());
+    const RECT all = {0, 0, Form->Frame().Width(), Form->Frame().Height()};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, magenta);
+    DeleteObject(magenta);
+    ReleaseDC(Form->Handle(), dc);
+    InvalidateRect(Form->Handle(), nullptr, FALSE);
+    UpdateWindow(Form->Handle());
+    CHECK(shown() == 0);
+    run(40);
+    CHECK(shown() == 0);
+
+    // A new size: a new image, copied whole.
+    const int width = Form->Frame().Width();
+    Form->SetBounds(0, 0, 500, 300);
+    run(40);
+    REQUIRE(Form->Frame().Width() < width);
+    CHECK(shown() == 0);
+}
+
 TEST_CASE("every frame's GDI objects go with the form")
 {
     {
