@@ -5,7 +5,8 @@
 # with the built-in figures (an empty figure folder setting) and with a figure folder of
 # 10,000 files that are not figures (so the built-in figures dance there too), and prints
 # median and worst of each, the time the saver itself counts from its process's creation,
-# and the catalogue's own listing time as the saver traces it.
+# and the catalogue's own listing time as the saver traces it; first, how long Wine takes
+# to start and end a program that does nothing.
 #   bench/saver/start_to_frame.sh [starts, default 20] [build folder, default build/windows]
 set -u
 cd "$(dirname "$0")/../.."
@@ -71,5 +72,18 @@ print("  process created -> frame    %s" % stat(inside))
 print("  listing the catalogue       %s" % stat(listed))
 PY
 }
+# What Wine itself takes: a program that does nothing, from launch to its end.
+python3 - "$STARTS" "$BUILD/bench/saver/bench_empty_program.exe" <<'PY'
+import subprocess, sys, time
+starts, exe = int(sys.argv[1]), sys.argv[2]
+t = []
+for run in range(starts + 1):
+    t0 = time.monotonic()
+    subprocess.run(["wine", exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if run:
+        t.append((time.monotonic() - t0) * 1000)
+t.sort()
+print("a program that does nothing, %d starts:\n  launch -> exit              median %6.1f ms, worst %6.1f ms" % (len(t), t[len(t) // 2], t[-1]))
+PY
 measure "built-in figures (no figure folder)" ""
 measure "a figure folder of 10,000 files that are not figures" "$winfolder"
