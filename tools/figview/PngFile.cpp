@@ -62,25 +62,14 @@ TDibCanvas::TDibCanvas(int width, int height) : FWidth(width), FHeight(height)
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    FDC = CreateCompatibleDC(nullptr);
     if (!FDC)
         return;
     void* bits = nullptr;
-    FBitmap = CreateDIBSection(FDC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    FBitmap.Reset(CreateDIBSection(FDC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!FBitmap)
         return;
     FBits = static_cast<unsigned char*>(bits);
-    FOld = SelectObject(FDC, FBitmap);
-}
-
-TDibCanvas::~TDibCanvas()
-{
-    if (FOld)
-        SelectObject(FDC, FOld);
-    if (FBitmap)
-        DeleteObject(FBitmap);
-    if (FDC)
-        DeleteDC(FDC);
+    FSelected.emplace(FDC, FBitmap);
 }
 
 bool TDibCanvas::WritePng(const std::wstring& path, std::string& err) const

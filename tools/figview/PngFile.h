@@ -2,8 +2,11 @@
 // An off-screen 32-bit picture to draw into with GDI, written out as PNG with the
 // platform's own encoder (Windows Imaging Component).
 
+#include "framework/Handles.h"
+
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 class TDibCanvas {
@@ -11,10 +14,9 @@ public:
     TDibCanvas(int width, int height);
     TDibCanvas(const TDibCanvas&) = delete;
     TDibCanvas& operator=(const TDibCanvas&) = delete;
-    ~TDibCanvas();
 
     bool Ok() const { return FBits != nullptr; }
-    HDC DC() const { return FDC; }
+    HDC DC() const { return FDC.Get(); }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     // Top-down rows of blue, green, red, unused bytes.
@@ -25,8 +27,9 @@ public:
 
 private:
     int FWidth, FHeight;
-    HDC FDC = nullptr;
-    HBITMAP FBitmap = nullptr;
-    HGDIOBJ FOld = nullptr;
+    // Released in reverse: the picture leaves the context before either is deleted.
+    TMemoryDC FDC;
+    TBitmapHandle FBitmap;
+    std::optional<TSelectObject> FSelected;
     unsigned char* FBits = nullptr;
 };
