@@ -1,10 +1,13 @@
 #include "figures/Body.h"
 
+#include "figures/AssertReport.h"
 #include "figures/Platform.h"
 #include "figures/StickReader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 namespace body {
@@ -15,6 +18,14 @@ void SetErr(char* err, const char* fmt, ...)
     va_start(ap, fmt);
     std::vsnprintf(err, kErrLen, fmt, ap);
     va_end(ap);
+}
+
+std::string AsciiLower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
 }
 
 TBody::TBody()
@@ -54,6 +65,29 @@ void TBody::MakeEmpty()
 bool TBody::LoadFromText(const char* text, char* err)
 {
     return ReadStickText(*this, text, err);
+}
+
+void TBody::MatchBitmaps()
+{
+    std::sort(bmps.begin(), bmps.end(), [](const TBmp& a, const TBmp& b) { return a.name < b.name; });
+    std::map<std::string, int> bmpmap;
+    for (std::size_t i = 0; i < bmps.size(); ++i)
+        bmpmap.emplace(AsciiLower(bmps[i].name), static_cast<int>(i));
+    for (TShape& s : shapes) {
+        if (s.limbs)
+            s.bitmap.clear();
+        if (s.bitmap.empty() || !s.brush) {
+            s.bindex = -1;
+            continue;
+        }
+        const auto index = bmpmap.find(AsciiLower(s.bitmap));
+        if (index == bmpmap.end()) {
+            AssertReport(("Couldn't find " + s.bitmap).c_str(), "index!=bmpmap.end()", 468);
+            s.bindex = -1;
+        } else {
+            s.bindex = index->second;
+        }
+    }
 }
 
 void TBody::BuildChildIndex()

@@ -14,6 +14,8 @@ namespace body {
 constexpr std::size_t kErrLen = 1024;
 // Writes a printf-style message into err (kErrLen characters), cut to fit.
 void SetErr(char* err, const char* fmt, ...);
+// s with A-Z made lower case: entry and bitmap names match in any case.
+std::string AsciiLower(std::string s);
 
 // The figure format this program reads: every figure it loads gets this version,
 // and one whose text names a higher version is marked newer.

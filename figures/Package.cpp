@@ -1,26 +1,16 @@
 #include "figures/Package.h"
 
-#include "figures/AssertReport.h"
 #include "figures/Platform.h"
 #include "figures/Unzip.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace body {
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // Position of the extension: the last '.' after any '\', '/' or ':'; npos when none.
 std::size_t ExtensionAt(const std::string& name)
@@ -92,7 +82,7 @@ bool LoadPackage(std::unique_ptr<TBody>& fig, const char* data, std::size_t len,
             SetErr(err, "The stick file is not a readable package (zip error 0x%X)", r);
             return false;
         }
-        const std::string lower = Lower(ze.name);
+        const std::string lower = AsciiLower(ze.name);
         const std::size_t ext = ExtensionAt(ze.name);
         const bool isMain = lower == "mainstick.txt";
         const bool isBmp = ext != std::string::npos && lower.compare(ext, std::string::npos, ".bmp") == 0;
@@ -170,29 +160,6 @@ bool LoadData(std::unique_ptr<TBody>& fig, const char* data, std::size_t len, bo
 }
 
 } // namespace
-
-void TBody::MatchBitmaps()
-{
-    std::sort(bmps.begin(), bmps.end(), [](const TBmp& a, const TBmp& b) { return a.name < b.name; });
-    std::map<std::string, int> bmpmap;
-    for (std::size_t i = 0; i < bmps.size(); ++i)
-        bmpmap.emplace(Lower(bmps[i].name), static_cast<int>(i));
-    for (TShape& s : shapes) {
-        if (s.limbs)
-            s.bitmap.clear();
-        if (s.bitmap.empty() || !s.brush) {
-            s.bindex = -1;
-            continue;
-        }
-        const auto index = bmpmap.find(Lower(s.bitmap));
-        if (index == bmpmap.end()) {
-            AssertReport(("Couldn't find " + s.bitmap).c_str(), "index!=bmpmap.end()", 468);
-            s.bindex = -1;
-        } else {
-            s.bindex = index->second;
-        }
-    }
-}
 
 bool LoadFigureData(std::unique_ptr<TBody>& fig, const char* data, std::size_t len, char* err)
 {
