@@ -8,6 +8,8 @@
 #include "saverlib/core/ScrHooks.h"
 #include "tests/saverlib/TestForms.h"
 
+#include <vector>
+
 namespace {
 
 int gThreshold = 50;
@@ -35,6 +37,14 @@ public:
     explicit TInputProbe(TComponent* AOwner) : TTestScrForm(AOwner) { FMode = smSFull; }
 };
 
+// Its handler for a watched child's input fails.
+class TFailingChildProbe : public TInputProbe {
+    KV_CLASS(TFailingChildProbe, TInputProbe)
+public:
+    explicit TFailingChildProbe(TComponent* AOwner) : TInputProbe(AOwner) { }
+    bool ChildWindowProc(HWND, TMessage&) override { throw Exception(L"child input failed"); }
+};
+
 } // namespace
 
 KV_CLASS_IMPL(TInputProbe)
@@ -42,10 +52,15 @@ KV_CLASS_IMPL(TInputProbe)
     return {};
 }
 
+KV_CLASS_IMPL(TFailingChildProbe)
+{
+    return {};
+}
+
 namespace {
 
 const bool gRegistered = [] {
-    RegisterClasses({TInputProbe::StaticClass()});
+    RegisterClasses({TInputProbe::StaticClass(), TFailingChildProbe::StaticClass()});
     return true;
 }();
 
@@ -207,6 +222,31 @@ TEST_CASE_FIXTURE(InputFixture, "input on a watched child window counts as the f
     CHECK(GetPropW(child, L"ScrChildWatchWndproc") == nullptr);
     CHECK(GetWindowLongPtrW(child, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(original));
     DestroyWindow(child);
+}
+
+TEST_CASE_FIXTURE(
+    ControlFixture, "a failing handler of a watched child's input is reported, not thrown through")
+{
+    std::vector<String> caught;
+    Application->OnException = [&](TObject*, const Exception& E) { caught.push_back(E.Message()); };
+    Control()->SetDebugLevel(dlFull);
+    Control()->SetOptions(TScrControlOptions{scoHandleInput, scoHandlePanelsAlso});
+    auto* form = new TFailingChildProbe(nullptr);
+    HWND child = CreateWindowExW(0, L"STATIC", L"panel", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, form->Handle(),
+        nullptr, nullptr, nullptr);
+    REQUIRE(child);
+    REQUIRE(GetPropW(child, L"ScrChildWatchRoot") != nullptr);
+    bool escaped = false;
+    try {
+        SendMessageW(child, WM_KEYDOWN, 'A', 0);
+    } catch (...) {
+        escaped = true;
+    }
+    Application->OnException = nullptr;
+    CHECK_FALSE(escaped);
+    CHECK(caught == std::vector<String>{L"child input failed"});
+    DestroyWindow(child);
+    delete form;
 }
 
 namespace {
