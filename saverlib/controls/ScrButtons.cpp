@@ -368,3 +368,13 @@ void TScrRadioButtonIndexController::EnumControllersOfValue(
         List->Add(copy);
     }
 }
+
+namespace {
+// Form resources name these classes.
+const bool gRegistered = [] {
+    RegisterClasses({TScrCheckBox::StaticClass(), TScrRadioButton::StaticClass(),
+        TScrCheckBoxBooleanController::StaticClass(), TScrRadioButtonBooleanController::StaticClass(),
+        TScrRadioButtonIndexController::StaticClass()});
+    return true;
+}();
+} // namespace

@@ -215,3 +215,12 @@ void TScrTextHotServicesController::Recheck()
     if (!known || before != FHotServices)
         VNotify(TValueNotifications{vnChange});
 }
+
+namespace {
+// Form resources name these classes.
+const bool gRegistered = [] {
+    RegisterClasses({TScrCorners::StaticClass(), TScrCornersStringController::StaticClass(),
+        TScrTextHotServicesController::StaticClass()});
+    return true;
+}();
+} // namespace

@@ -554,3 +554,14 @@ void TScrEditIntegerMagnitudeController::Notification(TComponent* AComponent, TO
     if (Operation == opRemove && AComponent && AComponent == FUnits)
         FUnits = nullptr;
 }
+
+namespace {
+// Form resources name these classes.
+const bool gRegistered = [] {
+    RegisterClasses(
+        {TScrEdit::StaticClass(), TScrUpDown::StaticClass(), TScrEditStringController::StaticClass(),
+            TScrEditIntegerController::StaticClass(), TScrEditColorController::StaticClass(),
+            TScrEditDoubleController::StaticClass(), TScrEditIntegerMagnitudeController::StaticClass()});
+    return true;
+}();
+} // namespace

@@ -720,3 +720,16 @@ void TScrListBoxTwoUnitsController::Assign(TPersistent* Source)
         FUnits10Value = other->FUnits10Value;
     }
 }
+
+namespace {
+// Form resources name these classes.
+const bool gRegistered = [] {
+    RegisterClasses(
+        {TScrListBox::StaticClass(), TScrComboBox::StaticClass(), TScrListBoxIntegerController::StaticClass(),
+            TScrListBoxDoubleController::StaticClass(), TScrListBoxBooleanController::StaticClass(),
+            TScrListBoxStringsController::StaticClass(), TScrListBoxIndexController::StaticClass(),
+            TScrListBoxScreenModeController::StaticClass(), TScrListBoxRGBColorController::StaticClass(),
+            TScrListBoxTwoUnitsController::StaticClass(), TScrListBoxColorController::StaticClass()});
+    return true;
+}();
+} // namespace

@@ -218,3 +218,14 @@ String TScrTextScreenModeController::GetText()
     auto* v = dynamic_cast<TScrVScreenMode*>(Value());
     return v ? v->GetCaption() : String();
 }
+
+namespace {
+// Form resources name these classes.
+const bool gRegistered = [] {
+    RegisterClasses({TScrTextStringController::StaticClass(), TScrTextIntegerController::StaticClass(),
+        TScrTextIntegerRangeController::StaticClass(), TScrTextDoubleController::StaticClass(),
+        TScrTextDoubleRangeController::StaticClass(), TScrTextIndexController::StaticClass(),
+        TScrTextScreenModeController::StaticClass()});
+    return true;
+}();
+} // namespace

@@ -402,3 +402,13 @@ void TScrTrackBarColorController::EnumControllersOfValue(TComponent* AOwner, TSc
         List->Add(copy);
     });
 }
+
+namespace {
+// Form resources name these classes.
+const bool gRegistered = [] {
+    RegisterClasses({TScrTrackBar::StaticClass(), TScrTrackBarIntegerController::StaticClass(),
+        TScrTrackBarDoubleController::StaticClass(), TScrTrackBarIndexController::StaticClass(),
+        TScrTrackBarScreenModeController::StaticClass(), TScrTrackBarColorController::StaticClass()});
+    return true;
+}();
+} // namespace
