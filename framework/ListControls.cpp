@@ -181,7 +181,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params)
 void TCustomListBox::InitializeWindow()
 {
     FItems->WindowCreated();
-    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, FItemHeight);
+    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, WindowItemHeight());
     if (FItemIndex >= 0)
         SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
 }
@@ -213,7 +213,20 @@ void TCustomListBox::SetItemHeight(int Value)
 {
     FItemHeight = Value;
     if (HandleAllocated())
-        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Value);
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, WindowItemHeight());
+}
+
+int TCustomListBox::WindowItemHeight() const
+{
+    return std::max(MulDiv(FItemHeight, CurrentPPI(), 96),
+        static_cast<int>(MeasureText(Font(), L"Ag", DT_SINGLELINE, 0).cy));
+}
+
+void TCustomListBox::FontChanged()
+{
+    TWinControl::FontChanged();
+    if (HandleAllocated())
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, WindowItemHeight());
 }
 
 void TCustomListBox::SetSorted(bool Value)
@@ -286,13 +299,13 @@ void TCustomComboBox::CreateParams(TCreateParams& Params)
         : FStyle == csSimple                 ? CBS_SIMPLE
                                              : CBS_DROPDOWN;
     // The window's height includes the drop-down list.
-    Params.Height = Height() + FItemHeight * FDropDownCount + 2;
+    Params.Height = Height() + WindowItemHeight() * FDropDownCount + 2;
 }
 
 void TCustomComboBox::InitializeWindow()
 {
     FItems->WindowCreated();
-    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, FItemHeight);
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, WindowItemHeight());
     if (FItemIndex >= 0)
         SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
 }
@@ -332,7 +345,20 @@ void TCustomComboBox::SetItemHeight(int Value)
 {
     FItemHeight = Value;
     if (HandleAllocated())
-        SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, Value);
+        SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, WindowItemHeight());
+}
+
+int TCustomComboBox::WindowItemHeight() const
+{
+    return std::max(MulDiv(FItemHeight, CurrentPPI(), 96),
+        static_cast<int>(MeasureText(Font(), L"Ag", DT_SINGLELINE, 0).cy));
+}
+
+void TCustomComboBox::FontChanged()
+{
+    TWinControl::FontChanged();
+    if (HandleAllocated())
+        SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, WindowItemHeight());
 }
 
 bool TCustomComboBox::DroppedDown()

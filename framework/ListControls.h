@@ -60,6 +60,10 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void InitializeWindow() override;
+    void FontChanged() override;
+    // ItemHeight is designed at 96 DPI: the window's item height is it at the form's
+    // DPI, and never less than a line of the font.
+    int WindowItemHeight() const;
     void DestroyWnd() override;
     bool UsesOwnColors() const override { return true; }
 
@@ -103,6 +107,9 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void InitializeWindow() override;
+    void FontChanged() override;
+    // As a list box's: ItemHeight at the form's DPI, at least a line of the font.
+    int WindowItemHeight() const;
     void DestroyWnd() override;
     bool UsesOwnColors() const override { return true; }
 

@@ -8,6 +8,11 @@ scrcorners.bmp  48 x 66: the corner picker's cells, 24 x 22 each; images on the 
                 solid black masks on the right; rows: now (a check mark), never (a dark
                 red dot), default (a plain button).
 
+Each is drawn again for 120, 144, 168 and 192 DPI (scrmonitor_144.bmp, ...): sizes
+scaled and rounded, edges as thick as the scale's whole pixels, the check mark,
+the dot and the case's corners drawn at that resolution, so no picture is a
+stretched copy of another.
+
 Run it from this folder after changing a drawing; the files are committed."""
 import struct
 
@@ -18,6 +23,14 @@ PALETTE = [
     (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
 ]
 BLACK, MAROON, GREEN, SILVER, GRAY, LIME, WHITE, NAVY = 0, 1, 2, 7, 8, 10, 15, 4
+
+
+DPIS = (96, 120, 144, 168, 192)
+
+
+def scaled(v, s):
+    """A length or coordinate designed at 96 DPI, at scale s (rounded half up)."""
+    return int(v * s + 0.5)
 
 
 class Canvas:
@@ -34,13 +47,30 @@ class Canvas:
             for x in range(x0, x1):
                 self.put(x, y, c)
 
-    def frame(self, x0, y0, x1, y1, light, dark):
-        for x in range(x0, x1):
-            self.put(x, y0, light)
-            self.put(x, y1 - 1, dark)
-        for y in range(y0, y1):
-            self.put(x0, y, light)
-            self.put(x1 - 1, y, dark)
+    def frame(self, x0, y0, x1, y1, light, dark, t=1):
+        """An edge t pixels thick: light top and left, dark bottom and right."""
+        self.rect(x0, y0, x1, y0 + t, light)
+        self.rect(x0, y0, x0 + t, y1, light)
+        self.rect(x0, y1 - t, x1, y1, dark)
+        self.rect(x1 - t, y0, x1, y1, dark)
+
+    def disc(self, cx, cy, r, c):
+        for y in range(int(cy - r) - 1, int(cy + r) + 2):
+            for x in range(int(cx - r) - 1, int(cx + r) + 2):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                    self.put(x, y, c)
+
+    def stroke(self, points, width, c):
+        """A polyline of the given width, pixels whose centres lie within it."""
+        half = width / 2
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            for y in range(int(min(ay, by) - half) - 1, int(max(ay, by) + half) + 2):
+                for x in range(int(min(ax, bx) - half) - 1, int(max(ax, bx) + half) + 2):
+                    px, py = x + 0.5, y + 0.5
+                    dx, dy = bx - ax, by - ay
+                    k = max(0, min(1, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+                    if (px - ax - k * dx) ** 2 + (py - ay - k * dy) ** 2 <= half * half:
+                        self.put(x, y, c)
 
     def save(self, path):
         row = ((self.w + 1) // 2 + 3) & ~3
@@ -59,81 +89,100 @@ class Canvas:
             f.write(header + info + palette + data)
 
 
-def monitor():
-    w, h = 184, 170
+def monitor(dpi):
+    s = dpi / 96
+    S = lambda v: scaled(v, s)  # noqa: E731
+    t = max(1, S(1))  # an edge's thickness
+    w, h = S(184), S(170)
     img = Canvas(w, h, BLACK)
     mask = Canvas(w, h, WHITE)
 
     def solid(x0, y0, x1, y1, c):
-        img.rect(x0, y0, x1, y1, c)
-        mask.rect(x0, y0, x1, y1, BLACK)
+        img.rect(S(x0), S(y0), S(x1), S(y1), c)
+        mask.rect(S(x0), S(y0), S(x1), S(y1), BLACK)
 
-    # The case, with a rounded outline of black and a raised edge.
-    solid(6, 4, 178, 142, SILVER)
-    solid(4, 6, 180, 140, SILVER)
-    for x0, y0, x1, y1 in ((6, 4, 178, 5), (6, 141, 178, 142)):
-        img.rect(x0, y0, x1, y1, BLACK)
-    img.rect(4, 6, 5, 140, BLACK)
-    img.rect(179, 6, 180, 140, BLACK)
-    for p in ((5, 5), (178, 5), (5, 140), (178, 140)):
-        img.put(*p, BLACK)
-        mask.put(*p, BLACK)
-    img.rect(6, 5, 178, 6, WHITE)
-    img.rect(5, 6, 6, 140, WHITE)
-    img.rect(6, 140, 178, 141, GRAY)
-    img.rect(178, 6, 179, 140, GRAY)
+    def fill(x0, y0, x1, y1, c):
+        img.rect(S(x0), S(y0), S(x1), S(y1), c)
+
+    # The case: silver with corners rounded at this resolution, a black outline and a
+    # raised edge inside it.
+    x0, y0, x1, y1, r = S(4), S(4), S(180), S(142), 2.5 * s
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            cx = min(max(x + 0.5, x0 + r), x1 - r)
+            cy = min(max(y + 0.5, y0 + r), y1 - r)
+            d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
+            if d <= r:
+                img.put(x, y, BLACK if d > r - t else SILVER)
+                mask.put(x, y, BLACK)
+    img.frame(x0, y0, x1, y1, BLACK, BLACK, t)
+    # Corners of the outline follow the rounding: repaint its straight runs only.
+    img.frame(x0 + t, y0 + t, x1 - t, y1 - t, WHITE, GRAY, t)
+    for cx, cy in ((x0, y0), (x1 - 1, y0), (x0, y1 - 1), (x1 - 1, y1 - 1)):
+        for dy in range(int(r) + 1):
+            for dx in range(int(r) + 1):
+                px = cx + dx if cx == x0 else cx - dx
+                py = cy + dy if cy == y0 else cy - dy
+                qx = min(max(px + 0.5, x0 + r), x1 - r)
+                qy = min(max(py + 0.5, y0 + r), y1 - r)
+                d = ((px + 0.5 - qx) ** 2 + (py + 0.5 - qy) ** 2) ** 0.5
+                if d > r:
+                    img.put(px, py, BLACK)
+                    mask.put(px, py, WHITE)
+                elif d > r - t:
+                    img.put(px, py, BLACK)
     # The sunken bezel round the screen area (16, 17) to (169, 130).
-    img.frame(13, 14, 172, 133, GRAY, WHITE)
-    img.frame(14, 15, 171, 132, BLACK, SILVER)
-    img.rect(15, 16, 170, 131, NAVY)
+    img.frame(S(13), S(14), S(172), S(133), GRAY, WHITE, t)
+    img.frame(S(13) + t, S(14) + t, S(172) - t, S(133) - t, BLACK, SILVER, t)
+    fill(15, 16, 170, 131, NAVY)
+    img.frame(S(13), S(14), S(172), S(133), GRAY, WHITE, t)
+    img.frame(S(13) + t, S(14) + t, S(172) - t, S(133) - t, BLACK, SILVER, t)
     # Power light and two buttons under the screen.
-    img.rect(158, 135, 162, 138, LIME)
-    img.frame(144, 135, 152, 138, WHITE, GRAY)
-    img.frame(132, 135, 140, 138, WHITE, GRAY)
+    fill(158, 135, 162, 138, LIME)
+    img.frame(S(144), S(135), S(152), S(138), WHITE, GRAY, t)
+    img.frame(S(132), S(135), S(140), S(138), WHITE, GRAY, t)
     # Neck and foot.
     solid(78, 142, 106, 152, SILVER)
-    img.rect(78, 142, 79, 152, WHITE)
-    img.rect(105, 142, 106, 152, GRAY)
+    img.rect(S(78), S(142), S(78) + t, S(152), WHITE)
+    img.rect(S(106) - t, S(142), S(106), S(152), GRAY)
     solid(48, 152, 136, 164, SILVER)
     solid(44, 155, 140, 164, SILVER)
-    img.rect(48, 152, 136, 153, WHITE)
-    img.rect(44, 155, 48, 156, WHITE)
-    img.rect(136, 155, 140, 156, WHITE)
-    img.rect(44, 163, 140, 164, BLACK)
-    img.rect(44, 155, 45, 164, BLACK)
-    img.rect(139, 155, 140, 164, BLACK)
-    img.rect(45, 162, 139, 163, GRAY)
+    img.rect(S(48), S(152), S(136), S(152) + t, WHITE)
+    img.rect(S(44), S(155), S(48), S(155) + t, WHITE)
+    img.rect(S(136), S(155), S(140), S(155) + t, WHITE)
+    img.rect(S(44), S(164) - t, S(140), S(164), BLACK)
+    img.rect(S(44), S(155), S(44) + t, S(164), BLACK)
+    img.rect(S(140) - t, S(155), S(140), S(164), BLACK)
+    img.rect(S(44) + t, S(164) - 2 * t, S(140) - t, S(164) - t, GRAY)
 
     both = Canvas(2 * w, h)
     for y in range(h):
         both.px[y] = img.px[y] + mask.px[y]
-    both.save("scrmonitor.bmp")
+    both.save(name("scrmonitor", dpi))
 
 
-def corners():
-    cw, ch = 24, 22
+def corners(dpi):
+    s = dpi / 96
+    t = max(1, scaled(1, s))
+    cw, ch = scaled(24, s), scaled(22, s)
     c = Canvas(2 * cw, 3 * ch, BLACK)  # masks (right column) stay black
     for row in range(3):
         y0 = row * ch
         c.rect(0, y0, cw, y0 + ch, SILVER)
-        c.frame(0, y0, cw, y0 + ch, WHITE, BLACK)
-        c.frame(1, y0 + 1, cw - 1, y0 + ch - 1, SILVER, GRAY)
-    # Now: a check mark.
-    y0 = 0
-    for i, (x, y) in enumerate([(7, 10), (8, 11), (9, 12), (10, 13), (11, 12), (12, 11), (13, 10),
-                                (14, 9), (15, 8), (16, 7), (17, 6)]):
-        for d in range(3):
-            c.put(x, y0 + y + d - 1, BLACK)
+        c.frame(0, y0, cw, y0 + ch, WHITE, BLACK, t)
+        c.frame(t, y0 + t, cw - t, y0 + ch - t, SILVER, GRAY, t)
+    # Now: a check mark, stroked at this resolution.
+    c.stroke([(7.5 * s, 10 * s), (10.5 * s, 13 * s), (17.5 * s, 6 * s)], 2.6 * s, BLACK)
     # Never: a dark red dot.
-    y0 = ch
-    cx, cy, r = 11.5, 10.5, 4.6
-    for y in range(ch):
-        for x in range(cw):
-            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
-                c.put(x, y0 + y, MAROON)
-    c.save("scrcorners.bmp")
+    c.disc(12 * s, ch + 11 * s, 4.6 * s, MAROON)
+    c.save(name("scrcorners", dpi))
+
+
+def name(base, dpi):
+    return base + (".bmp" if dpi == 96 else "_%d.bmp" % dpi)
 
 
 if __name__ == "__main__":
-    monitor()
-    corners()
+    for d in DPIS:
+        monitor(d)
+        corners(d)

@@ -133,7 +133,9 @@ void TNotifyCorners::SetColor(TColor Value)
 
 RECT TNotifyCorners::GetCornerRect(int Corner)
 {
-    int w = kCellWidth, h = kCellHeight;
+    // The built-in cells are 24 x 22 at 96 DPI and drawn for the form's DPI.
+    const int ppi = CurrentPPI();
+    int w = MulDiv(kCellWidth, ppi, 96), h = MulDiv(kCellHeight, ppi, 96);
     if (!FPicture->Empty()) {
         w = FPicture->Width() / 2;
         h = FPicture->Height() / 3;
@@ -206,16 +208,7 @@ TBitmap* TNotifyCorners::Source()
 {
     if (!FPicture->Empty())
         return FPicture->Bitmap();
-    if (!FResTried) {
-        FResTried = true;
-        FResBitmap = std::make_unique<TBitmap>();
-        try {
-            FResBitmap->LoadFromResourceName(GetModuleHandleW(nullptr), L"SCRCORNERS");
-        } catch (const EResNotFound&) {
-            FResBitmap.reset(); // a module without the cells draws plain buttons
-        }
-    }
-    return FResBitmap && !FResBitmap->Empty() ? FResBitmap.get() : nullptr;
+    return FBuiltIn.For(CurrentPPI());
 }
 
 void TNotifyCorners::Paint()
@@ -244,8 +237,10 @@ void TNotifyCorners::Paint()
             out->Pen()->SetColor(clBlack);
             out->Rectangle(r.left, r.top, r.right, r.bottom);
         } else {
-            StretchBlt(out->Handle(), r.left, r.top, w, h, cells, w, row * h, w, h, SRCAND);
-            StretchBlt(out->Handle(), r.left, r.top, w, h, cells, 0, row * h, w, h, SRCPAINT);
+            // Cells of the size shown are copied as they are; others are stretched.
+            const int sw = source->Width() / 2, sh = source->Height() / 3;
+            StretchBlt(out->Handle(), r.left, r.top, w, h, cells, sw, row * sh, sw, sh, SRCAND);
+            StretchBlt(out->Handle(), r.left, r.top, w, h, cells, 0, row * sh, sw, sh, SRCPAINT);
         }
         if (!live)
             for (int j = 0; j < h; ++j)

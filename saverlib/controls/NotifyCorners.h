@@ -7,6 +7,7 @@
 #include "framework/Bitmap.h"
 #include "framework/Menus.h"
 #include "framework/StdControls.h"
+#include "saverlib/controls/ScrPictures.h"
 
 #include <memory>
 
@@ -65,8 +66,7 @@ private:
     TPopupMenu* FPopup = nullptr;
     TMenuItem* FItems[3] = {};
     std::unique_ptr<TPicture> FPicture;
-    std::unique_ptr<TBitmap> FResBitmap;
-    bool FResTried = false;
+    TBuiltInPictures FBuiltIn{L"SCRCORNERS"};
     int FUpdateCount = 0;
     bool FPending = false;
     int FClickedCorner = -1;

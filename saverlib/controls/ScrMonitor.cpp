@@ -203,16 +203,8 @@ TBitmap* TScrMonitor::Source()
 {
     if (!FPicture->Empty())
         return FPicture->Bitmap();
-    if (!FBuiltInTried) {
-        FBuiltInTried = true;
-        FBuiltIn = std::make_unique<TBitmap>();
-        try {
-            FBuiltIn->LoadFromResourceName(GetModuleHandleW(nullptr), L"SCRMONITOR");
-        } catch (const EResNotFound&) {
-            FBuiltIn.reset(); // a module without the picture draws the plain frame
-        }
-    }
-    return FBuiltIn && !FBuiltIn->Empty() ? FBuiltIn.get() : nullptr;
+    // The drawing made for the size the monitor is shown at: 184 pixels wide at 96 DPI.
+    return FBuiltIn.For(MulDiv(Width(), 96, kDefaultWidth));
 }
 
 void TScrMonitor::Paint()
@@ -228,6 +220,12 @@ void TScrMonitor::Paint()
     const int half = source->Width() / 2;
     TMemoryDC dc(canvas->Handle());
     TSelectObject select(dc, source->Handle());
+    if (half == Width() && source->Height() == Height()) {
+        // A drawing made for this size: copied pixel for pixel.
+        BitBlt(canvas->Handle(), 0, 0, half, Height(), dc, half, 0, SRCAND);
+        BitBlt(canvas->Handle(), 0, 0, half, Height(), dc, 0, 0, SRCPAINT);
+        return;
+    }
     SetStretchBltMode(canvas->Handle(), COLORONCOLOR);
     StretchBlt(canvas->Handle(), 0, 0, Width(), Height(), dc, half, 0, half, source->Height(), SRCAND);
     StretchBlt(canvas->Handle(), 0, 0, Width(), Height(), dc, 0, 0, half, source->Height(), SRCPAINT);

@@ -4,6 +4,7 @@
 
 #include "framework/Bitmap.h"
 #include "framework/StdControls.h"
+#include "saverlib/controls/ScrPictures.h"
 
 #include <memory>
 
@@ -59,7 +60,6 @@ private:
 
     TPanel* FInside = nullptr;
     std::unique_ptr<TPicture> FPicture;
-    std::unique_ptr<TBitmap> FBuiltIn;
-    bool FBuiltInTried = false;
+    TBuiltInPictures FBuiltIn{L"SCRMONITOR"};
     int FInsideLeft = 16, FInsideTop = 17, FInsideRight = 15, FInsideBottom = 40;
 };

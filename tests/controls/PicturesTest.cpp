@@ -3,6 +3,7 @@
 #include "saverlib/controls/NotifyCorners.h"
 #include "saverlib/controls/ScrLivePreview.h"
 #include "saverlib/controls/ScrMonitor.h"
+#include "saverlib/controls/ScrPictures.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/core/ScrForms.h"
 #include "tests/controls/XInput.h"
@@ -126,6 +127,69 @@ TEST_CASE_FIXTURE(TShownPictures, "the built-in monitor is drawn with its backgr
         CHECK(PixelOf(monitor, 10 * scale, 150 * scale) == RGB(0, 128, 128));   // beside the foot
         CHECK(PixelOf(monitor, 90 * scale, 158 * scale) == RGB(192, 192, 192)); // the foot
         CHECK(PixelOf(monitor->Inside(), 20, 60 * scale) == RGB(0, 0, 0));      // the screen area
+    }
+}
+
+namespace {
+// The built-in drawing NAME_<dpi> (NAME at 96).
+std::unique_ptr<TBitmap> Drawing(const wchar_t* name, int dpi)
+{
+    auto b = std::make_unique<TBitmap>();
+    b->LoadFromResourceName(
+        GetModuleHandleW(nullptr), dpi == 96 ? String(name) : String(name) + L"_" + std::to_wstring(dpi));
+    return b;
+}
+
+// Sample points of a control where the drawing's mask is black, and how many of them
+// show another colour than the drawing's image there. (x0, y0): the image's place
+// in the source; (mx, my): the mask's.
+struct TSampled {
+    int Compared = 0, Differ = 0;
+};
+TSampled CompareWithDrawing(TWinControl* shown, const RECT& skip, TBitmap* drawing, int x0, int y0, int mx,
+    int my, int w, int h, int dx = 0, int dy = 0)
+{
+    TSampled out;
+    TMemoryDC dc;
+    TSelectObject selected(dc, drawing->Handle());
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 2) {
+            const POINT p{x + dx, y + dy};
+            if (GetPixel(dc, mx + x, my + y) != RGB(0, 0, 0) || PtInRect(&skip, p))
+                continue;
+            ++out.Compared;
+            if (PixelOf(shown, p.x, p.y) != GetPixel(dc, x0 + x, y0 + y))
+                ++out.Differ;
+        }
+    return out;
+}
+} // namespace
+
+TEST_CASE("the built-in pictures are drawn for 96, 120, 144, 168 and 192 DPI; other scales take the next larger")
+{
+    const std::pair<int, int> cases[] = {{96, 96}, {72, 96}, {100, 120}, {144, 144}, {150, 168}, {192, 192}, {288, 192}};
+    for (auto [asked, drawn] : cases) {
+        CAPTURE(asked);
+        CHECK(BuiltInPictureDpi(asked) == drawn);
+    }
+}
+
+TEST_CASE_FIXTURE(TShownPictures, "a monitor shown at a drawn scale copies that drawing pixel for pixel")
+{
+    TScrMonitor* monitor = form->Monitor1;
+    for (int dpi : {96, 144, 192}) {
+        CAPTURE(dpi);
+        auto drawing = Drawing(L"SCRMONITOR", dpi);
+        const int w = drawing->Width() / 2, h = drawing->Height();
+        REQUIRE(w == MulDiv(184, dpi, 96));
+        REQUIRE(h == MulDiv(170, dpi, 96));
+        monitor->SetBounds(8, 8, w, h);
+        monitor->Repaint();
+        Pump(100);
+        // The screen area is the inner panel's, drawn over the picture.
+        const TSampled s = CompareWithDrawing(monitor, monitor->Inside()->BoundsRect(), drawing.get(), 0, 0, w, 0, w, h);
+        CHECK(s.Compared > 1000);
+        CHECK(s.Differ == 0);
     }
 }
 
@@ -358,4 +422,29 @@ TEST_CASE_FIXTURE(
     delete live;
     CHECK(gLiveForms == 0);
     CHECK(gScrSaver == nullptr);
+}
+
+TEST_CASE_FIXTURE(TShownPictures, "on a form laid out for 144 DPI the corner cells are the drawings made for it")
+{
+    form->Button1->Hide(); // it sits on the top-left cell
+    TNotifyCorners* corners = AddCorners(form->Monitor1->Inside(), 153, 113);
+    corners->SetCornersFromString(L"Y-N-");
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    form->Perform(WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&r));
+    corners->SetBounds(0, 0, 230, 170);
+    corners->Repaint();
+    Pump(100);
+    CHECK(SameRect(corners->GetCornerRect(0), RECT{0, 0, 36, 33}));
+    CHECK(SameRect(corners->GetCornerRect(2), RECT{194, 137, 230, 170}));
+    auto drawing = Drawing(L"SCRCORNERS", 144);
+    REQUIRE(drawing->Width() == 72);
+    REQUIRE(drawing->Height() == 99);
+    // Top left is "now" (row 0), bottom right "never" (row 1).
+    const RECT none{0, 0, 0, 0};
+    TSampled now = CompareWithDrawing(corners, none, drawing.get(), 0, 0, 36, 0, 36, 33);
+    TSampled never = CompareWithDrawing(corners, none, drawing.get(), 0, 33, 36, 33, 36, 33, 194, 137);
+    CHECK(now.Compared > 150);
+    CHECK(now.Differ == 0);
+    CHECK(never.Differ == 0);
 }

@@ -1,7 +1,7 @@
 // Finds text that a window's controls cut short: each child window's text is
 // measured in the font the window draws with and compared with the room the system
 // gives it there (static texts, buttons, check boxes, radio buttons, group boxes,
-// tabs, combo boxes). Measured here from the windows alone, so it checks the
+// tabs, combo boxes, the rows of lists). Measured here from the windows alone, so it checks the
 // layout code rather than repeating it.
 #pragma once
 
@@ -112,7 +112,13 @@ inline void Check(HWND w, std::vector<TFinding>& out)
             // Every tab inside the control, none behind its scroll arrows.
             report(std::wstring(buffer) + L" (tab's right edge)", SIZE{r.right, 0}, SIZE{client.right, 0});
         }
+    } else if (lstrcmpiW(cls.c_str(), L"ListBox") == 0) {
+        // Lines no taller than the rows they are drawn in.
+        const int row = static_cast<int>(SendMessageW(w, LB_GETITEMHEIGHT, 0, 0));
+        report(L"(a row of the list)", SIZE{0, Measure(w, L"Ag", DT_SINGLELINE, 0).cy}, SIZE{0, row});
     } else if (lstrcmpiW(cls.c_str(), L"ComboBox") == 0) {
+        const int row = static_cast<int>(SendMessageW(w, CB_GETITEMHEIGHT, 0, 0));
+        report(L"(a row of the list)", SIZE{0, Measure(w, L"Ag", DT_SINGLELINE, 0).cy}, SIZE{0, row});
         COMBOBOXINFO info{};
         info.cbSize = sizeof info;
         if (!GetComboBoxInfo(w, &info))
