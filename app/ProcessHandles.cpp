@@ -73,6 +73,23 @@ long ProcessHandleCount()
     return CountInSystemList();
 }
 
+namespace {
+
+unsigned long long FileTimeTicks(const FILETIME& t)
+{
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+} // namespace
+
+unsigned long ProcessCpuMs()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    return static_cast<unsigned long>((FileTimeTicks(kernel) + FileTimeTicks(user)) / 10000);
+}
+
 unsigned long ProcessAgeMs()
 {
     FILETIME created, exited, kernel, user, now;

@@ -9,3 +9,6 @@ long ProcessHandleCount();
 
 // Milliseconds since the system created this process.
 unsigned long ProcessAgeMs();
+
+// Milliseconds of processor time the process has used, user and kernel together.
+unsigned long ProcessCpuMs();

@@ -355,13 +355,18 @@ void TSaverForm::TraceResources(std::uint32_t Now)
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    char text[200];
+    // The process's own processor time since the last trace: late ticks with little of
+    // it mean the machine was busy with others, not that a tick took long.
+    const unsigned long cpu = ProcessCpuMs();
+    const unsigned long cpuSince = cpu - FLastCpuMs;
+    FLastCpuMs = cpu;
+    char text[240];
     std::snprintf(text, sizeof text,
         "Resources: frame GDI objects %ld, renderer GDI objects %ld, handles %ld, working set %lu KiB, "
-        "ticks %lu, late ticks %lu, latest tick %lu ms late",
+        "ticks %lu, late ticks %lu, latest tick %lu ms late, processor %lu ms",
         TOffscreenFrame::ObjectsAlive(), body::RenderGdiObjectsAlive(), ProcessHandleCount(),
         static_cast<unsigned long>(memory.WorkingSetSize / 1024), static_cast<unsigned long>(FTicks),
-        static_cast<unsigned long>(FLateTicks), static_cast<unsigned long>(FLatest));
+        static_cast<unsigned long>(FLateTicks), static_cast<unsigned long>(FLatest), cpuSince);
     ScrDebugAll(text);
     FTicks = FLateTicks = FLatest = 0;
 }

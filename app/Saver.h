@@ -95,6 +95,7 @@ private:
     // Since the last resource trace: ticks, ticks more than a third of the interval
     // late, and the latest one's lateness (its gap beyond the timer's interval).
     std::uint32_t FTicks = 0, FLateTicks = 0, FLatest = 0;
+    unsigned long FLastCpuMs = 0;
 
     std::mt19937 FRandom;
     TFigureCache FFigures;

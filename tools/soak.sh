@@ -3,7 +3,8 @@
 # music played into the PulseAudio null sink, for a given time. The saver traces what
 # it holds every five seconds (frame and renderer GDI objects by its own count, its
 # kernel handles as the system's handle list has them, the working set, how many ticks
-# came and how late the latest one was beyond the 30 ms timer); this script prints
+# came and how late the latest one was beyond the 30 ms timer, and its processor time,
+# which tells a slow tick from a machine busy with others); this script prints
 # those samples as a table and a summary: GDI and handle counts flat, working-set
 # growth after the first minute, the latest tick.
 #   tools/soak.sh [seconds, default 1800] [build folder, default build/windows]
@@ -52,15 +53,16 @@ fi
 
 traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$out/saver.err"; }
 traces | grep -q '^Listening: music heard$' && echo "music heard: yes" || echo "music heard: no (random levels)"
-traces | sed -n 's/^Resources: frame GDI objects \([0-9]*\), renderer GDI objects \([0-9]*\), handles \(-\?[0-9]*\), working set \([0-9]*\) KiB, ticks \([0-9]*\), late ticks \([0-9]*\), latest tick \([0-9]*\) ms late$/\1 \2 \3 \4 \5 \6 \7/p' \
+traces | sed -n 's/^Resources: frame GDI objects \([0-9]*\), renderer GDI objects \([0-9]*\), handles \(-\?[0-9]*\), working set \([0-9]*\) KiB, ticks \([0-9]*\), late ticks \([0-9]*\), latest tick \([0-9]*\) ms late, processor \([0-9]*\) ms$/\1 \2 \3 \4 \5 \6 \7 \8/p' \
   >"$out/samples"
 awk -v cores="$(nproc)" '{ s += $1; if ($1 > m) m = $1 } END { if (NR) printf "machine load (1-minute average, sampled each minute): mean %.2f, highest %.2f on %d cores\n", s / NR, m, cores }' "$out/load"
 awk '
-  BEGIN { printf "%7s %9s %12s %7s %11s %6s %10s %13s\n", "time s", "frame GDI", "renderer GDI", "handles", "working KiB", "ticks", "late ticks", "latest ms late" }
+  BEGIN { printf "%7s %9s %12s %7s %11s %6s %10s %14s %6s\n", "time s", "frame GDI", "renderer GDI", "handles", "working KiB", "ticks", "late ticks", "latest ms late", "CPU %" }
   {
     t = NR * 5
     # Every sample for a short run, then one a minute, and every sample that stands out.
-    if (t <= 60 || t % 60 == 0 || $7 > 50) printf "%7d %9d %12d %7d %11d %6d %10d %13d\n", t, $1, $2, $3, $4, $5, $6, $7
+    if (t <= 60 || t % 60 == 0 || $7 > 50) printf "%7d %9d %12d %7d %11d %6d %10d %14d %6.1f\n", t, $1, $2, $3, $4, $5, $6, $7, $8 / 50
+    cpu += $8
     if (NR == 1 || $1 < f0) f0 = $1; if ($1 > f1) f1 = $1
     if (NR == 1 || $2 < r0) r0 = $2; if ($2 > r1) r1 = $2
     if (t > 60) {
@@ -78,4 +80,5 @@ awk '
     if (late) printf "after the first minute: handles %s; working set %+d KiB at the end, %+d KiB at most\n", (h0 < 0 ? "not counted by this system" : h0 ".." h1), w1 - w0, wmax - w0
     else print "shorter than a minute: no growth figures"
     printf "ticks %d, %d of them more than 10 ms late; the latest %d ms late\n", ticks, lateTicks, latest
+    printf "the saver used %.1f%% of one core over the run\n", cpu / (NR * 50)
   }' "$out/samples"
