@@ -392,6 +392,41 @@ void BenchParade()
     }
 }
 
+// What making the renderer's GDI objects costs, per object made, selected and
+// deleted: whether keeping them from call to call would be worth it.
+void BenchObjects()
+{
+    TOffscreen off(64, 64);
+    const int iterations = 2000;
+    double t0 = Now();
+    for (int i = 0; i < iterations; ++i) {
+        HPEN pen = CreatePen(PS_SOLID, 1 + i % 5, RGB(i & 255, 60, 60));
+        HGDIOBJ old = SelectObject(off.DC(), pen);
+        SelectObject(off.DC(), old);
+        DeleteObject(pen);
+    }
+    const double pen = (Now() - t0) / iterations;
+    t0 = Now();
+    for (int i = 0; i < iterations; ++i) {
+        HBRUSH brush = CreateSolidBrush(RGB(i & 255, 60, 60));
+        HGDIOBJ old = SelectObject(off.DC(), brush);
+        SelectObject(off.DC(), old);
+        DeleteObject(brush);
+    }
+    const double brush = (Now() - t0) / iterations;
+    t0 = Now();
+    for (int i = 0; i < iterations / 10; ++i) {
+        HFONT font = CreateFontW(60 - i % 2, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, nullptr);
+        HGDIOBJ old = SelectObject(off.DC(), font);
+        SelectObject(off.DC(), old);
+        DeleteObject(font);
+    }
+    const double font = (Now() - t0) / (iterations / 10);
+    std::printf("GDI objects, made + selected + deleted, per object: pen %.4f ms, brush %.4f ms, caption font %.4f ms\n",
+        pen * 1e3, brush * 1e3, font * 1e3);
+}
+
 // The off-screen image as a bitmap compatible with the screen and as a DIB section
 // (the saver's), at 1920 x 1080: clearing it whole, a 1440 x 1080 dancer's background,
 // and copying it whole to the window, per call, in the same run.
@@ -455,6 +490,7 @@ int main(int argc, char** argv)
     const std::string only = argc > 1 ? argv[1] : "";
     const bool paradeOnly = only == "parade";
     if (only == "frames") {
+        BenchObjects();
         BenchFrameKinds();
         return 0;
     }
@@ -479,6 +515,7 @@ int main(int argc, char** argv)
         BenchDraw(figs);
         BenchRings();
         BenchCaption(figs);
+        BenchObjects();
         BenchFrameKinds();
     }
     BenchParade();
