@@ -39,10 +39,11 @@ public:
     // Makes the bitmap for a client area of Width x Height when it differs from the
     // current one; false when there is nothing to draw into (an empty area, or GDI refused).
     bool Ensure(int Width, int Height);
-    // Whether the bitmap is a DIB section (the default: under Wine it reaches the
-    // window in about half the time a screen-compatible bitmap takes) or compatible
-    // with the screen (when there is one). Takes effect with the next bitmap made; the
-    // render benchmark measures both.
+    // Whether the bitmap is a DIB section (the default) or compatible with the screen
+    // (when there is one). Under Wine both clear, fill and reach the window at the same
+    // cost within a few percent (the render benchmark measures them in turns); a DIB
+    // section behaves the same with or without a screen. Takes effect with the next
+    // bitmap made.
     void PreferDibSection(bool Dib) { FPreferDib = Dib; }
     bool IsDibSection() const { return FDib; }
     HDC DC() const { return FDC; }

@@ -429,7 +429,8 @@ void BenchObjects()
 
 // The off-screen image as a bitmap compatible with the screen and as a DIB section
 // (the saver's), at 1920 x 1080: clearing it whole, a 1440 x 1080 dancer's background,
-// and copying it whole to the window, per call, in the same run.
+// and copying it whole to the window, per call. Both images take turns call by call
+// after a warm-up, so that neither meets a colder window or machine than the other.
 void BenchFrameKinds()
 {
     const int W = 1920, H = 1080;
@@ -441,45 +442,50 @@ void BenchFrameKinds()
     const TWindowHandle wnd(CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, W, H,
         nullptr, nullptr, wc.hInstance, nullptr));
     std::printf("The off-screen image at %d x %d, per call: screen-compatible bitmap / DIB section (ratio):\n", W, H);
-    double results[2][3] = {};
+    TOffscreenFrame frames[2];
     for (int kind = 0; kind < 2; ++kind) {
-        TOffscreenFrame frame;
-        frame.PreferDibSection(kind == 1);
-        if (!frame.Ensure(W, H))
+        frames[kind].PreferDibSection(kind == 1);
+        if (!frames[kind].Ensure(W, H))
             return;
-        if (kind == 0 && frame.IsDibSection())
-            std::printf("  (no screen here: both are DIB sections)\n");
-        const int iterations = 100;
-        double t0 = Now();
-        for (int i = 0; i < iterations; ++i)
+    }
+    if (frames[0].IsDibSection())
+        std::printf("  (no screen here: both are DIB sections)\n");
+    HBRUSH brush = CreateSolidBrush(RGB(20, 30, 40));
+    const RECT dancer{240, -180, 1680, 1260};
+    double results[2][3] = {};
+    const int warmup = 20, iterations = 200;
+    for (int i = 0; i < warmup + iterations; ++i) {
+        for (int kind = 0; kind < 2; ++kind) {
+            TOffscreenFrame& frame = frames[(kind + i) % 2];
+            double* r = results[(kind + i) % 2];
+            const double t0 = Now();
             frame.Clear();
-        GdiFlush();
-        results[kind][0] = (Now() - t0) / iterations;
-        HBRUSH brush = CreateSolidBrush(RGB(20, 30, 40));
-        const RECT dancer{240, -180, 1680, 1260};
-        t0 = Now();
-        for (int i = 0; i < iterations; ++i)
+            GdiFlush();
+            const double t1 = Now();
             FillRect(frame.DC(), &dancer, brush);
-        GdiFlush();
-        results[kind][1] = (Now() - t0) / iterations;
-        DeleteObject(brush);
-        if (wnd) {
-            const TWindowDC wdc(wnd);
-            t0 = Now();
-            for (int i = 0; i < iterations; ++i) {
+            GdiFlush();
+            const double t2 = Now();
+            if (wnd) {
+                const TWindowDC wdc(wnd);
                 frame.CopyTo(wdc);
                 GdiFlush();
             }
-            results[kind][2] = (Now() - t0) / iterations;
+            const double t3 = Now();
+            if (i >= warmup) {
+                r[0] += t1 - t0;
+                r[1] += t2 - t1;
+                r[2] += t3 - t2;
+            }
         }
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
     }
+    DeleteObject(brush);
     const char* names[] = {"clear the whole image", "fill a dancer's background", "copy the whole image"};
     for (int k = 0; k < 3; ++k)
-        std::printf("  %-30s %7.3f / %7.3f ms (%4.2f)\n", names[k], results[0][k] * 1e3, results[1][k] * 1e3,
-            results[0][k] > 0 ? results[1][k] / results[0][k] : 0.0);
+        std::printf("  %-30s %7.3f / %7.3f ms (%4.2f)\n", names[k], results[0][k] / iterations * 1e3,
+            results[1][k] / iterations * 1e3, results[0][k] > 0 ? results[1][k] / results[0][k] : 0.0);
 }
 
 } // namespace
