@@ -470,10 +470,21 @@ void TCustomForm::PlaceFromDesign(TWinControl* Parent, int dpi, int old)
     }
 }
 
+void TCustomForm::RefitText()
+{
+    if (!FLayingOut)
+        LayOut(FPixelsPerInch);
+}
+
 void TCustomForm::LayOut(int dpi)
 {
-    if (dpi <= 0)
+    if (dpi <= 0 || FLayingOut)
         return;
+    FLayingOut = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FLayingOut};
     const int old = FPixelsPerInch;
     FPixelsPerInch = dpi;
     // The form's font first: the controls with the parent's font follow it.

@@ -72,6 +72,9 @@ public:
     // The dots per inch the form is laid out for: its monitor's once it has a
     // window, the system's before. Sizes in the form resource are at 96.
     int PixelsPerInch() const { return FPixelsPerInch; }
+    // Lays the form out again for its DPI: a control's new text that no longer fits
+    // gets its room (TWinControl::SetText asks for it).
+    void RefitText();
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -91,6 +94,7 @@ private:
     void LayOut(int dpi);
     void PlaceFromDesign(TWinControl* Parent, int dpi, int old);
     int FDesignClientWidth = -1, FDesignClientHeight = -1;
+    bool FLayingOut = false;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;
     TModalResult FModalResult = mrNone;

@@ -438,6 +438,12 @@ void TWinControl::SetText(const String& Value)
         SetWindowTextW(FHandle, Value.c_str());
     }
     TControl::SetText(Value);
+    // A new text that no longer fits: the form makes room for it again.
+    SIZE need;
+    if (FHandle && !ComponentState().Contains(csLoading) && TextFitSize(need)
+        && (need.cx > Width() || need.cy > Height()))
+        if (TCustomForm* form = GetParentForm(this); form && form != this)
+            form->RefitText();
 }
 
 void TWinControl::SetColor(TColor Value)

@@ -74,8 +74,8 @@ locate() {
   [ -n "$OK_BUTTON" ] && [ -n "$DELAY_EDIT" ] && [ -n "$WAVE_BOX" ]
 }
 wave_shot() { local l t w h; read -r l t w h <<<"$WAVE_BOX"; import -window root -crop "${w}x$h+$((OX + l))+$((OY + t))" +repage "$1" 2>/dev/null; }
-# The whole dialog.
-dialog_shot() { import -window root -crop "${DW}x$DH+$OX+$OY" +repage "$1"; }
+# The whole dialog, once a click's repainting is done.
+dialog_shot() { sleep 1; import -window root -crop "${DW}x$DH+$OX+$OY" +repage "$1"; }
 # Pixels of a picture near a colour (R,G,B in 0..255).
 count_colour() {
   convert "$1" -fuzz 24% -fill white -opaque "rgb($2)" -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0

@@ -91,6 +91,19 @@ TEST_CASE_FIXTURE(TFitFixture, "text that does not fit grows its control, and th
     CHECK(cut[0].Text == L"Fits");
 }
 
+TEST_CASE_FIXTURE(TFitFixture, "a caption changed to one that does not fit gets its room; one that fits changes nothing")
+{
+    TFitForm& f = *Form;
+    const RECT wrap = f.lblWrap->BoundsRect();
+    f.lblBeside->SetCaption(L"Short");
+    CHECK(f.lblBeside->Width() == 100);
+    f.lblBeside->SetCaption(L"A caption far wider than the hundred pixels of this label");
+    CHECK(f.lblBeside->Width() > 200);
+    CHECK(Same(f.lblWrap->BoundsRect(), wrap));
+    const auto found = clipping::Findings(f.Handle());
+    CHECK_MESSAGE(found.empty(), clipping::Describe(found));
+}
+
 TEST_CASE_FIXTURE(TFitFixture, "a new DPI lays the form out again from its design: fonts, places, room for text")
 {
     TFitForm& f = *Form;
