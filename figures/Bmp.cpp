@@ -1,5 +1,7 @@
 #include "figures/Bmp.h"
 
+#include "figures/BmpFile.h"
+
 namespace body {
 
 void TBmp::Release()
@@ -9,6 +11,15 @@ void TBmp::Release()
     bits.clear();
     bits.shrink_to_fit();
     nbits = 0;
+}
+
+bool TBmp::BuildBitmaps()
+{
+    hbm.Reset();
+    hmask.Reset();
+    width = height = 0;
+    TBmpLayout layout;
+    return ParseBmpFile(bits.data(), bits.size(), &layout) && MakeBitmaps(layout);
 }
 
 } // namespace body

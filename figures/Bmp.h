@@ -10,6 +10,8 @@
 
 namespace body {
 
+struct TBmpLayout;
+
 // One bitmap of a package. Owns its two GDI bitmaps and its raw file bytes:
 // move-only, and destruction deletes the GDI objects.
 struct TBmp {
@@ -32,6 +34,10 @@ struct TBmp {
     // whole .bmp file. False, with no bitmaps, when bits are not a whole
     // uncompressed Windows bitmap. Native builds check the file and set the size only.
     bool BuildBitmaps();
+
+private:
+    // The platform's part of BuildBitmaps, for a file whose layout is checked.
+    bool MakeBitmaps(const TBmpLayout& layout);
 };
 
 } // namespace body

@@ -5,15 +5,9 @@
 
 namespace body {
 
-// Without GDI the file is checked and its size taken; no bitmaps are made.
-bool TBmp::BuildBitmaps()
+// Without GDI only the size is taken; no bitmaps are made.
+bool TBmp::MakeBitmaps(const TBmpLayout& layout)
 {
-    hbm.Reset();
-    hmask.Reset();
-    width = height = 0;
-    TBmpLayout layout;
-    if (!ParseBmpFile(bits.data(), bits.size(), &layout))
-        return false;
     width = layout.Width;
     height = layout.Height < 0 ? -layout.Height : layout.Height;
     return true;

@@ -28,15 +28,8 @@ bool EndsWithNt(const std::string& name)
 
 } // namespace
 
-bool TBmp::BuildBitmaps()
+bool TBmp::MakeBitmaps(const TBmpLayout& layout)
 {
-    hbm.Reset();
-    hmask.Reset();
-    width = height = 0;
-
-    TBmpLayout layout;
-    if (!ParseBmpFile(bits.data(), bits.size(), &layout))
-        return false;
     const int w = layout.Width;
     const int h = layout.Height < 0 ? -layout.Height : layout.Height;
 
