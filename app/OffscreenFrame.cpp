@@ -57,24 +57,24 @@ long TOffscreenFrame::ObjectsAlive()
     return gObjectsAlive;
 }
 
-TOffscreenFrame::~TOffscreenFrame()
+void TOffscreenFrame::TTally::Made()
 {
-    ReleaseBitmap();
-    if (FDC) {
-        DeleteDC(FDC);
-        --gObjectsAlive;
-    }
+    ++gObjectsAlive;
 }
+
+void TOffscreenFrame::TTally::Gone()
+{
+    --gObjectsAlive;
+}
+
+TOffscreenFrame::~TOffscreenFrame() = default;
 
 void TOffscreenFrame::ReleaseBitmap()
 {
     if (!FBitmap)
         return;
-    SelectObject(FDC, FOldBitmap);
-    DeleteObject(FBitmap);
-    --gObjectsAlive;
-    FBitmap = nullptr;
-    FOldBitmap = nullptr;
+    FSelected.reset();
+    FBitmap.Reset();
     FWidth = FHeight = 0;
     FDrawnKnown = FShownKnown = false;
 }
@@ -86,29 +86,24 @@ bool TOffscreenFrame::Ensure(int Width, int Height)
     if (FBitmap && Width == FWidth && Height == FHeight)
         return true;
     ReleaseBitmap();
-    HDC screen = GetDC(nullptr);
-    if (!FDC) {
-        FDC = CreateCompatibleDC(screen);
-        if (FDC)
-            ++gObjectsAlive;
+    const TWindowDC screen(nullptr);
+    if (!FDC || !FDC->Get())
+        FDC = std::make_unique<TBasicMemoryDC<TTally>>(screen.Get());
+    if (!FDC->Get())
+        return false;
+    if (screen.Get() && !FPreferDib)
+        FBitmap.Reset(CreateCompatibleBitmap(screen, Width, Height));
+    FDib = !FBitmap;
+    if (!FBitmap) {
+        // No screen to be compatible with: a plain 32-bit image serves as well.
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        FBitmap.Reset(CreateDIBSection(*FDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     }
-    if (FDC) {
-        FBitmap = screen && !FPreferDib ? CreateCompatibleBitmap(screen, Width, Height) : nullptr;
-        FDib = !FBitmap;
-        if (!FBitmap) {
-            // No screen to be compatible with: a plain 32-bit image serves as well.
-            BITMAPINFO info = {};
-            info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-            void* bits = nullptr;
-            FBitmap = CreateDIBSection(FDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        }
-    }
-    if (screen)
-        ReleaseDC(nullptr, screen);
     if (!FBitmap)
         return false;
-    ++gObjectsAlive;
-    FOldBitmap = SelectObject(FDC, FBitmap);
+    FSelected.emplace(*FDC, FBitmap.Get());
     FWidth = Width;
     FHeight = Height;
     // A new bitmap's contents are not known, nor is what the window shows of it.
@@ -121,7 +116,7 @@ void TOffscreenFrame::Clear()
     if (!FBitmap)
         return;
     const RECT all = {0, 0, FWidth, FHeight};
-    FillRect(FDC, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    FillRect(DC(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     // Whoever clears this way draws without telling the frame what.
     FDrawnKnown = false;
 }
@@ -129,7 +124,7 @@ void TOffscreenFrame::Clear()
 void TOffscreenFrame::CopyTo(HDC Target, int X, int Y) const
 {
     if (FBitmap && Target)
-        BitBlt(Target, X, Y, FWidth, FHeight, FDC, 0, 0, SRCCOPY);
+        BitBlt(Target, X, Y, FWidth, FHeight, DC(), 0, 0, SRCCOPY);
 }
 
 void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
@@ -139,7 +134,7 @@ void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
     const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     if (!FDrawnKnown) {
         const RECT all = {0, 0, FWidth, FHeight};
-        FillRect(FDC, &all, black);
+        FillRect(DC(), &all, black);
     } else {
         // Black where the last frame drew, less what the coming frame fills whole.
         std::vector<RECT> last;
@@ -148,8 +143,8 @@ void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
         for (const RECT& r : FDrawn.inks)
             AddClipped(last, r, FWidth, FHeight);
         if (!last.empty()) {
-            HRGN dirty = CreateRectRgn(0, 0, 0, 0);
-            HRGN part = CreateRectRgn(0, 0, 0, 0);
+            const TRegionHandle dirty(CreateRectRgn(0, 0, 0, 0));
+            const TRegionHandle part(CreateRectRgn(0, 0, 0, 0));
             if (dirty && part) {
                 for (const RECT& r : last) {
                     SetRectRgn(part, r.left, r.top, r.right, r.bottom);
@@ -162,15 +157,11 @@ void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
                     SetRectRgn(part, r.left, r.top, r.right, r.bottom);
                     CombineRgn(dirty, dirty, part, RGN_DIFF);
                 }
-                FillRgn(FDC, dirty, black);
+                FillRgn(DC(), dirty, black);
             } else {
                 const RECT all = {0, 0, FWidth, FHeight};
-                FillRect(FDC, &all, black);
+                FillRect(DC(), &all, black);
             }
-            if (part)
-                DeleteObject(part);
-            if (dirty)
-                DeleteObject(dirty);
         }
     }
     // Until EndFrame says what was drawn, the image is not known.
@@ -215,6 +206,6 @@ void TOffscreenFrame::CopyChanged(HDC Target, int X, int Y)
     }
     Merge(FCopied);
     for (const RECT& r : FCopied)
-        BitBlt(Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, FDC, r.left, r.top, SRCCOPY);
+        BitBlt(Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, DC(), r.left, r.top, SRCCOPY);
     Shown();
 }

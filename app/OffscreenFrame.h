@@ -8,8 +8,12 @@
 // them) and what the window was last given, and works out the difference.
 #pragma once
 
+#include "framework/Handles.h"
+
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 // What a frame drew, in drawing order: rectangles filled with one colour, and boxes
@@ -46,10 +50,10 @@ public:
     // bitmap made.
     void PreferDibSection(bool Dib) { FPreferDib = Dib; }
     bool IsDibSection() const { return FDib; }
-    HDC DC() const { return FDC; }
+    HDC DC() const { return FDC ? FDC->Get() : nullptr; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
-    bool Ready() const { return FBitmap != nullptr; }
+    bool Ready() const { return FBitmap.Get() != nullptr; }
     // Fills the whole image with the stock black brush.
     void Clear();
     // Copies the whole image to (X, Y) of Target.
@@ -82,9 +86,16 @@ public:
 private:
     void ReleaseBitmap();
 
-    HDC FDC = nullptr;
-    HBITMAP FBitmap = nullptr;
-    HGDIOBJ FOldBitmap = nullptr;
+    // Counts the frame's contexts and bitmaps for ObjectsAlive.
+    struct TTally {
+        static void Made();
+        static void Gone();
+    };
+    // Declared in the order they are made, so that the bitmap is selected out before it
+    // is deleted and deleted before its context.
+    std::unique_ptr<TBasicMemoryDC<TTally>> FDC;
+    TGdiObject<HBITMAP, TTally> FBitmap;
+    std::optional<TSelectObject> FSelected;
     int FWidth = 0, FHeight = 0;
     bool FPreferDib = true, FDib = false;
     // What the image holds (known after a clear or a frame), and what the window holds.
