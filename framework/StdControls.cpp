@@ -159,7 +159,8 @@ bool TButtonControl::TextFitSize(SIZE& Size)
     // The box is 13 pixels at 96 DPI; the text follows it after a gap, with room
     // for the focus rectangle around it.
     const int box = ScaleToPPI(13, ppi);
-    Size = SIZE{box + ScaleToPPI(6, ppi) + s.cx + ScaleToPPI(2, ppi), std::max<LONG>(box, s.cy + ScaleToPPI(2, ppi))};
+    Size = SIZE{
+        box + ScaleToPPI(6, ppi) + s.cx + ScaleToPPI(2, ppi), std::max<LONG>(box, s.cy + ScaleToPPI(2, ppi))};
     return true;
 }
 

@@ -95,7 +95,8 @@ void FitChildrenToText(TWinControl* Parent)
             if (s == c)
                 continue;
             // Along its row: what starts at or right of its old right edge.
-            if (dx > 0 && s->Left() >= was.right && Overlap(s->Top(), s->Top() + s->Height(), was.top, was.bottom)) {
+            if (dx > 0 && s->Left() >= was.right
+                && Overlap(s->Top(), s->Top() + s->Height(), was.top, was.bottom)) {
                 s->SetLeft(s->Left() + dx);
                 movedX.insert(s);
             }

@@ -165,9 +165,11 @@ TSampled CompareWithDrawing(TWinControl* shown, const RECT& skip, TBitmap* drawi
 }
 } // namespace
 
-TEST_CASE("the built-in pictures are drawn for 96, 120, 144, 168 and 192 DPI; other scales take the next larger")
+TEST_CASE(
+    "the built-in pictures are drawn for 96, 120, 144, 168 and 192 DPI; other scales take the next larger")
 {
-    const std::pair<int, int> cases[] = {{96, 96}, {72, 96}, {100, 120}, {144, 144}, {150, 168}, {192, 192}, {288, 192}};
+    const std::pair<int, int> cases[]
+        = {{96, 96}, {72, 96}, {100, 120}, {144, 144}, {150, 168}, {192, 192}, {288, 192}};
     for (auto [asked, drawn] : cases) {
         CAPTURE(asked);
         CHECK(BuiltInPictureDpi(asked) == drawn);
@@ -187,7 +189,8 @@ TEST_CASE_FIXTURE(TShownPictures, "a monitor shown at a drawn scale copies that 
         monitor->Repaint();
         Pump(100);
         // The screen area is the inner panel's, drawn over the picture.
-        const TSampled s = CompareWithDrawing(monitor, monitor->Inside()->BoundsRect(), drawing.get(), 0, 0, w, 0, w, h);
+        const TSampled s
+            = CompareWithDrawing(monitor, monitor->Inside()->BoundsRect(), drawing.get(), 0, 0, w, 0, w, h);
         CHECK(s.Compared > 1000);
         CHECK(s.Differ == 0);
     }
@@ -424,7 +427,8 @@ TEST_CASE_FIXTURE(
     CHECK(gScrSaver == nullptr);
 }
 
-TEST_CASE_FIXTURE(TShownPictures, "on a form laid out for 144 DPI the corner cells are the drawings made for it")
+TEST_CASE_FIXTURE(
+    TShownPictures, "on a form laid out for 144 DPI the corner cells are the drawings made for it")
 {
     form->Button1->Hide(); // it sits on the top-left cell
     TNotifyCorners* corners = AddCorners(form->Monitor1->Inside(), 153, 113);

@@ -57,7 +57,8 @@ void ChangeDpi(TForm* form, int dpi)
 }
 } // namespace
 
-TEST_CASE_FIXTURE(TFitFixture, "text that does not fit grows its control, and the layout around it makes room")
+TEST_CASE_FIXTURE(
+    TFitFixture, "text that does not fit grows its control, and the layout around it makes room")
 {
     REQUIRE(Form->PixelsPerInch() == 96); // the test display's
     TFitForm& f = *Form;
@@ -91,7 +92,8 @@ TEST_CASE_FIXTURE(TFitFixture, "text that does not fit grows its control, and th
     CHECK(cut[0].Text == L"Fits");
 }
 
-TEST_CASE_FIXTURE(TFitFixture, "a caption changed to one that does not fit gets its room; one that fits changes nothing")
+TEST_CASE_FIXTURE(
+    TFitFixture, "a caption changed to one that does not fit gets its room; one that fits changes nothing")
 {
     TFitForm& f = *Form;
     const RECT wrap = f.lblWrap->BoundsRect();
@@ -104,7 +106,8 @@ TEST_CASE_FIXTURE(TFitFixture, "a caption changed to one that does not fit gets 
     CHECK_MESSAGE(found.empty(), clipping::Describe(found));
 }
 
-TEST_CASE_FIXTURE(TFitFixture, "a new DPI lays the form out again from its design: fonts, places, room for text")
+TEST_CASE_FIXTURE(
+    TFitFixture, "a new DPI lays the form out again from its design: fonts, places, room for text")
 {
     TFitForm& f = *Form;
     const auto at96 = Places(&f);
@@ -115,7 +118,7 @@ TEST_CASE_FIXTURE(TFitFixture, "a new DPI lays the form out again from its desig
     CHECK(f.Font()->Height() == -22);
     CHECK(f.lblBeside->Font()->Height() == -22); // the parent's font, made again
     CHECK(reinterpret_cast<HFONT>(SendMessageW(f.lblBeside->Handle(), WM_GETFONT, 0, 0))
-          == f.lblBeside->Font()->Handle());
+        == f.lblBeside->Font()->Handle());
     // A control whose text fits is at twice its designed place and size.
     CHECK(Same(f.lblBeside->BoundsRect(), RECT{240, 80, 440, 106}));
     CHECK(f.ClientWidth() >= 2 * 240);
@@ -127,5 +130,6 @@ TEST_CASE_FIXTURE(TFitFixture, "a new DPI lays the form out again from its desig
     CHECK(f.Font()->Height() == -11);
     CHECK(f.ClientWidth() == client96);
     for (const auto& [control, place] : Places(&f))
-        CHECK_MESSAGE(Same(place, at96.at(control)), "moved: ", std::string(control->Name().begin(), control->Name().end()));
+        CHECK_MESSAGE(Same(place, at96.at(control)),
+            "moved: ", std::string(control->Name().begin(), control->Name().end()));
 }
