@@ -206,6 +206,7 @@ void TOffscreenFrame::CopyChanged(HDC Target, int X, int Y)
     }
     Merge(FCopied);
     for (const RECT& r : FCopied)
-        BitBlt(Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, DC(), r.left, r.top, SRCCOPY);
+        BitBlt(
+            Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, DC(), r.left, r.top, SRCCOPY);
     Shown();
 }

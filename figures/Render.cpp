@@ -116,14 +116,16 @@ public:
     void Add(int x1, int y1, int x2, int y2, int penWidth)
     {
         const long long m = penWidth / 2 + 2;
-        Grow(std::min<long long>(x1, x2) - m, std::min<long long>(y1, y2) - m, std::max<long long>(x1, x2) + m,
-            std::max<long long>(y1, y2) + m);
+        Grow(std::min<long long>(x1, x2) - m, std::min<long long>(y1, y2) - m,
+            std::max<long long>(x1, x2) + m, std::max<long long>(y1, y2) + m);
     }
     RECT Rect() const
     {
         if (!FAny)
             return RECT{0, 0, 0, 0};
-        auto clamp = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); };
+        auto clamp = [](long long v) {
+            return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30));
+        };
         return RECT{clamp(FL), clamp(FT), clamp(FR), clamp(FB)};
     }
 
@@ -297,7 +299,8 @@ private:
             // Turned about its middle, the picture stays inside the circle through its corners.
             const double cx = b.X1 + (b.X2 - b.X1) / 2.0, cy = b.Y1 + (b.Y2 - b.Y1) / 2.0;
             const double r = std::hypot(b.X2 - b.X1, b.Y2 - b.Y1) / 2;
-            FInk.Add(TruncToInt(cx - r) - 1, TruncToInt(cy - r) - 1, TruncToInt(cx + r) + 1, TruncToInt(cy + r) + 1, 0);
+            FInk.Add(TruncToInt(cx - r) - 1, TruncToInt(cy - r) - 1, TruncToInt(cx + r) + 1,
+                TruncToInt(cy + r) + 1, 0);
         }
         if (rotate) {
             const double c = std::cos(angle), s = std::sin(angle);

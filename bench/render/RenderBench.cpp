@@ -309,7 +309,8 @@ void BenchParade()
             GdiFlush();
             const double b = Now();
             if (plainTurn) {
-                oldestVisible = DrawParade(plainFrame.DC(), places, levels, nullptr, measured ? &costs : nullptr);
+                oldestVisible
+                    = DrawParade(plainFrame.DC(), places, levels, nullptr, measured ? &costs : nullptr);
             } else {
                 DrawParade(fastFrame.DC(), places, levels, &drawn);
                 fastFrame.EndFrame(drawn);
@@ -341,7 +342,7 @@ void BenchParade()
         if (measured) {
             for (std::size_t i = 0; i < costs.size(); ++i) {
                 const TProcessData& m = *places[i].member;
-                const char* role = m.state == psDancing ? "dancing"
+                const char* role = m.state == psDancing                     ? "dancing"
                     : m.state == psSteppingOut || m.state == psSteppingBack ? "stepping"
                                                                             : "walking";
                 TSplit& s = split[std::string(role) + "  " + m.title];
@@ -363,11 +364,13 @@ void BenchParade()
     }
     const double wall = Now() - wallStart;
     const double n = ticksPerMinute, tickMs = 30;
-    std::printf("The parade at %d x %d, one minute of ticks (%d) after a minute of warm-up, copy to %s\n"
-                "(screen %d x %d; a window larger than the screen copies only what shows), %.1f s of wall clock:\n",
+    std::printf(
+        "The parade at %d x %d, one minute of ticks (%d) after a minute of warm-up, copy to %s\n"
+        "(screen %d x %d; a window larger than the screen copies only what shows), %.1f s of wall clock:\n",
         W, H, ticksPerMinute, wnd ? "a window" : "a memory bitmap, no display", GetSystemMetrics(SM_CXSCREEN),
         GetSystemMetrics(SM_CYSCREEN), wall);
-    std::printf("  members at most %zu, a dancer out front in %d of the ticks; moving + band levels + layout %.3f ms\n",
+    std::printf("  members at most %zu, a dancer out front in %d of the ticks; moving + band levels + layout "
+                "%.3f ms\n",
         mostMembers, dancingTicks, moving / n * 1e3);
     std::printf("  per tick, drawn both ways in turns:  %-22s %-22s %s\n", "plain (whole clear+copy)",
         "changed parts only", "new / plain");
@@ -380,8 +383,8 @@ void BenchParade()
     row("copy to the window", plain.copy, fast.copy);
     row("whole frame (wall clock)", plain.whole, fast.whole);
     row("whole frame (thread CPU)", plain.cpu, fast.cpu);
-    std::printf("    %-32s %8.2f ms          %8.2f ms          %6.2f\n", "worst frame (wall clock)", plain.worst * 1e3,
-        fast.worst * 1e3, plain.worst > 0 ? fast.worst / plain.worst : 0.0);
+    std::printf("    %-32s %8.2f ms          %8.2f ms          %6.2f\n", "worst frame (wall clock)",
+        plain.worst * 1e3, fast.worst * 1e3, plain.worst > 0 ? fast.worst / plain.worst : 0.0);
     std::printf("    changed parts copied: %.1f%% of the frame on average\n", copiedShare / n * 100);
     std::printf("  posing + drawing by role and figure: draws, then per draw posing, figure, caption,\n"
                 "  then the share of a tick (all draws over all measured ticks):\n");
@@ -423,7 +426,8 @@ void BenchObjects()
         DeleteObject(font);
     }
     const double font = (Now() - t0) / (iterations / 10);
-    std::printf("GDI objects, made + selected + deleted, per object: pen %.4f ms, brush %.4f ms, caption font %.4f ms\n",
+    std::printf("GDI objects, made + selected + deleted, per object: pen %.4f ms, brush %.4f ms, caption "
+                "font %.4f ms\n",
         pen * 1e3, brush * 1e3, font * 1e3);
 }
 
@@ -441,7 +445,8 @@ void BenchFrameKinds()
     RegisterClassW(&wc);
     const TWindowHandle wnd(CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, W, H,
         nullptr, nullptr, wc.hInstance, nullptr));
-    std::printf("The off-screen image at %d x %d, per call: screen-compatible bitmap / DIB section (ratio):\n", W, H);
+    std::printf(
+        "The off-screen image at %d x %d, per call: screen-compatible bitmap / DIB section (ratio):\n", W, H);
     TOffscreenFrame frames[2];
     for (int kind = 0; kind < 2; ++kind) {
         frames[kind].PreferDibSection(kind == 1);

@@ -432,8 +432,8 @@ TEST_CASE("a wide ellipse outline is filled as a ring on the wide pen's, give or
         SelectObject(stroked.DC(), oldPen);
         DeleteObject(pen);
         HBRUSH brush = CreateSolidBrush(kRed);
-        body::FillEllipseRing(filled.DC(), ring.box.left, ring.box.top, ring.box.right, ring.box.bottom,
-            ring.width, brush);
+        body::FillEllipseRing(
+            filled.DC(), ring.box.left, ring.box.top, ring.box.right, ring.box.bottom, ring.width, brush);
         DeleteObject(brush);
 
         // Every red pixel of one has a red pixel of the other at most two pixels away

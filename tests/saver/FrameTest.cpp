@@ -72,11 +72,12 @@ private:
 
 // On a blue background, limbs reaching far beyond the figure's rectangle: a long
 // line, a ring and an arc, all moving with the levels. The lead figure, so it walks first.
-const char* kReach = "nlimbs=4\nroot=0\nversion=3.63\n"
-                     "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(40,80,160)\n"
-                     "limb(1)= line root(0) angabs(0.7,2.5) length(9) freq(0,0) col(255,255,0) thickness(6)\n"
-                     "limb(2)= circle root(0) angabs(0,0) length(4) lmin(7) freq(1,0) col(255,60,60) thickness(3)\n"
-                     "limb(3)= arc root(1) angabs(1,2) length(6) freq(2,1) frac(0.5) col(60,255,60) thickness(2)\n";
+const char* kReach
+    = "nlimbs=4\nroot=0\nversion=3.63\n"
+      "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(40,80,160)\n"
+      "limb(1)= line root(0) angabs(0.7,2.5) length(9) freq(0,0) col(255,255,0) thickness(6)\n"
+      "limb(2)= circle root(0) angabs(0,0) length(4) lmin(7) freq(1,0) col(255,60,60) thickness(3)\n"
+      "limb(3)= arc root(1) angabs(1,2) length(6) freq(2,1) frac(0.5) col(60,255,60) thickness(2)\n";
 
 bool Load(std::unique_ptr<body::TBody>& figure, const std::string& source, char* err)
 {

@@ -195,7 +195,8 @@ int DifferencesFromFrame(HDC Source, const TOffscreenFrame& Frame)
 
 } // namespace
 
-TEST_CASE_FIXTURE(SaverFixture, "the window shows the whole frame after changed-part copies, a repaint and a resize")
+TEST_CASE_FIXTURE(
+    SaverFixture, "the window shows the whole frame after changed-part copies, a repaint and a resize")
 {
     Form->SetBounds(0, 0, 640, 360);
     Form->Show();
