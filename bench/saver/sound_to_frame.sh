@@ -38,12 +38,12 @@ class SampleSpec(ctypes.Structure):
     _fields_ = [("format", ctypes.c_int), ("rate", ctypes.c_uint32), ("channels", ctypes.c_uint8)]
 class BufferAttr(ctypes.Structure):
     _fields_ = [(n, ctypes.c_uint32) for n in ("maxlength", "tlength", "prebuf", "minreq", "fragsize")]
-spec = SampleSpec(3, rate, 2)  # PA_SAMPLE_S16LE
+sample_format = SampleSpec(3, rate, 2)  # PA_SAMPLE_S16LE
 attr = BufferAttr(0xFFFFFFFF, rate * 4 // 100, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
 err = ctypes.c_int(0)
 pa.pa_simple_new.restype = ctypes.c_void_p
 pa.pa_simple_get_latency.restype = ctypes.c_uint64
-s = pa.pa_simple_new(None, b"clicks", 1, b"nul", b"clicks", ctypes.byref(spec), None, ctypes.byref(attr), ctypes.byref(err))
+s = pa.pa_simple_new(None, b"clicks", 1, b"nul", b"clicks", ctypes.byref(sample_format), None, ctypes.byref(attr), ctypes.byref(err))
 if not s:
     sys.exit("the sound server refused the player: %d" % err.value)
 # One second of the background (a whole number of periods, so it repeats seamlessly)
