@@ -7,6 +7,7 @@
 #include "audio/FFT.h"
 #include "audio/LoopbackCapture.h"
 #include "framework/Application.h"
+#include "tests/audio/LiveAudio.h"
 #include "tests/audio/TestSource.h"
 
 #include <objbase.h>
@@ -19,21 +20,6 @@
 #include <vector>
 
 namespace {
-
-double ToneHz()
-{
-    const char* v = std::getenv("KV_TONE_HZ");
-    return v ? std::atof(v) : 440.0;
-}
-
-void Pump(DWORD Ms)
-{
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < Ms) {
-        Application->ProcessMessages();
-        Sleep(1);
-    }
-}
 
 struct TCom {
     TCom() { REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }

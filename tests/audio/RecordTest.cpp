@@ -4,6 +4,7 @@
 #include "audio/FFT.h"
 #include "audio/Recorder.h"
 #include "framework/Application.h"
+#include "tests/audio/LiveAudio.h"
 #include "tests/audio/TestSource.h"
 
 #include <doctest.h>
@@ -13,21 +14,6 @@
 #include <vector>
 
 namespace {
-
-double ToneHz()
-{
-    const char* v = std::getenv("KV_TONE_HZ");
-    return v ? std::atof(v) : 440.0;
-}
-
-void Pump(DWORD Ms)
-{
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < Ms) {
-        Application->ProcessMessages();
-        Sleep(1);
-    }
-}
 
 // What a recorder delivered: every buffer's left-channel samples, and whether each
 // notification brought a new buffer.
