@@ -94,15 +94,17 @@ std::string SaverFigureFolder()
     return body::DefaultFigureFolder();
 }
 
-std::function<std::vector<body::TPre>(const std::string& Folder)> gSaverCatalogueScan = SaverCatalogue;
+std::function<std::vector<body::TPre>(const std::string& Folder, const std::atomic<bool>& Stop)>
+    gSaverCatalogueScan
+    = [](const std::string& Folder, const std::atomic<bool>& Stop) { return SaverCatalogue(Folder, &Stop); };
 
-std::vector<body::TPre> SaverCatalogue(const std::string& Folder)
+std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::atomic<bool>* Stop)
 {
     // An empty folder text would scan the whole drive before the first frame.
     if (Folder.empty())
         return BuiltinCatalogue();
     std::vector<body::TPre> catalogue;
-    body::ListFigures(catalogue, Folder);
+    body::ListFigures(catalogue, Folder, Stop);
     return catalogue;
 }
 
@@ -130,8 +132,8 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     // shows black meanwhile instead of waiting for it, and the parade starts once the
     // list is in, as it would have started after a scan done here. A quick scan (a
     // missing or small folder) is in before the constructor returns.
-    FScan = std::async(
-        std::launch::async, [scan = gSaverCatalogueScan, folder = FFolder] { return scan(folder); });
+    FScan = std::async(std::launch::async,
+        [scan = gSaverCatalogueScan, folder = FFolder, stop = FStopScan] { return scan(folder, *stop); });
     TakeCatalogue(false);
     if (!CatalogueReady()
         && FScan.wait_for(std::chrono::milliseconds(kScanGraceMs)) == std::future_status::ready)
@@ -223,9 +225,12 @@ void TSaverForm::SourceEvent(TObject* Sender, TSourceNotify Kind)
 
 TSaverForm::~TSaverForm()
 {
-    // A scan still running is waited for: it owns nothing of the form's.
-    if (FScan.valid())
+    // A scan still running is told to stop and waited for: a deep folder on a slow
+    // drive must not keep the saver on screen after the user came back.
+    if (FScan.valid()) {
+        FStopScan->store(true);
         FScan.wait();
+    }
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);

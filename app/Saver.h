@@ -2,9 +2,11 @@
 // and the small preview alike. Its input and dismissal rules are TScrForm's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,6 +90,8 @@ private:
     bool FFirstFrameShown = false;
     std::string FFolder;
     std::future<std::vector<body::TPre>> FScan;
+    // Set when the form closes; the scan's thread holds a reference of its own.
+    std::shared_ptr<std::atomic<bool>> FStopScan = std::make_shared<std::atomic<bool>>(false);
     std::uint32_t FScanStarted = 0;
     TBlockFeed FFeed;
     std::uint32_t FLastLevelTrace = 0;
@@ -112,10 +116,13 @@ private:
 // The figure folder the saver shows: the setting, or the figure editor's folder.
 std::string SaverFigureFolder();
 // The catalogue of a figure folder; an empty folder text means the built-in figures.
-std::vector<body::TPre> SaverCatalogue(const std::string& Folder);
+// Once Stop is set the listing ends early and its result does not count.
+std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::atomic<bool>* Stop = nullptr);
 // How the saver form lists a non-empty figure folder, on a thread of its own:
 // SaverCatalogue unless a test puts a scan of its own here.
-extern std::function<std::vector<body::TPre>(const std::string& Folder)> gSaverCatalogueScan;
+// A scan asked to stop (the form is closing) should end soon.
+extern std::function<std::vector<body::TPre>(const std::string& Folder, const std::atomic<bool>& Stop)>
+    gSaverCatalogueScan;
 
 // The parade's rectangle in client coordinates, for a client area of Width x Height
 // whose top left corner is at ClientOrigin on the screen: the Primary monitor's

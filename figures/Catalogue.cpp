@@ -30,7 +30,13 @@ bool FolderId(const std::wstring& path, std::pair<unsigned long long, unsigned l
 
 using TVisited = std::set<std::pair<unsigned long long, unsigned long long>>;
 
-void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& sub, TVisited& visited)
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& sub, TVisited& visited,
+    const std::atomic<bool>* stop)
 {
     const std::wstring folder = WidenUtf8(base + sub);
     // Some file systems (network shares) give every folder the index 0 or refuse to
@@ -45,6 +51,8 @@ void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& s
         TFindHandle find(FindFirstFileW((folder + L"*.stk").c_str(), &fd));
         if (find) {
             do {
+                if (Stopped(stop))
+                    return;
                 if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     continue;
                 const std::string name = NarrowUtf8(fd.cFileName);
@@ -61,11 +69,13 @@ void Scan(std::vector<TPre>& pres, const std::string& base, const std::string& s
     if (!find)
         return;
     do {
+        if (Stopped(stop))
+            return;
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         if (std::wcscmp(fd.cFileName, L".") == 0 || std::wcscmp(fd.cFileName, L"..") == 0)
             continue;
-        Scan(pres, base, sub + NarrowUtf8(fd.cFileName) + "\\", visited);
+        Scan(pres, base, sub + NarrowUtf8(fd.cFileName) + "\\", visited, stop);
     } while (FindNextFileW(find.Get(), &fd));
 }
 
@@ -81,11 +91,12 @@ std::string SortKey(const std::string& title)
 
 } // namespace
 
-void ScanFigureFolder(std::vector<TPre>& pres, const std::string& base, const std::string& sub)
+void ScanFigureFolder(
+    std::vector<TPre>& pres, const std::string& base, const std::string& sub, const std::atomic<bool>* stop)
 {
     TVisited visited;
-    Scan(pres, base, sub, visited);
-    if (!sub.empty())
+    Scan(pres, base, sub, visited, stop);
+    if (!sub.empty() || Stopped(stop))
         return;
 
     std::vector<std::pair<std::string, TPre>> keyed;
@@ -104,11 +115,11 @@ void ScanFigureFolder(std::vector<TPre>& pres, const std::string& base, const st
         pres.push_back(std::move(k.second));
 }
 
-void ListFigures(std::vector<TPre>& pres, const std::string& folder)
+void ListFigures(std::vector<TPre>& pres, const std::string& folder, const std::atomic<bool>* stop)
 {
     pres.clear();
-    ScanFigureFolder(pres, folder + "\\", "");
-    if (!pres.empty())
+    ScanFigureFolder(pres, folder + "\\", "", stop);
+    if (!pres.empty() || Stopped(stop))
         return;
     for (int n = 1;; ++n) {
         const std::string title = BuiltinFigureTitle(n);

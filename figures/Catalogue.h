@@ -4,6 +4,7 @@
 
 #include "figures/Body.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +18,14 @@ struct TPre {
 };
 
 // Empties pres and fills it from folder (used unchanged, so "" means the root of
-// the current drive), falling back to the built-in figures.
-void ListFigures(std::vector<TPre>& pres, const std::string& folder);
+// the current drive), falling back to the built-in figures. Once stop is set the
+// listing ends at the next entry and pres holds whatever was found by then.
+void ListFigures(std::vector<TPre>& pres, const std::string& folder, const std::atomic<bool>* stop = nullptr);
 
 // Adds the .stk files of base + sub and of all folders below it; at the top
 // (sub empty) sorts by title, ignoring case, and keeps one entry per title.
-void ScanFigureFolder(std::vector<TPre>& pres, const std::string& base, const std::string& sub);
+void ScanFigureFolder(std::vector<TPre>& pres, const std::string& base, const std::string& sub,
+    const std::atomic<bool>* stop = nullptr);
 
 // The figure editor's "sticks" folder (its "Path" from the 64-bit registry view,
 // else from the 32-bit view), or "\sticks" when the editor is not installed.

@@ -100,6 +100,20 @@ TEST_CASE("titles equal but for case collapse into one entry")
     CHECK((pres[1].title == "X\\Y" || pres[1].title == "x\\y"));
 }
 
+TEST_CASE("a listing told to stop ends without the folder's figures or the built-in ones")
+{
+    TTree tree;
+    for (const char* f : {"a.stk", "x/b.stk"})
+        tree.File(f);
+    const std::atomic<bool> stop{true};
+    std::vector<TPre> pres = {{"stale", "stale"}};
+    ListFigures(pres, Utf8(tree.root), &stop);
+    CHECK(pres.empty());
+    const std::atomic<bool> go{false};
+    ListFigures(pres, Utf8(tree.root), &go);
+    CHECK(Titles(pres) == std::vector<std::string>{"a", "x\\b"});
+}
+
 TEST_CASE("without figure files the catalogue is the eleven built-in figures")
 {
     TTree tree;

@@ -7,6 +7,7 @@
 
 #include <psapi.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -359,7 +360,7 @@ TEST_CASE("a slow folder scan leaves the window black; the parade starts with it
     std::shared_future<void> released = release.get_future().share();
     std::string scanned;
     const auto plainScan = gSaverCatalogueScan;
-    gSaverCatalogueScan = [&scanned, released](const std::string& folder) {
+    gSaverCatalogueScan = [&scanned, released](const std::string& folder, const std::atomic<bool>&) {
         // Bounded, so that a form that waited for the scan fails the checks below
         // instead of hanging.
         released.wait_for(std::chrono::seconds(3));
@@ -402,6 +403,34 @@ TEST_CASE("a slow folder scan leaves the window black; the parade starts with it
     CHECK(form->Parade().Members()[0].x == 0);
 
     form->Free();
+    MainForm->Free();
+    MainForm = nullptr;
+    gSaverCatalogueScan = plainScan;
+}
+
+TEST_CASE("a form closing during a slow folder scan stops the scan instead of waiting for it")
+{
+    std::atomic<bool> sawStop{false};
+    const auto plainScan = gSaverCatalogueScan;
+    gSaverCatalogueScan = [&sawStop](const std::string&, const std::atomic<bool>& stop) {
+        // Stands for a deep folder on a slow drive: five seconds unless told to stop.
+        for (int waited = 0; waited < 5000 && !stop.load(); waited += 5)
+            Sleep(5);
+        sawStop = stop.load();
+        return std::vector<body::TPre>{{"*1", body::BuiltinFigureTitle(1)}};
+    };
+    Application->CreateForm(TMainForm::StaticClass(), MainForm);
+    REQUIRE(MainForm);
+    MainForm->StickDir->SetValue(L"C:\\deep figures");
+    TSaverForm* form = nullptr;
+    Application->CreateForm(TSaverForm::StaticClass(), form);
+    REQUIRE(form);
+    form->Timer1->SetEnabled(false);
+    CHECK_FALSE(form->CatalogueReady());
+    const DWORD before = GetTickCount();
+    form->Free();
+    CHECK(GetTickCount() - before < 2000);
+    CHECK(sawStop);
     MainForm->Free();
     MainForm = nullptr;
     gSaverCatalogueScan = plainScan;
