@@ -277,12 +277,15 @@ RECT SaverParadeArea(POINT ClientOrigin, int Width, int Height, const RECT& Prim
         Primary.bottom - ClientOrigin.y};
 }
 
-RECT TSaverForm::ParadeArea() const
+RECT TSaverForm::ParadeArea()
 {
     const int width = ClientWidth(), height = ClientHeight();
-    // The primary monitor's top left corner is the screen's origin by definition.
-    const RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return SaverParadeArea(ClientToScreen(POINT{0, 0}), width, height, primary);
+    if (!FPrimaryKnown) {
+        // The primary monitor's top left corner is the screen's origin by definition.
+        FPrimary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        FPrimaryKnown = true;
+    }
+    return SaverParadeArea(ClientToScreen(POINT{0, 0}), width, height, FPrimary);
 }
 
 void TSaverForm::PaintOutsideParade(HDC DC) const
@@ -326,7 +329,7 @@ void TSaverForm::Tick(std::uint32_t Now)
             InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new area
     }
     if (HandleAllocated()) {
-        FFrame.CopyChanged(Canvas()->Handle(), FArea.left, FArea.top);
+        FFrame.CopyChanged(WindowDC(), FArea.left, FArea.top);
         if (OnFrameShown)
             OnFrameShown(this);
         if (!FFirstFrameShown) {
@@ -376,9 +379,37 @@ void TSaverForm::TraceResources(std::uint32_t Now)
     FTicks = FLateTicks = FLatest = 0;
 }
 
+void TSaverForm::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    Params.ClassStyle |= CS_OWNDC;
+}
+
+void TSaverForm::DestroyWnd()
+{
+    // The window's own context is destroyed with it.
+    FWindowDC = nullptr;
+    FWindowDCOf = nullptr;
+    inherited::DestroyWnd();
+}
+
+HDC TSaverForm::WindowDC()
+{
+    if (!HandleAllocated())
+        return nullptr;
+    if (FWindowDCOf != Handle() || !FWindowDC) {
+        FWindowDC = GetDC(Handle());
+        FWindowDCOf = FWindowDC ? Handle() : nullptr;
+    }
+    return FWindowDC;
+}
+
 void TSaverForm::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
+        case WM_DISPLAYCHANGE:
+            FPrimaryKnown = false;
+            break;
         case WM_ERASEBKGND:
             // Painting covers the whole window: the frame and the black around it.
             if (FFrame.Ready()) {

@@ -62,9 +62,17 @@ public:
 
     void WndProc(TMessage& Message) override;
 
+protected:
+    // The window keeps one device context of its own (CS_OWNDC), so that a tick copies
+    // to it without borrowing and returning a context from the system's cache.
+    void CreateParams(TCreateParams& Params) override;
+    void DestroyWnd() override;
+
 private:
+    // The window's own context; null without a window.
+    HDC WindowDC();
     // The parade's rectangle in client coordinates (see SaverParadeArea).
-    RECT ParadeArea() const;
+    RECT ParadeArea();
     // Fills the client area outside the parade's rectangle black.
     void PaintOutsideParade(HDC DC) const;
 
@@ -111,6 +119,13 @@ private:
     TFrameDrawn FDrawn;
     // Where the frame was last copied to, in client coordinates.
     RECT FArea{};
+    // The primary monitor's rectangle, asked of the system once and again after each
+    // display change: under Wine each ask goes to the server.
+    RECT FPrimary{};
+    bool FPrimaryKnown = false;
+    // The window's own context and the window it belongs to (it goes with the window).
+    HDC FWindowDC = nullptr;
+    HWND FWindowDCOf = nullptr;
 };
 
 // The figure folder the saver shows: the setting, or the figure editor's folder.
