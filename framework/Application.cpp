@@ -361,6 +361,11 @@ HWND AllocateHWnd(TWndMethod Method)
 {
     TMessageWindowParams p;
     p.FreeWithWindow = true;
+    // Message-only: such a window has no place on the desktop, so the system makes it
+    // several times faster than a hidden top-level one, and it only ever hears from us.
+    p.Parent = HWND_MESSAGE;
+    p.Style = 0;
+    p.ExStyle = 0;
     return (new TMessageWindow(std::move(Method), p))->Handle();
 }
 
