@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "app/Main.h"
+#include "app/ProcessHandles.h"
 #include "framework/Application.h"
 #include "saverlib/core/ScrDebug.h"
 #include "saverlib/core/ScrText.h"
@@ -49,9 +50,11 @@ void ReportEscapedException() noexcept
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    MarkStart(ssEntered);
     try {
         Application->Initialize();
         Application->CreateForm(TMainForm::StaticClass(), MainForm);
+        MarkStart(ssSettingsRead);
         ApplyTraceLevelFromEnvironment();
         Application->Run();
     } catch (...) {

@@ -102,3 +102,27 @@ unsigned long ProcessAgeMs()
     const unsigned long long c = ticks(created), n = ticks(now);
     return n > c ? static_cast<unsigned long>((n - c) / 10000) : 0;
 }
+
+namespace {
+long gStartMarks[kStartStages] = {-1, -1, -1, -1};
+const char* const kStartStageNames[kStartStages]
+    = {"entered", "settings read", "saver form made", "first tick"};
+} // namespace
+
+void MarkStart(TStartStage Stage)
+{
+    if (Stage >= 0 && Stage < kStartStages && gStartMarks[Stage] < 0)
+        gStartMarks[Stage] = static_cast<long>(ProcessAgeMs());
+}
+
+std::string StartStagesText()
+{
+    std::string text;
+    for (int stage = 0; stage < kStartStages; ++stage) {
+        if (gStartMarks[stage] < 0)
+            continue;
+        text += text.empty() ? "Start: " : ", ";
+        text += std::string(kStartStageNames[stage]) + " at " + std::to_string(gStartMarks[stage]) + " ms";
+    }
+    return text;
+}

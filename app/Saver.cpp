@@ -126,6 +126,7 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     FScanStarted = GetTickCount();
     if (FFolder.empty()) {
         AssignCatalogue(BuiltinCatalogue(), FScanStarted);
+        MarkStart(ssSaverFormMade);
         return;
     }
     // A folder of thousands of files takes a good part of a second to list; the window
@@ -138,6 +139,7 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     if (!CatalogueReady()
         && FScan.wait_for(std::chrono::milliseconds(kScanGraceMs)) == std::future_status::ready)
         TakeCatalogue(true);
+    MarkStart(ssSaverFormMade);
 }
 
 bool TSaverForm::TakeCatalogue(bool Wait)
@@ -303,6 +305,7 @@ void TSaverForm::Tick(std::uint32_t Now)
 {
     // Only the parade's rectangle is composed and copied each tick; the rest of the
     // window (other monitors) is painted black when the window is painted.
+    MarkStart(ssFirstTick);
     const RECT area = ParadeArea();
     const int width = area.right - area.left, height = area.bottom - area.top;
     // Nothing to draw into (an empty client area): the parade waits, as it could
@@ -334,7 +337,10 @@ void TSaverForm::Tick(std::uint32_t Now)
             OnFrameShown(this);
         if (!FFirstFrameShown) {
             FFirstFrameShown = true;
-            ScrDebugMsg("First frame: " + std::to_string(ProcessAgeMs()) + " ms after the process started");
+            const unsigned long age = ProcessAgeMs();
+            if (const std::string stages = StartStagesText(); !stages.empty())
+                ScrDebugMsg(stages);
+            ScrDebugMsg("First frame: " + std::to_string(age) + " ms after the process started");
             // Opening the sound devices takes longer than a frame, so it waits for the
             // first one; the first frames dance on random levels either way.
             StartListening();

@@ -15,6 +15,7 @@ if(KV_WINDOWS)
   # A screen saver is one small file: unused code dropped, symbols stripped in release builds.
   target_compile_options(kv_options INTERFACE -ffunction-sections -fdata-sections)
   target_link_options(kv_options INTERFACE -Wl,--gc-sections $<$<CONFIG:Release>:-s>)
+  include(${CMAKE_CURRENT_LIST_DIR}/LateImports.cmake)
 else()
   set(KV_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_compile_options(kv_options INTERFACE ${KV_SANITIZE})

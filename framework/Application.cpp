@@ -71,12 +71,10 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    // Once per process, however many loops a test runs.
+    // Once per process, however many loops a test runs. The common controls load with
+    // the first control that needs them (EnsureCommonControls): the saver shows none.
     static bool done = false;
     if (!done) {
-        INITCOMMONCONTROLSEX icc{sizeof icc,
-            ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&icc);
         RegisterStandardClasses();
         done = true;
     }

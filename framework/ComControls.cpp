@@ -7,17 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-// Forms made without Application->Initialize still find these window classes.
-void EnsureCommonControls()
-{
-    static const bool done = [] {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
-        return InitCommonControlsEx(&icc) != FALSE;
-    }();
-    (void)done;
-}
-} // namespace
 
 // ---- TTrackBar ------------------------------------------------------------------------
 

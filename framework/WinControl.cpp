@@ -6,6 +6,8 @@
 #include "framework/TextFit.h"
 #include "framework/WindowClass.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace {
@@ -156,11 +158,23 @@ void TWinControl::CreateWnd()
     InitializeWindow();
 }
 
+void EnsureCommonControls()
+{
+    static const bool done = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc,
+            ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)done;
+}
+
 void TWinControl::CreateWindowHandle(const TCreateParams& p)
 {
     HMENU id = IsChildStyle(p.Style) ? reinterpret_cast<HMENU>(gNextControlId++) : nullptr;
     HINSTANCE inst = GetModuleHandleW(nullptr);
     if (!p.SubClassOf.empty()) {
+        // A system control: the manifest's version of the common controls draws it.
+        EnsureCommonControls();
         HWND w = CreateWindowExW(p.ExStyle, p.SubClassOf.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y,
             p.Width, p.Height, p.WndParent, id, inst, nullptr);
         if (!w)

@@ -112,6 +112,10 @@ private:
 
 // The windowed control that owns Wnd, or null (as its window procedure finds it).
 TWinControl* FindControl(HWND Wnd);
+
+// Loads and initialises the common controls once, before the first control made from a
+// system window class: the program does not load them at its start.
+void EnsureCommonControls();
 // The form a control sits on, or null.
 TCustomForm* GetParentForm(TControl* Control);
 

@@ -5,8 +5,10 @@
 # with the built-in figures (an empty figure folder setting) and with a figure folder of
 # 10,000 files that are not figures (so the built-in figures dance there too), and prints
 # median and worst of each, the time the saver itself counts from its process's creation,
-# and the catalogue's own listing time as the saver traces it; first, how long Wine takes
-# to start and end a program that does nothing.
+# the catalogue's own listing time and the start stage by stage (the process's age at
+# its entry, once its settings are read, once its saver form is made, at its first tick),
+# as the saver traces them; first, how long Wine takes to start and end a program that
+# does nothing.
 #   bench/saver/start_to_frame.sh [starts, default 20] [build folder, default build/windows]
 set -u
 cd "$(dirname "$0")/../.."
@@ -36,6 +38,7 @@ import os, re, signal, subprocess, sys, time
 label, starts, build = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 env = dict(os.environ, KELVARIN_TRACE_LEVEL="tlMsg", WINEDEBUG="-all,err+module,+debugstr")
 wall, inside, listed = [], [], []
+stages = {}  # stage name -> process ages at which it was reached, as the saver traces them
 for run in range(starts + 1):
     t0 = time.monotonic()
     p = subprocess.Popen(["wine", "./Kelvarin.scr", "/s"], cwd=build, env=env,
@@ -47,6 +50,10 @@ for run in range(starts + 1):
         m = re.search(r'"Figures: listed in (\d+) ms"', line)
         if m:
             lst = int(m.group(1))
+        m = re.search(r'"Start: ([^"]*)"', line)
+        if m and run > 0:
+            for name, ms in re.findall(r'([a-z ]+) at (\d+) ms', m.group(1)):
+                stages.setdefault(name.strip(), []).append(int(ms))
         m = re.search(r'"First frame: (\d+) ms after the process started"', line)
         if m:
             first = (time.monotonic() - t0, int(m.group(1)))
@@ -70,6 +77,10 @@ print("%s, %d starts:" % (label, len(wall)))
 print("  launch -> first frame       %s" % stat(wall))
 print("  process created -> frame    %s" % stat(inside))
 print("  listing the catalogue       %s" % stat(listed))
+print("  the start stage by stage, as process ages (Wine's own start lies before 'entered'):")
+for name, ages in stages.items():
+    print("    %-26s%s" % (name, stat(ages)))
+print("    %-26s%s" % ("first frame", stat(inside)))
 PY
 }
 # What Wine itself takes: a program that does nothing, from launch to its end.
@@ -84,6 +95,33 @@ for run in range(starts + 1):
         t.append((time.monotonic() - t0) * 1000)
 t.sort()
 print("a program that does nothing, %d starts:\n  launch -> exit              median %6.1f ms, worst %6.1f ms" % (len(t), t[len(t) // 2], t[-1]))
+PY
+# And a program that shows one black window, with the saver's manifest, from launch to
+# its window painted: the least a first frame costs under Wine.
+python3 - "$STARTS" "$BUILD/bench/saver/bench_empty_program.exe" <<'PY'
+import os, signal, subprocess, sys, time
+starts, exe = int(sys.argv[1]), sys.argv[2]
+env = dict(os.environ, WINEDEBUG="-all,err+module,+debugstr")
+t = []
+for run in range(starts + 1):
+    t0 = time.monotonic()
+    p = subprocess.Popen(["wine", exe, "window"], env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    painted = None
+    for raw in p.stderr:
+        if b'"Window painted"' in raw:
+            painted = (time.monotonic() - t0) * 1000
+            break
+        if time.monotonic() - t0 > 30:
+            break
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    time.sleep(0.3)
+    if run and painted is not None:
+        t.append(painted)
+t.sort()
+print("a program that shows one window, %d starts:" % len(t))
+print("  launch -> window painted    %s" % ("median %6.1f ms, worst %6.1f ms" % (t[len(t) // 2], t[-1]) if t else "none"))
 PY
 measure "built-in figures (no figure folder)" ""
 measure "a figure folder of 10,000 files that are not figures" "$winfolder"
