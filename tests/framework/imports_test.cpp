@@ -39,7 +39,8 @@ std::string ToNarrow(const std::wstring& S)
 
 std::string Lower(std::string S)
 {
-    std::transform(S.begin(), S.end(), S.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        S.begin(), S.end(), S.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return S;
 }
 
@@ -63,7 +64,8 @@ std::set<std::string> ReadImportNames(const std::wstring& Path)
     const auto at = [&](DWORD rva) -> const char* {
         for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
             const IMAGE_SECTION_HEADER& s = sections[i];
-            if (rva >= s.VirtualAddress && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData)) {
+            if (rva >= s.VirtualAddress
+                && rva < s.VirtualAddress + std::max(s.Misc.VirtualSize, s.SizeOfRawData)) {
                 const DWORD offset = rva - s.VirtualAddress + s.PointerToRawData;
                 REQUIRE(offset < bytes.size());
                 return bytes.data() + offset;
@@ -88,7 +90,8 @@ TEST_CASE("the saver imports at its start only what its start needs")
     // here is loaded and initialised before the first frame: one that the start does
     // not need belongs in cmake/late/ instead.
     const std::set<std::string> names = ReadImportNames(Parent(Parent(ProgramFolder())) + L"\\Kelvarin.scr");
-    CHECK(names == std::set<std::string>{"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"});
+    CHECK(names
+        == std::set<std::string>{"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"});
 }
 
 TEST_CASE("a late library loads on its first call, from the system folder")
@@ -131,7 +134,8 @@ TEST_CASE("system libraries load from the system folder only")
     SUBCASE("names with a path, empty names and unknown names load nothing")
     {
         const std::string inSystem = systemFolder + "\\winmm.dll";
-        for (const char* name : {inSystem.c_str(), ".\\winmm.dll", "sub/winmm.dll", "", "kv-no-such-library.dll"}) {
+        for (const char* name :
+            {inSystem.c_str(), ".\\winmm.dll", "sub/winmm.dll", "", "kv-no-such-library.dll"}) {
             CAPTURE(name);
             CHECK(LoadSystemLibrary(name) == nullptr);
         }
