@@ -96,14 +96,15 @@ void BenchPose(const std::vector<TFigure>& figs)
 
 void BenchDraw(const std::vector<TFigure>& figs)
 {
-    for (int side : {192, 768}) {
+    // 1440 is a dancer's side on a 1920-pixel-wide screen.
+    for (int side : {192, 768, 1440}) {
         TOffscreen off(side, side);
         std::printf("DrawBody at %d x %d pixels (%s), per figure:\n", side, side,
             off.Dib() ? "DIB section" : "screen-compatible bitmap");
         body::TBandLevels levels{};
         std::uint32_t last = 0;
         for (const TFigure& f : figs) {
-            const int iterations = side == 192 ? 400 : 100;
+            const int iterations = side == 192 ? 400 : side == 768 ? 100 : 50;
             double drawing = 0;
             for (int i = 0; i < iterations; ++i) {
                 PoseRandom(*f.body, levels, last, i * 100u);
@@ -493,18 +494,9 @@ void BenchFrameKinds()
             results[1][k] / iterations * 1e3, results[0][k] > 0 ? results[1][k] / results[0][k] : 0.0);
 }
 
-} // namespace
-
-// With the argument "parade" only the parade runs, with "frames" only the image kinds.
-int main(int argc, char** argv)
+// The built-in figures; none when one does not load (told on stderr).
+std::vector<TFigure> LoadBuiltins()
 {
-    const std::string only = argc > 1 ? argv[1] : "";
-    const bool paradeOnly = only == "parade";
-    if (only == "frames") {
-        BenchObjects();
-        BenchFrameKinds();
-        return 0;
-    }
     std::vector<TFigure> figs;
     for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
         TFigure f;
@@ -513,14 +505,38 @@ int main(int argc, char** argv)
         char err[body::kErrLen];
         if (!body::LoadBuiltinFigure(*f.body, n, err)) {
             std::fprintf(stderr, "built-in figure %d does not load: %s\n", n, err);
-            return 1;
+            return {};
         }
         figs.push_back(std::move(f));
     }
-    if (figs.empty()) {
+    if (figs.empty())
         std::fprintf(stderr, "no built-in figures\n");
-        return 1;
+    return figs;
+}
+
+} // namespace
+
+// With the argument "parade" only the parade runs, with "draw" only the figures one by
+// one, with "frames" only the image kinds.
+int main(int argc, char** argv)
+{
+    const std::string only = argc > 1 ? argv[1] : "";
+    const bool paradeOnly = only == "parade";
+    if (only == "draw") {
+        std::vector<TFigure> figs = LoadBuiltins();
+        if (figs.empty())
+            return 1;
+        BenchDraw(figs);
+        return 0;
     }
+    if (only == "frames") {
+        BenchObjects();
+        BenchFrameKinds();
+        return 0;
+    }
+    std::vector<TFigure> figs = LoadBuiltins();
+    if (figs.empty())
+        return 1;
     if (!paradeOnly) {
         BenchPose(figs);
         BenchDraw(figs);
