@@ -318,6 +318,9 @@ void TSaverForm::Tick(std::uint32_t Now)
     const TParadeBand band = ParadeBand(width, height);
     if (FParade.Advance(Now, band.unit))
         FLastRefill = 0; // the first frame refills at once
+    // The recorder's buffers completed since the last tick slide into the transforms.
+    if (Recorder && FSource == Recorder)
+        Recorder->Poll();
     FillBandLevels(Now);
     // Cleared and copied only where this frame or the last one drew.
     FParade.Layout(width, height, FPlaces);

@@ -44,7 +44,8 @@ KV_CLASS_IMPL(TRecorder)
         ObjectProp<TRecorder>(L"Quality", &TRecorder::Quality),
         IntProp<TRecorder>(L"BufSize", &TRecorder::SetBufSize),
         EventProp<TRecorder>(L"OnSample", &TRecorder::OnSample),
-        BoolProp<TRecorder>(L"AutoStart", &TRecorder::SetAutoStart)};
+        BoolProp<TRecorder>(L"AutoStart", &TRecorder::SetAutoStart),
+        BoolProp<TRecorder>(L"Polled", &TRecorder::SetPolled)};
 }
 
 TRecorder::TRecorder(TComponent* AOwner)
@@ -60,6 +61,7 @@ TRecorder::TRecorder(TComponent* AOwner)
 
 TRecorder::~TRecorder()
 {
+    FDestroying = true;
     if (FHandle)
         Stop();
     Close();
@@ -83,6 +85,14 @@ void TRecorder::SetBufSize(int Value)
 {
     FBufSize = Value;
     Close();
+}
+
+void TRecorder::SetPolled(bool Value)
+{
+    if (Value == FPolled)
+        return;
+    Close();
+    FPolled = Value;
 }
 
 TSampleFormat TRecorder::QualityFormat() const
@@ -118,6 +128,9 @@ void TRecorder::FreeBuffers()
     FBufferBytes = 0;
     for (WAVEHDR& h : FHeaders)
         h = WAVEHDR{};
+    for (std::atomic<long long>& at : FCompletedAt)
+        at.store(0);
+    FHeldCompletedAt = 0;
 }
 
 void TRecorder::Open()
@@ -144,7 +157,10 @@ void TRecorder::Open()
         RaiseWaveIn(L"waveInOpen", MMSYSERR_NOMEM);
     }
     HWAVEIN handle = nullptr;
-    r = waveInOpen(&handle, id, &wfx, reinterpret_cast<DWORD_PTR>(FWindow), 0, CALLBACK_WINDOW);
+    // A polled recorder's driver calls back on its own thread, only to note the time.
+    r = FPolled ? waveInOpen(&handle, id, &wfx, reinterpret_cast<DWORD_PTR>(&DriverCallback),
+            reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION)
+                : waveInOpen(&handle, id, &wfx, reinterpret_cast<DWORD_PTR>(FWindow), 0, CALLBACK_WINDOW);
     if (r != MMSYSERR_NOERROR) {
         FreeBuffers();
         RaiseWaveIn(L"waveInOpen", r);
@@ -152,6 +168,7 @@ void TRecorder::Open()
     FHandle = handle;
     FOpenFormat = format;
     FCurrent = 0;
+    FOpenToTell = FPolled;
     // Seven buffers go to the driver; the eighth joins when the first one comes back.
     for (int i = 0; i < kBufferCount - 1; ++i)
         Arm(i);
@@ -198,6 +215,7 @@ void TRecorder::Reset()
 void TRecorder::Close()
 {
     FOpening = false;
+    FOpenToTell = false;
     if (FHandle) {
         // Reset returns every queued buffer; each must be unprepared before the
         // device closes and the memory goes.
@@ -207,6 +225,12 @@ void TRecorder::Close()
                 waveInUnprepareHeader(FHandle, &h, sizeof h);
         waveInClose(FHandle);
         FHandle = nullptr;
+        FreeBuffers();
+        // The window's recorder hears of the close by a message, which a recorder
+        // being destroyed no longer takes.
+        if (FPolled && !FDestroying)
+            NotifyListeners(snClosed);
+        return;
     }
     FreeBuffers();
 }
@@ -221,6 +245,16 @@ int TRecorder::TakeBuffer()
     waveInUnprepareHeader(FHandle, &FHeaders[b], sizeof(WAVEHDR));
     Arm(c);
     FData = FBuffers.get() + static_cast<size_t>(b) * FBufferBytes;
+    // A recorder told by messages takes each buffer as it completes.
+    long long at = FCompletedAt[b].exchange(0);
+    if (!at && !FPolled) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        at = now.QuadPart;
+    }
+    LARGE_INTEGER perSecond;
+    QueryPerformanceFrequency(&perSecond);
+    FHeldCompletedAt = at ? static_cast<double>(at) / static_cast<double>(perSecond.QuadPart) : 0;
     FBytesRecorded = std::min<unsigned>(FHeaders[b].dwBytesRecorded, FBufferBytes);
     FFrames = FramesInBytes(FBytesRecorded, FOpenFormat);
     CountBlock();
@@ -270,6 +304,46 @@ unsigned TRecorder::SamplePos()
     return t.u.sample;
 }
 
+void TRecorder::Deliver()
+{
+    TakeBuffer();
+    NotifyListeners(snData);
+    if (OnSample)
+        OnSample(this);
+}
+
+void CALLBACK TRecorder::DriverCallback(
+    HWAVEIN Handle, UINT Msg, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2)
+{
+    (void)Handle;
+    (void)Param2;
+    // Runs on the driver's thread, where little may be called: the time is noted, and
+    // the owner's next Poll takes the buffer.
+    if (Msg != WIM_DATA || !Instance || !Param1)
+        return;
+    auto* self = reinterpret_cast<TRecorder*>(Instance);
+    const auto* header = reinterpret_cast<const WAVEHDR*>(Param1);
+    const std::ptrdiff_t index = header - self->FHeaders;
+    if (index < 0 || index >= kBufferCount)
+        return;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    self->FCompletedAt[index].store(now.QuadPart);
+}
+
+void TRecorder::Poll()
+{
+    if (!FPolled || !FHandle)
+        return;
+    if (FOpenToTell) {
+        FOpenToTell = false;
+        NotifyListeners(snFormat);
+    }
+    // At most one round of the ring: buffers completing meanwhile wait for the next call.
+    for (int n = 0; n < kBufferCount && FHandle && (FHeaders[FCurrent].dwFlags & WHDR_DONE); ++n)
+        Deliver();
+}
+
 void TRecorder::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
@@ -277,10 +351,7 @@ void TRecorder::WndProc(TMessage& Message)
             // Buffers handed back after Close, or by a device closed since, are stale.
             if (!FHandle || reinterpret_cast<HWAVEIN>(Message.WParam) != FHandle)
                 return;
-            TakeBuffer();
-            NotifyListeners(snData);
-            if (OnSample)
-                OnSample(this);
+            Deliver();
             return;
         case MM_WIM_OPEN:
             NotifyListeners(snFormat);

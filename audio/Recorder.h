@@ -3,7 +3,9 @@
 // the driver, one held for readers. The driver reports each filled buffer to a hidden
 // window, so everything runs on the thread that made the recorder; the held buffer
 // stays untouched until the next one completes. Each completed buffer goes to the
-// listeners, then to OnSample.
+// listeners, then to OnSample. A polled recorder is not woken for each buffer: its
+// owner calls Poll (the saver, once a tick), which hands over every buffer completed
+// since, in order, the same way.
 
 #include "audio/CaptureSource.h"
 #include "audio/RecorderSettings.h"
@@ -12,6 +14,7 @@
 
 #include <mmsystem.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +37,16 @@ public:
     void SetBufSize(int Value);
     bool AutoStart() const { return FAutoStart; }
     void SetAutoStart(bool Value) { FAutoStart = Value; }
+    // Buffers are handed over by Poll instead of as each one completes. Setting it
+    // closes the device.
+    bool Polled() const { return FPolled; }
+    void SetPolled(bool Value);
+    // A polled recorder: tells the listeners of an opening, then hands over every
+    // buffer completed since the last call, oldest first. Nothing when not polled.
+    void Poll();
+    // When the held buffer was completed by the driver, in seconds of the performance
+    // counter (a polled recorder hands it over later); 0 when not known.
+    double HeldCompletedAt() const { return FHeldCompletedAt; }
     TNotifyEvent OnSample;
 
     // Opens the device when it is closed, then records. A device that cannot open
@@ -73,6 +86,10 @@ public:
 
 private:
     void WndProc(TMessage& Message);
+    // Takes the completed buffer and tells the listeners and OnSample.
+    void Deliver();
+    static void CALLBACK DriverCallback(
+        HWAVEIN Handle, UINT Msg, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR Param2);
     void FreeBuffers();
     void Arm(int Index);
     TSampleFormat QualityFormat() const;
@@ -81,6 +98,10 @@ private:
     std::unique_ptr<TAudioLineParameters> FQuality;
     int FBufSize = 256;
     bool FAutoStart = true;
+    bool FPolled = false;
+    // A polled recorder's opening, told at the next Poll.
+    bool FOpenToTell = false;
+    bool FDestroying = false;
 
     HWND FWindow = nullptr;
     HWAVEIN FHandle = nullptr;
@@ -89,6 +110,10 @@ private:
     unsigned FBufferBytes = 0;
     std::unique_ptr<std::uint8_t[]> FBuffers;
     WAVEHDR FHeaders[kBufferCount] = {};
+    // Performance-counter ticks at which the driver completed each buffer (written by
+    // the driver's thread).
+    std::atomic<long long> FCompletedAt[kBufferCount] = {};
+    double FHeldCompletedAt = 0;
     TSampleFormat FOpenFormat;
 
     const std::uint8_t* FData = nullptr;

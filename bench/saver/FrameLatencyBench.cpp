@@ -58,8 +58,11 @@ int main(int argc, char** argv)
 
     // The form's recorder tells its listeners (the form among them) first, then OnSample.
     bool loudBefore = false;
+    // The saver takes its buffers once a tick; the recorder notes when the driver
+    // completed each.
     form->Recorder->OnSample = [&](TObject*) {
-        const double now = Now();
+        const double completed = form->Recorder->HeldCompletedAt();
+        const double now = completed > 0 ? completed : Now();
         const TSampleBlock b = form->Recorder->HeldBlock();
         const int f = LoudFrame(b);
         if (f >= 0 && !loudBefore && b.Format.Frequency > 0)

@@ -214,3 +214,62 @@ TEST_CASE("auto-start records once the message loop runs")
     CHECK(r->Frames() == 256);
     CHECK(r->SampleRate() == 11025);
 }
+
+TEST_CASE("a polled recorder hands over every buffer completed since the last poll, in order")
+{
+    std::vector<int> log;
+    std::unique_ptr<TRecorder> r(NewStereoRecorder());
+    r->SetPolled(true);
+    TListenerProbe probe(nullptr, 1, &log);
+    r->AddListener(probe.Listener());
+    TTake take;
+    take.Hook(*r);
+    std::vector<double> completed;
+    auto hook = r->OnSample;
+    r->OnSample = [&](TObject* Sender) {
+        completed.push_back(r->HeldCompletedAt());
+        hook(Sender);
+    };
+    // Polls less often than buffers complete (every 40 ms), as the saver's ticks may.
+    auto poll = [&](DWORD Ms) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < Ms) {
+            Application->ProcessMessages();
+            r->Poll();
+            Sleep(40);
+        }
+    };
+    r->Start();
+    REQUIRE(r->IsOpen());
+    // The message loop alone hands nothing over.
+    Pump(300);
+    CHECK(take.Buffers == 0);
+    CHECK(log.empty());
+    poll(1000);
+    CHECK(std::count(log.begin(), log.end(), 12) == 1); // opened, told at the first poll
+
+    take.Clear();
+    completed.clear();
+    poll(1500);
+    // 256 frames at 11025 Hz: a buffer every 23 ms, none lost or repeated though a poll
+    // comes only every 40 ms or later.
+    CHECK(take.Buffers >= 1500 / 23 * 8 / 10);
+    CHECK(take.Repeats == 0);
+    for (int frames : take.FrameCounts)
+        REQUIRE(frames == 256);
+    CHECK(LoudCount(take.Left) > static_cast<int>(take.Left.size()) / 2);
+    CHECK(CrossingHz(take.Left, 11025) == doctest::Approx(ToneHz()).epsilon(0.03));
+    // The driver's completion times: known, in order, about a buffer apart on average.
+    REQUIRE(completed.size() > 2);
+    for (std::size_t i = 1; i < completed.size(); ++i)
+        REQUIRE(completed[i] >= completed[i - 1]);
+    CHECK(completed.front() > 0);
+    const double apart = (completed.back() - completed.front()) / static_cast<double>(completed.size() - 1);
+    CHECK(apart == doctest::Approx(256.0 / 11025).epsilon(0.25));
+
+    const auto data = std::count(log.begin(), log.end(), 10);
+    r->Close();
+    CHECK(std::count(log.begin(), log.end(), 11) == 1); // the close is told
+    poll(200);
+    CHECK(std::count(log.begin(), log.end(), 10) == data);
+}
