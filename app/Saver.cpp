@@ -318,9 +318,11 @@ void TSaverForm::Tick(std::uint32_t Now)
     const TParadeBand band = ParadeBand(width, height);
     if (FParade.Advance(Now, band.unit))
         FLastRefill = 0; // the first frame refills at once
-    // The recorder's buffers completed since the last tick slide into the transforms.
+    // What the source completed since the last tick slides into the transforms.
     if (Recorder && FSource == Recorder)
         Recorder->Poll();
+    else if (Playback && FSource == Playback)
+        Playback->Poll();
     FillBandLevels(Now);
     // Cleared and copied only where this frame or the last one drew.
     FParade.Layout(width, height, FPlaces);

@@ -29,9 +29,9 @@ public:
 
     TFormField<TTimer> Timer1{this, L"Timer1"};
     // The listening chain: every block the running source completes slides into both
-    // transforms as it arrives (the recorder's, at the start of each tick); each tick
-    // transforms and feeds both normalisers crosswise. The source is the playback capture when it is chosen and starts, the
-    // recorder otherwise.
+    // transforms as it arrives (both sources are drained at the start of each tick);
+    // each tick transforms and feeds both normalisers crosswise. The source is the playback capture when it
+    // is chosen and starts, the recorder otherwise.
     TFormField<TLoopbackCapture> Playback{this, L"Playback"};
     TFormField<TRecorder> Recorder{this, L"Recorder"};
     TFormField<TFFT> FFTLeft{this, L"FFTLeft"};

@@ -154,6 +154,7 @@ KV_CLASS_IMPL(TLoopbackCapture)
 {
     return {BoolProp<TLoopbackCapture>(L"Loopback", &TLoopbackCapture::SetLoopback),
         IntProp<TLoopbackCapture>(L"BufSize", &TLoopbackCapture::SetBufSize),
+        BoolProp<TLoopbackCapture>(L"Polled", &TLoopbackCapture::SetPolled),
         EventProp<TLoopbackCapture>(L"OnSample", &TLoopbackCapture::OnSample)};
 }
 
@@ -175,6 +176,17 @@ void TLoopbackCapture::SetBufSize(int Value)
 {
     FBufSize = Value;
     Close();
+}
+
+void TLoopbackCapture::SetPolled(bool Value)
+{
+    FPolled = Value;
+    if (!FRunning || !FWindow)
+        return;
+    if (FPolled)
+        KillTimer(FWindow, kPollTimer);
+    else
+        SetTimer(FWindow, kPollTimer, kPollMs, nullptr);
 }
 
 bool TLoopbackCapture::IsOpen() const
@@ -235,7 +247,8 @@ void TLoopbackCapture::Start()
     }
     FRunning = true;
     FLastInput = GetTickCount();
-    SetTimer(FWindow, kPollTimer, kPollMs, nullptr);
+    if (!FPolled)
+        SetTimer(FWindow, kPollTimer, kPollMs, nullptr);
 }
 
 void TLoopbackCapture::Stop()

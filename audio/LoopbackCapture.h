@@ -6,8 +6,10 @@
 //
 // Everything runs on the thread that made the source (the source holds COM on it
 // while a stream is open): a timer on a hidden window drains the engine's buffer every few
-// milliseconds, and each completed block goes to the listeners, then to OnSample, as
-// the wave-in recorder does. Blocks are 8-bit stereo near 11025 Hz (see TMixBlocks).
+// milliseconds, or, when the source is Polled, its owner calls Poll as often as it likes
+// (the saver, once a tick; the engine keeps 200 ms), and each completed block goes to the
+// listeners, then to OnSample, as the wave-in recorder does. Blocks are 8-bit stereo near 11025 Hz (see
+// TMixBlocks).
 
 #include "audio/CaptureSource.h"
 #include "audio/MixBlocks.h"
@@ -38,6 +40,9 @@ public:
     // Frames per block. Setting it closes the stream.
     int BufSize() const { return FBufSize; }
     void SetBufSize(int Value);
+    // The owner calls Poll; no timer of the source's own wakes the thread.
+    bool Polled() const { return FPolled; }
+    void SetPolled(bool Value);
     TNotifyEvent OnSample;
 
     // Opens the endpoint when it is closed, then runs the stream. A stream that cannot
@@ -71,6 +76,7 @@ private:
     void Deliver();
 
     bool FLoopback = true;
+    bool FPolled = false;
     int FBufSize = 256;
     HWND FWindow = nullptr;
     std::unique_ptr<TStream> FStream;

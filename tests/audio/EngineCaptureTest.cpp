@@ -133,6 +133,45 @@ TEST_CASE("recording mode: the tone reaches the listeners block after block, at 
     CHECK(heard);
 }
 
+TEST_CASE("polled: nothing comes by itself; each poll hands over every block completed since")
+{
+    TCom com;
+    TLoopbackCapture c(nullptr);
+    c.SetLoopback(false);
+    c.SetPolled(true);
+    int samples = 0;
+    std::vector<const std::uint8_t*> held;
+    c.OnSample = [&](TObject*) {
+        ++samples;
+        held.push_back(c.HeldBlock().Data);
+    };
+    c.Start();
+    REQUIRE(c.IsRunning());
+    Pump(300);
+    CHECK(samples == 0); // no timer of its own drained the engine
+    c.Poll();
+    // The engine kept what came meanwhile: about 300 ms of blocks of 256 frames.
+    CHECK(samples >= 300 * c.SampleRate() / 1000 / 256 * 6 / 10);
+    // Polled as the saver's ticks poll, for 1.5 s: every block, each a fresh one.
+    samples = 0;
+    held.clear();
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1500) {
+        Pump(30);
+        c.Poll();
+    }
+    const int expected = 1500 * c.SampleRate() / 1000 / 256;
+    CHECK(samples >= expected * 8 / 10);
+    CHECK(samples <= expected * 12 / 10 + 2);
+    for (size_t i = 1; i < held.size(); ++i)
+        REQUIRE(held[i] != held[i - 1]);
+    // Back to its own timer while it runs.
+    c.SetPolled(false);
+    samples = 0;
+    Pump(500);
+    CHECK(samples >= 500 * c.SampleRate() / 1000 / 256 * 6 / 10);
+}
+
 TEST_CASE("stop pauses, start goes on; close tells the listeners and empties the held block")
 {
     TCom com;
