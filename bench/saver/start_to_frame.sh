@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Start to first frame: starts the real `Kelvarin.scr /s` again and again under Wine
-# (warm: the wineserver runs and the first start is not counted) and times, per start,
+# (warm: the wineserver runs and the first round is not counted) and times, per start,
 # from launching `wine` to the saver's trace line of its first frame on the window. Runs
 # with the built-in figures (an empty figure folder setting) and with a figure folder of
 # 10,000 files that are not figures (so the built-in figures dance there too), and prints
 # median and worst of each, the time the saver itself counts from its process's creation,
 # the catalogue's own listing time and the start stage by stage (the process's age at
 # its entry, once its settings are read, once its saver form is made, at its first tick),
-# as the saver traces them; first, how long Wine takes to start and end a program that
-# does nothing.
+# as the saver traces them. Beside them, what Wine itself takes: a program that does
+# nothing, from launch to its end, and one that shows a single black full-screen window
+# with the saver's manifest, from launch to its window painted. Each round starts all
+# four in turn, so that a change in the machine's load falls on all of them alike.
 #   bench/saver/start_to_frame.sh [starts, default 20] [build folder, default build/windows]
 set -u
 cd "$(dirname "$0")/../.."
@@ -31,97 +33,89 @@ restore() {
 }
 trap restore EXIT
 
-measure() { # label, folder setting
-  wine reg add "$KEY" /v StickDir /t REG_SZ /d "$2" /f >/dev/null 2>&1
-  python3 - "$1" "$STARTS" "$BUILD" <<'PY'
+python3 - "$STARTS" "$BUILD" "$KEY" "$winfolder" <<'PY'
 import os, re, signal, subprocess, sys, time
-label, starts, build = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-env = dict(os.environ, KELVARIN_TRACE_LEVEL="tlMsg", WINEDEBUG="-all,err+module,+debugstr")
-wall, inside, listed = [], [], []
-stages = {}  # stage name -> process ages at which it was reached, as the saver traces them
-for run in range(starts + 1):
+starts, build, key, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+empty = os.path.join(build, "bench", "saver", "bench_empty_program.exe")
+quiet = dict(os.environ, WINEDEBUG="-all")
+traced = dict(os.environ, KELVARIN_TRACE_LEVEL="tlMsg", WINEDEBUG="-all,err+module,+debugstr")
+
+def until_line(args, env, pattern):
+    """Starts a program, reads its debugger output until a line matches, ends it; returns
+    the milliseconds from launch to that line and every line read, or None on timeout."""
     t0 = time.monotonic()
-    p = subprocess.Popen(["wine", "./Kelvarin.scr", "/s"], cwd=build, env=env,
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    first = lst = None
-    deadline = t0 + 30
-    for raw in p.stderr:
-        line = raw.decode("utf-8", "replace")
-        m = re.search(r'"Figures: listed in (\d+) ms"', line)
-        if m:
-            lst = int(m.group(1))
-        m = re.search(r'"Start: ([^"]*)"', line)
-        if m and run > 0:
-            for name, ms in re.findall(r'([a-z ]+) at (\d+) ms', m.group(1)):
-                stages.setdefault(name.strip(), []).append(int(ms))
-        m = re.search(r'"First frame: (\d+) ms after the process started"', line)
-        if m:
-            first = (time.monotonic() - t0, int(m.group(1)))
-            break
-        if time.monotonic() > deadline:
-            break
-    p.send_signal(signal.SIGKILL)
-    p.wait()
-    time.sleep(0.3)  # the wineserver tidies up after the killed process
-    if run == 0 or first is None:  # the first start warms the caches
-        if first is None:
-            print("  start %d: no first frame" % run)
-        continue
-    wall.append(first[0] * 1000); inside.append(first[1])
-    if lst is not None:
-        listed.append(lst)
-def stat(v):
-    v = sorted(v)
-    return "median %6.1f ms, worst %6.1f ms" % (v[len(v) // 2], v[-1]) if v else "none"
-print("%s, %d starts:" % (label, len(wall)))
-print("  launch -> first frame       %s" % stat(wall))
-print("  process created -> frame    %s" % stat(inside))
-print("  listing the catalogue       %s" % stat(listed))
-print("  the start stage by stage, as process ages (Wine's own start lies before 'entered'):")
-for name, ages in stages.items():
-    print("    %-26s%s" % (name, stat(ages)))
-print("    %-26s%s" % ("first frame", stat(inside)))
-PY
-}
-# What Wine itself takes: a program that does nothing, from launch to its end.
-python3 - "$STARTS" "$BUILD/bench/saver/bench_empty_program.exe" <<'PY'
-import subprocess, sys, time
-starts, exe = int(sys.argv[1]), sys.argv[2]
-t = []
-for run in range(starts + 1):
-    t0 = time.monotonic()
-    subprocess.run(["wine", exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if run:
-        t.append((time.monotonic() - t0) * 1000)
-t.sort()
-print("a program that does nothing, %d starts:\n  launch -> exit              median %6.1f ms, worst %6.1f ms" % (len(t), t[len(t) // 2], t[-1]))
-PY
-# And a program that shows one black window, with the saver's manifest, from launch to
-# its window painted: the least a first frame costs under Wine.
-python3 - "$STARTS" "$BUILD/bench/saver/bench_empty_program.exe" <<'PY'
-import os, signal, subprocess, sys, time
-starts, exe = int(sys.argv[1]), sys.argv[2]
-env = dict(os.environ, WINEDEBUG="-all,err+module,+debugstr")
-t = []
-for run in range(starts + 1):
-    t0 = time.monotonic()
-    p = subprocess.Popen(["wine", exe, "window"], env=env, stdin=subprocess.DEVNULL,
+    p = subprocess.Popen(args, cwd=build, env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    painted = None
+    lines, found = [], None
     for raw in p.stderr:
-        if b'"Window painted"' in raw:
-            painted = (time.monotonic() - t0) * 1000
+        lines.append(raw.decode("utf-8", "replace"))
+        if re.search(pattern, lines[-1]):
+            found = (time.monotonic() - t0) * 1000
             break
         if time.monotonic() - t0 > 30:
             break
     p.send_signal(signal.SIGKILL)
     p.wait()
-    time.sleep(0.3)
-    if run and painted is not None:
-        t.append(painted)
-t.sort()
-print("a program that shows one window, %d starts:" % len(t))
-print("  launch -> window painted    %s" % ("median %6.1f ms, worst %6.1f ms" % (t[len(t) // 2], t[-1]) if t else "none"))
+    time.sleep(0.3)  # the wineserver tidies up after the killed process
+    return found, lines
+
+def set_folder(value):
+    subprocess.run(["wine", "reg", "add", key, "/v", "StickDir", "/t", "REG_SZ", "/d", value, "/f"],
+                   env=quiet, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+nothing, window = [], []
+runs = {label: {"wall": [], "inside": [], "listed": [], "stages": {}} for label in ("builtin", "folder")}
+for run in range(starts + 1):
+    counted = run > 0  # the first round warms the caches
+    t0 = time.monotonic()
+    subprocess.run(["wine", empty], env=quiet, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    if counted:
+        nothing.append((time.monotonic() - t0) * 1000)
+    painted, _ = until_line(["wine", empty, "window"], traced, r'"Window painted"')
+    if counted and painted is not None:
+        window.append(painted)
+    for label, value in (("builtin", ""), ("folder", folder)):
+        set_folder(value)
+        wall, lines = until_line(["wine", "./Kelvarin.scr", "/s"], traced,
+                                 r'"First frame: \d+ ms after the process started"')
+        if wall is None:
+            print("  round %d, %s: no first frame" % (run, label))
+            continue
+        if not counted:
+            continue
+        r = runs[label]
+        r["wall"].append(wall)
+        for line in lines:
+            m = re.search(r'"First frame: (\d+) ms after the process started"', line)
+            if m:
+                r["inside"].append(int(m.group(1)))
+            m = re.search(r'"Figures: listed in (\d+) ms"', line)
+            if m:
+                r["listed"].append(int(m.group(1)))
+            m = re.search(r'"Start: ([^"]*)"', line)
+            if m:
+                for name, ms in re.findall(r'([a-z ]+) at (\d+) ms', m.group(1)):
+                    r["stages"].setdefault(name.strip(), []).append(int(ms))
+
+def stat(v):
+    v = sorted(v)
+    return "median %6.1f ms, worst %6.1f ms" % (v[len(v) // 2], v[-1]) if v else "none"
+
+print("a program that does nothing, %d starts:" % len(nothing))
+print("  launch -> exit              %s" % stat(nothing))
+print("a program that shows one window, %d starts:" % len(window))
+print("  launch -> window painted    %s" % stat(window))
+for label, title in (("builtin", "built-in figures (no figure folder)"),
+                     ("folder", "a figure folder of 10,000 files that are not figures")):
+    r = runs[label]
+    print("%s, %d starts:" % (title, len(r["wall"])))
+    print("  launch -> first frame       %s" % stat(r["wall"]))
+    print("  process created -> frame    %s" % stat(r["inside"]))
+    print("  listing the catalogue       %s" % stat(r["listed"]))
+    print("  the start stage by stage, as process ages (Wine's start and the loading of the")
+    print("  program's libraries lie before 'entered'):")
+    for name, ages in r["stages"].items():
+        print("    %-26s%s" % (name, stat(ages)))
+    print("    %-26s%s" % ("first frame", stat(r["inside"])))
 PY
-measure "built-in figures (no figure folder)" ""
-measure "a figure folder of 10,000 files that are not figures" "$winfolder"
