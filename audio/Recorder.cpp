@@ -169,7 +169,7 @@ void TRecorder::Open()
     FOpenFormat = format;
     FCurrent = 0;
     FOpenToTell = FPolled;
-    // Seven buffers go to the driver; the eighth joins when the first one comes back.
+    // All buffers but one go to the driver; the last joins when the first one comes back.
     for (int i = 0; i < kBufferCount - 1; ++i)
         Arm(i);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Records PCM from a wave-in device through a ring of eight buffers: seven queued with
-// the driver, one held for readers. The driver reports each filled buffer to a hidden
+// Records PCM from a wave-in device through a ring of sixteen buffers: fifteen queued
+// with the driver, one held for readers. The driver reports each filled buffer to a hidden
 // window, so everything runs on the thread that made the recorder; the held buffer
 // stays untouched until the next one completes. Each completed buffer goes to the
 // listeners, then to OnSample. A polled recorder is not woken for each buffer: its
@@ -21,7 +21,7 @@
 class TRecorder : public TCaptureSource {
     KV_CLASS(TRecorder, TCaptureSource)
 public:
-    static constexpr int kBufferCount = 8;
+    static constexpr int kBufferCount = 16;
 
     explicit TRecorder(TComponent* AOwner);
     // Stops and closes the device, then releases the hidden window.

@@ -84,6 +84,7 @@ int main(int argc, char** argv)
     };
     const double start = Now();
     std::printf("listening %.6f\n", start);
+    std::printf("buffers %d %d\n", form->Recorder->BufSize(), form->Recorder->Quality()->Frequency());
     while (Now() - start < seconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         Application->ProcessMessages();

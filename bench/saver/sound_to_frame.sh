@@ -96,6 +96,7 @@ cat "$out/clicks" "$out/saver" | sort -k2 -n | awk '
   }
   # Clicks in the first second of listening or after it ended do not count.
   $1 == "listening" { from = $2 + 1 }
+  $1 == "buffers" { frames = $2; rate = $3 }
   $1 == "end" { if (c) missed++; c = 0; over = 1 }
   $1 == "click" { if (c) missed++; c = (from && !over && $2 > from) ? $2 : 0; cap = 0 }
   $1 == "captured" && c && !cap && $2 - c < 0.5 { cap = $2 }
@@ -103,7 +104,7 @@ cat "$out/clicks" "$out/saver" | sort -k2 -n | awk '
     n++; ws[n] = $2 - c; wc[n] = cap - c; cs[n] = $2 - cap; c = 0
   }
   END {
-    printf "sound to drawn frame over %d clicks (%d not seen; buffers of 256 frames at 11025 Hz, a 30 ms tick; goal 45 ms):\n", n, missed
+    printf "sound to drawn frame over %d clicks (%d not seen; buffers of %s frames at %s Hz, a 30 ms tick; goal 45 ms):\n", n, missed, frames, rate
     if (!n) exit 1
     report("sink -> shown", ws, n); report("sink -> captured", wc, n); report("captured -> shown", cs, n)
   }'
