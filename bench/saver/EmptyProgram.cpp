@@ -1,13 +1,31 @@
 // A Windows program that does nothing: how long Wine itself takes to start and end a
 // process, beside which start_to_frame.sh puts the saver's start. With "window" it
 // shows one black full-screen window, with the saver's manifest and the system
-// libraries every windowed program loads, traces "Window painted" once it has been
-// painted and then waits to be ended: the least a saver's first frame can cost.
+// libraries every windowed program loads, traces "Window painted: entered at N ms,
+// painted at N ms" (process ages) once it has been painted and then waits to be ended:
+// the least a saver's first frame can cost.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+// Milliseconds since the system created this process, as the saver counts them.
+unsigned long ProcessAgeMs()
+{
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    const unsigned long long c = ticks(created), n = ticks(now);
+    return n > c ? static_cast<unsigned long>((n - c) / 10000) : 0;
+}
+
+unsigned long gEnteredMs = 0;
 
 LRESULT CALLBACK WindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
@@ -16,7 +34,10 @@ LRESULT CALLBACK WindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         HDC dc = BeginPaint(Wnd, &paint);
         FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         EndPaint(Wnd, &paint);
-        OutputDebugStringA("Window painted");
+        char text[96];
+        std::snprintf(text, sizeof text, "Window painted: entered at %lu ms, painted at %lu ms", gEnteredMs,
+            ProcessAgeMs());
+        OutputDebugStringA(text);
         return 0;
     }
     return DefWindowProcW(Wnd, Msg, WParam, LParam);
@@ -26,6 +47,7 @@ LRESULT CALLBACK WindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR CommandLine, int)
 {
+    gEnteredMs = ProcessAgeMs();
     if (!CommandLine || std::strcmp(CommandLine, "window") != 0)
         return 0;
     WNDCLASSW windowClass = {};

@@ -63,7 +63,7 @@ def set_folder(value):
     subprocess.run(["wine", "reg", "add", key, "/v", "StickDir", "/t", "REG_SZ", "/d", value, "/f"],
                    env=quiet, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-nothing, window = [], []
+nothing, window, window_entered, window_painted = [], [], [], []
 runs = {label: {"wall": [], "inside": [], "listed": [], "stages": {}} for label in ("builtin", "folder")}
 for run in range(starts + 1):
     counted = run > 0  # the first round warms the caches
@@ -72,9 +72,13 @@ for run in range(starts + 1):
                    stderr=subprocess.DEVNULL)
     if counted:
         nothing.append((time.monotonic() - t0) * 1000)
-    painted, _ = until_line(["wine", empty, "window"], traced, r'"Window painted"')
+    painted, lines = until_line(["wine", empty, "window"], traced, r'"Window painted')
     if counted and painted is not None:
         window.append(painted)
+        m = re.search(r'"Window painted: entered at (\d+) ms, painted at (\d+) ms"', lines[-1])
+        if m:
+            window_entered.append(int(m.group(1)))
+            window_painted.append(int(m.group(2)))
     for label, value in (("builtin", ""), ("folder", folder)):
         set_folder(value)
         wall, lines = until_line(["wine", "./Kelvarin.scr", "/s"], traced,
@@ -106,6 +110,8 @@ print("a program that does nothing, %d starts:" % len(nothing))
 print("  launch -> exit              %s" % stat(nothing))
 print("a program that shows one window, %d starts:" % len(window))
 print("  launch -> window painted    %s" % stat(window))
+print("  as process ages: entered    %s" % stat(window_entered))
+print("                   painted    %s" % stat(window_painted))
 for label, title in (("builtin", "built-in figures (no figure folder)"),
                      ("folder", "a figure folder of 10,000 files that are not figures")):
     r = runs[label]
