@@ -233,6 +233,8 @@ TSaverForm::~TSaverForm()
         FStopScan->store(true);
         FScan.wait();
     }
+    if (FAudioWarm.valid())
+        FAudioWarm.wait();
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);
@@ -347,11 +349,19 @@ void TSaverForm::Tick(std::uint32_t Now)
                 ScrDebugMsg(stages);
             ScrDebugMsg("First frame: " + std::to_string(age) + " ms after the process started");
             // Opening the sound devices takes longer than a frame, so it waits for the
-            // first one; the first frames dance on random levels either way.
-            StartListening();
+            // first one, and the drivers load on a thread of their own meanwhile; the
+            // first frames dance on random levels either way.
+            if (ListeningEnabled() && Recorder)
+                FAudioWarm = std::async(std::launch::async, WarmAudioDrivers);
+            else
+                StartListening();
         }
     }
     FParade.DropOldestIfHidden(oldestVisible);
+    if (FAudioWarm.valid() && FAudioWarm.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        FAudioWarm.get();
+        StartListening();
+    }
     TraceResources(Now);
 }
 

@@ -101,6 +101,8 @@ private:
     // Set when the form closes; the scan's thread holds a reference of its own.
     std::shared_ptr<std::atomic<bool>> FStopScan = std::make_shared<std::atomic<bool>>(false);
     std::uint32_t FScanStarted = 0;
+    // The sound drivers loading after the first frame; listening starts once they have.
+    std::future<void> FAudioWarm;
     TBlockFeed FFeed;
     std::uint32_t FLastLevelTrace = 0;
     std::uint32_t FLastTick = 0, FLastResourceTrace = 0;

@@ -3,6 +3,7 @@
 #include "framework/Application.h"
 
 #include <audioclient.h>
+#include <mmsystem.h>
 #include <mmdeviceapi.h>
 #include <mmreg.h>
 
@@ -192,6 +193,22 @@ void TLoopbackCapture::SetPolled(bool Value)
 bool TLoopbackCapture::IsOpen() const
 {
     return FStream != nullptr;
+}
+
+void WarmAudioDrivers()
+{
+    {
+        const TComApartment apartment;
+        TComRef<IMMDeviceEnumerator> devices;
+        TComRef<IMMDevice> device;
+        TComRef<IAudioClient> client;
+        if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&devices)))
+            && SUCCEEDED(devices->GetDefaultAudioEndpoint(eRender, eConsole, &device)))
+            device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client));
+    }
+    // The wave-in recorder's drivers load on the first call into them.
+    waveInGetNumDevs();
 }
 
 void TLoopbackCapture::Open()

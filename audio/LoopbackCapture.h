@@ -89,3 +89,9 @@ private:
     TMixBlocks FBlocks;
     std::vector<std::uint8_t> FPacket;
 };
+
+// Loads the sound libraries and starts the system's audio drivers without opening a
+// stream: the first open of a sound source in a process pays for that, tens of
+// milliseconds or more. Run on a worker thread, it keeps the cost off the thread that
+// draws. Failures are left to the open that follows to report.
+void WarmAudioDrivers();
