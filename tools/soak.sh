@@ -30,11 +30,8 @@ trap cleanup EXIT
 tools/winenv start >/dev/null || { echo "soak: the Wine environment did not start"; exit 1; }
 source tools/wine-env.sh # picks up the display winenv started
 
-# Music: a chord whose loudness swells twice a second, for the whole run.
-sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth "$((SECONDS_ASKED + 30))" \
-  sine 110 sine 440 sine 1260 sine 3000 tremolo 2 90 vol 0.5 2>/dev/null |
-  pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
-player=$!
+source tools/bench-lib.sh
+kv_music "$((SECONDS_ASKED + 30))" # for the whole run
 
 (cd "$BUILD" && KELVARIN_TRACE_LEVEL=tlAll exec wine ./Kelvarin.scr /s) </dev/null >"$out/saver.out" 2>"$out/saver.err" &
 saver=$!

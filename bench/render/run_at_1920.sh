@@ -10,13 +10,9 @@ cd "$(dirname "$0")/../.."
 BUILD=$(cd "${1:-build/windows}" && pwd)
 shift
 KV_WINE_BUILD=$BUILD/bench-1920 source tools/wine-env.sh
-n=95
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-export DISPLAY=":$n"
+source tools/bench-lib.sh
+kv_private_screen 1920x1080
 trap 'wineserver -k >/dev/null 2>&1; kill "$XVFB"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot -i >/dev/null 2>&1 </dev/null

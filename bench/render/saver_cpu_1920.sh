@@ -16,12 +16,8 @@ BUILD=$(cd "${2:-build/windows}" && pwd)
 WARMUP=${KV_CPU_WARMUP:-15}
 export KV_WINE_BUILD=$BUILD/bench-1920
 source tools/wine-env.sh
-n=95
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-export DISPLAY=":$n"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+source tools/bench-lib.sh
+kv_private_screen 1920x1080
 player=
 saver=
 cleanup() {
@@ -40,10 +36,7 @@ source tools/wine-env.sh
 LISTEN=${KV_CPU_LISTEN:-1}
 wine reg add 'HKCU\Software\Veltrix\Kelvarin' /v EnableListening /t REG_DWORD /d "$LISTEN" /f >/dev/null 2>&1
 
-sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth "$((WARMUP + MEASURE + 30))" \
-  sine 110 sine 440 sine 1260 sine 3000 tremolo 2 90 vol 0.5 2>/dev/null |
-  pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
-player=$!
+kv_music "$((WARMUP + MEASURE + 30))"
 
 # KV_CPU_START_AT=<seconds since 1970>: start the saver at that moment. Two builds run
 # side by side from the same second pick the same figures and dances (the parade is

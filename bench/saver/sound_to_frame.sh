@@ -15,10 +15,8 @@
 set -u
 cd "$(dirname "$0")/../.."
 SECONDS_ASKED=${1:-60}
-BUILD=$(cd "${2:-build/windows}" && pwd)
-export KV_WINE_BUILD=$BUILD
-tools/winenv start >/dev/null || { echo "the Wine environment did not start"; exit 1; }
-source tools/wine-env.sh
+source tools/bench-lib.sh
+kv_wine_start "${2:-build/windows}"
 out=$(mktemp -d)
 player=
 trap '[ -n "$player" ] && kill "$player" 2>/dev/null; [ -n "${KV_KEEP:-}" ] && cp -r "$out" "$KV_KEEP"; rm -rf "$out"' EXIT

@@ -15,10 +15,8 @@
 set -u
 cd "$(dirname "$0")/../.."
 STARTS=${1:-20}
-BUILD=$(cd "${2:-build/windows}" && pwd)
-export KV_WINE_BUILD=$BUILD
-tools/winenv start >/dev/null || { echo "the Wine environment did not start"; exit 1; }
-source tools/wine-env.sh
+source tools/bench-lib.sh
+kv_wine_start "${2:-build/windows}"
 KEY='HKCU\Software\Veltrix\Kelvarin'
 folder=$KV_WINE_STATE/bench-10000
 if [ ! -f "$folder/note09999.txt" ]; then
