@@ -90,19 +90,6 @@ unsigned long ProcessCpuMs()
     return static_cast<unsigned long>((FileTimeTicks(kernel) + FileTimeTicks(user)) / 10000);
 }
 
-unsigned long ProcessAgeMs()
-{
-    FILETIME created, exited, kernel, user, now;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
-        return 0;
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    const unsigned long long c = ticks(created), n = ticks(now);
-    return n > c ? static_cast<unsigned long>((n - c) / 10000) : 0;
-}
-
 namespace {
 long gStartMarks[kStartStages] = {-1, -1, -1, -1};
 const char* const kStartStageNames[kStartStages]

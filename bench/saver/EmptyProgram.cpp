@@ -6,24 +6,12 @@
 // the least a saver's first frame can cost.
 #include <windows.h>
 
+#include "app/ProcessAge.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// Milliseconds since the system created this process, as the saver counts them.
-unsigned long ProcessAgeMs()
-{
-    FILETIME created, exited, kernel, user, now;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
-        return 0;
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    const unsigned long long c = ticks(created), n = ticks(now);
-    return n > c ? static_cast<unsigned long>((n - c) / 10000) : 0;
-}
 
 unsigned long gEnteredMs = 0;
 
