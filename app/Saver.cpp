@@ -60,9 +60,6 @@ bool HearPlayback()
     return !MainForm || MainForm->HearPlayback();
 }
 
-// Levels go to the trace about once a second, so that a run can be checked by ear.
-constexpr std::uint32_t kLevelTraceMs = 1000;
-
 // How long the constructor waits for a folder scan before leaving it to finish beside
 // the first frames.
 constexpr int kScanGraceMs = 20;
@@ -70,18 +67,16 @@ constexpr int kScanGraceMs = 20;
 // Resources go to the trace every few seconds (read by tools/soak.sh).
 constexpr std::uint32_t kResourceTraceMs = 5000;
 
-std::string LevelsText(const body::TBandLevels& levels)
+TListeningSettings ListeningSettings()
 {
-    std::string text = "Band levels:";
-    for (int row = 0; row < 2; ++row) {
-        text += row == 0 ? " L" : " R";
-        for (double v : levels[row]) {
-            char number[16];
-            std::snprintf(number, sizeof number, " %.2f", v);
-            text += number;
-        }
-    }
-    return text;
+    TListeningSettings settings;
+    settings.Enabled = ListeningEnabled;
+    settings.HearPlayback = HearPlayback;
+    settings.PreparePlayback = PreparePlaybackCapture;
+    settings.Trace = [](TListeningTrace Kind, const std::string& Text) {
+        ScrDebug(Kind == ltLevels ? tlAll : Kind == ltStep ? tlMsg : tlErr, Text);
+    };
+    return settings;
 }
 
 } // namespace
@@ -120,6 +115,7 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     std::srand(seconds);
     FRandom.seed(seconds);
 
+    FListening = new TListening(this, ListeningSettings());
     // Should every entry fail to load, the built-in figures dance instead.
     FFigures.SetFallback(BuiltinCatalogue());
     FFolder = SaverFigureFolder();
@@ -173,58 +169,6 @@ void TSaverForm::AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_
     FFigures.Assign(std::move(Catalogue));
 }
 
-void TSaverForm::StartListening()
-{
-    Listen(nullptr);
-    if (!ListeningEnabled() || !Recorder) {
-        ScrDebugMsg("Listening: off");
-        return;
-    }
-    if (HearPlayback() && Playback) {
-        Listen(Playback);
-        try {
-            PreparePlaybackCapture(*Playback);
-            Playback->Start();
-            ScrDebugMsg("Listening: playback capture started");
-            return;
-        } catch (const Exception& E) {
-            // Not offered (an older system, or no output device): the recording device
-            // is the next best thing.
-            Playback->Close();
-            Listen(nullptr);
-            ScrDebugMsg("Listening: playback capture cannot start, the recording device instead: "
-                + ToUtf8(E.Message()));
-        }
-    }
-    Listen(Recorder);
-    try {
-        Recorder->Start();
-        ScrDebugMsg("Listening: recording started");
-    } catch (const Exception& E) {
-        // No device, a busy one, a refused format: the saver still runs and the figures
-        // dance on random levels.
-        Recorder->Close();
-        Listen(nullptr);
-        ScrDebugErr("Listening: the recorder cannot start: " + ToUtf8(E.Message()));
-    }
-}
-
-void TSaverForm::Listen(TCaptureSource* Source)
-{
-    if (FSource)
-        FSource->RemoveListener(TSourceListener(this, &TSaverForm::SourceEvent));
-    FSource = Source;
-    if (FSource)
-        FSource->AddListener(TSourceListener(this, &TSaverForm::SourceEvent));
-}
-
-void TSaverForm::SourceEvent(TObject* Sender, TSourceNotify Kind)
-{
-    (void)Sender;
-    if (Kind == snData && FSource && FFTLeft && FFTRight)
-        FFeed.Take(*FSource, *FFTLeft, *FFTRight);
-}
-
 TSaverForm::~TSaverForm()
 {
     // A scan still running is told to stop and waited for: a deep folder on a slow
@@ -233,12 +177,9 @@ TSaverForm::~TSaverForm()
         FStopScan->store(true);
         FScan.wait();
     }
-    if (FAudioWarm.valid())
-        FAudioWarm.wait();
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);
-    Listen(nullptr);
     FFigures.Clear();
 }
 
@@ -251,22 +192,6 @@ void TSaverForm::Timer1Timer(TObject* Sender)
 {
     (void)Sender;
     Tick(GetTickCount());
-}
-
-void TSaverForm::FillBandLevels(std::uint32_t Now)
-{
-    const bool hearing = ListeningEnabled() && FSource && FFTLeft && FFTRight && NormLeft && NormRight
-        && TransformBandLevels(*FFTLeft, *FFTRight, *NormLeft, *NormRight, bandLevels);
-    if (hearing != FHearing) {
-        FHearing = hearing;
-        ScrDebugMsg(hearing ? "Listening: music heard" : "Listening: nothing heard, random levels");
-    }
-    if (!hearing)
-        body::RefillRandomBands(bandLevels, FLastRefill, Now);
-    else if (Now - FLastLevelTrace >= kLevelTraceMs) {
-        FLastLevelTrace = Now;
-        ScrDebugAll(LevelsText(bandLevels));
-    }
 }
 
 RECT SaverParadeArea(POINT ClientOrigin, int Width, int Height, const RECT& Primary)
@@ -319,13 +244,9 @@ void TSaverForm::Tick(std::uint32_t Now)
         return;
     const TParadeBand band = ParadeBand(width, height);
     if (FParade.Advance(Now, band.unit))
-        FLastRefill = 0; // the first frame refills at once
-    // What the source completed since the last tick slides into the transforms.
-    if (Recorder && FSource == Recorder)
-        Recorder->Poll();
-    else if (Playback && FSource == Playback)
-        Playback->Poll();
-    FillBandLevels(Now);
+        FListening->RefillNow(); // the first frame refills at once
+    FListening->Drain();
+    FListening->Fill(Now, bandLevels);
     // Cleared and copied only where this frame or the last one drew.
     FParade.Layout(width, height, FPlaces);
     ParadeFills(FPlaces, FFills);
@@ -349,19 +270,11 @@ void TSaverForm::Tick(std::uint32_t Now)
                 ScrDebugMsg(stages);
             ScrDebugMsg("First frame: " + std::to_string(age) + " ms after the process started");
             // Opening the sound devices takes longer than a frame, so it waits for the
-            // first one, and the drivers load on a thread of their own meanwhile; the
-            // first frames dance on random levels either way.
-            if (ListeningEnabled() && Recorder)
-                FAudioWarm = std::async(std::launch::async, WarmAudioDrivers);
-            else
-                StartListening();
+            // first one; the first frames dance on random levels either way.
+            FListening->Start();
         }
     }
     FParade.DropOldestIfHidden(oldestVisible);
-    if (FAudioWarm.valid() && FAudioWarm.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        FAudioWarm.get();
-        StartListening();
-    }
     TraceResources(Now);
 }
 

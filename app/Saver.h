@@ -14,9 +14,7 @@
 #include "app/FigureCache.h"
 #include "app/OffscreenFrame.h"
 #include "app/Parade.h"
-#include "audio/BandLevels.h"
-#include "audio/LoopbackCapture.h"
-#include "audio/Recorder.h"
+#include "audio/Listening.h"
 #include "figures/Pose.h"
 #include "framework/Timer.h"
 #include "saverlib/core/ScrForms.h"
@@ -28,16 +26,6 @@ public:
     ~TSaverForm() override;
 
     TFormField<TTimer> Timer1{this, L"Timer1"};
-    // The listening chain: every block the running source completes slides into both
-    // transforms as it arrives (both sources are drained at the start of each tick);
-    // each tick transforms and feeds both normalisers crosswise. The source is the playback capture when it
-    // is chosen and starts, the recorder otherwise.
-    TFormField<TLoopbackCapture> Playback{this, L"Playback"};
-    TFormField<TRecorder> Recorder{this, L"Recorder"};
-    TFormField<TFFT> FFTLeft{this, L"FFTLeft"};
-    TFormField<TFFT> FFTRight{this, L"FFTRight"};
-    TFormField<TNormalisedFFT> NormLeft{this, L"NormLeft"};
-    TFormField<TNormalisedFFT> NormRight{this, L"NormRight"};
     void Timer1Timer(TObject* Sender);
 
     // One frame at the time Now (ms of the tick counter): move, pose, draw, copy.
@@ -52,6 +40,8 @@ public:
     const TParade& Parade() const { return FParade; }
     const TFigureCache& Figures() const { return FFigures; }
     const TOffscreenFrame& Frame() const { return FFrame; }
+    // What the figures dance to; it starts once the first frame is shown.
+    TListening* Listening() const { return FListening; }
 
     // Called after each frame reached the window, posed with bandLevels (for benchmarks
     // that time what the screen shows).
@@ -76,35 +66,22 @@ private:
     // Fills the client area outside the parade's rectangle black.
     void PaintOutsideParade(HDC DC) const;
 
-    // The one place per tick where the twelve band levels are filled: from what the
-    // listening chain hears when it hears music, otherwise random levels.
-    void FillBandLevels(std::uint32_t Now);
     std::uint32_t Random31();
-    void StartListening();
     // Takes the scanned catalogue when the scan is done (at once when Wait); false
     // while it still runs.
     bool TakeCatalogue(bool Wait);
     void AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_t Started);
-    // Makes Source the one whose blocks the transforms take.
-    void Listen(TCaptureSource* Source);
-    void SourceEvent(TObject* Sender, TSourceNotify Kind);
     // Every few seconds: what the process holds and how late the ticks came, for
     // endurance runs that read the trace.
     void TraceResources(std::uint32_t Now);
 
-    // The source that runs; null when none does.
-    TCaptureSource* FSource = nullptr;
-    bool FHearing = false;
+    TListening* FListening = nullptr;
     bool FFirstFrameShown = false;
     std::string FFolder;
     std::future<std::vector<body::TPre>> FScan;
     // Set when the form closes; the scan's thread holds a reference of its own.
     std::shared_ptr<std::atomic<bool>> FStopScan = std::make_shared<std::atomic<bool>>(false);
     std::uint32_t FScanStarted = 0;
-    // The sound drivers loading after the first frame; listening starts once they have.
-    std::future<void> FAudioWarm;
-    TBlockFeed FFeed;
-    std::uint32_t FLastLevelTrace = 0;
     std::uint32_t FLastTick = 0, FLastResourceTrace = 0;
     // Since the last resource trace: ticks, ticks more than a third of the interval
     // late, and the latest one's lateness (its gap beyond the timer's interval).
@@ -115,7 +92,6 @@ private:
     TFigureCache FFigures;
     TParade FParade;
     TOffscreenFrame FFrame;
-    std::uint32_t FLastRefill = 0;
     std::vector<TParadePlace> FPlaces;
     std::vector<RECT> FFills;
     TFrameDrawn FDrawn;

@@ -60,10 +60,10 @@ int main(int argc, char** argv)
     bool loudBefore = false;
     // The saver takes its buffers once a tick; the recorder notes when the driver
     // completed each.
-    form->Recorder->OnSample = [&](TObject*) {
-        const double completed = form->Recorder->HeldCompletedAt();
+    form->Listening()->Recorder()->OnSample = [&](TObject*) {
+        const double completed = form->Listening()->Recorder()->HeldCompletedAt();
         const double now = completed > 0 ? completed : Now();
-        const TSampleBlock b = form->Recorder->HeldBlock();
+        const TSampleBlock b = form->Listening()->Recorder()->HeldBlock();
         const int f = LoudFrame(b);
         if (f >= 0 && !loudBefore && b.Format.Frequency > 0)
             std::printf("captured %.6f\n", now - static_cast<double>(b.Frames - f) / b.Format.Frequency);
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     form->OnFrameShown = [&](TObject*) {
         const double now = Now();
         // While the left normaliser hears nothing, the levels are random.
-        const bool heard = form->NormLeft->Active();
+        const bool heard = form->Listening()->Hearing();
         const double level = form->bandLevels[0][kClickBand];
         if (heard && level - previous > kSeenRise)
             std::printf("shown %.6f\n", now);
@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     };
     const double start = Now();
     std::printf("listening %.6f\n", start);
-    std::printf("buffers %d %d\n", form->Recorder->BufSize(), form->Recorder->Quality()->Frequency());
+    std::printf("buffers %d %d\n", form->Listening()->Recorder()->BufSize(),
+        form->Listening()->Recorder()->Quality()->Frequency());
     while (Now() - start < seconds) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         Application->ProcessMessages();
