@@ -101,17 +101,40 @@ std::array<std::uint8_t, kScrAboutIconBytes> BuildIconImage()
     return image;
 }
 
-const char* const kAboutLines[9] = {
-    "This screen saver is built",
-    "with the Veltrix screen saver",
-    "development library, which",
-    "runs its command line, its",
+// The first line names the saver and its version (see ScrAboutTitle).
+const char* const kAboutLines[8] = {
+    "",
+    "Built with the Veltrix screen",
+    "saver development library,",
+    "which runs its command line,",
     "previews, passwords and",
     "settings.",
-    "",
     "Find Veltrix on the web at",
     "www.veltrix.example",
 };
+
+// The fixed part of a version resource, found by its signature so that no version
+// library has to be loaded for it.
+bool FindFixedVersion(HMODULE module, VS_FIXEDFILEINFO& info)
+{
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)); // RT_VERSION
+    if (!found)
+        return false;
+    const DWORD size = SizeofResource(module, found);
+    HGLOBAL loaded = LoadResource(module, found);
+    const auto* data = static_cast<const std::uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    if (!data)
+        return false;
+    for (DWORD at = 0; at + sizeof info <= size; at += 4) {
+        DWORD signature;
+        std::memcpy(&signature, data + at, sizeof signature);
+        if (signature == 0xFEEF04BD) {
+            std::memcpy(&info, data + at, sizeof info);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Dialog templates: words, wide texts, items aligned to four bytes.
 class TemplateWriter {
@@ -187,8 +210,9 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         case WM_INITDIALOG: {
             SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             SetDlgItemTextA(dialog, IDOK, "OK");
-            for (int i = 0; i < 9; ++i)
-                SetDlgItemTextA(dialog, kFirstLine + i, kAboutLines[i]);
+            SetDlgItemTextW(dialog, kFirstLine, ScrAboutTitle(GetModuleHandleW(nullptr)).c_str());
+            for (int i = 1; i < 9; ++i)
+                SetDlgItemTextA(dialog, kFirstLine + i, kAboutLines[i - 1]);
             if (HWND parent = GetParent(dialog)) {
                 RECT p, d;
                 GetWindowRect(parent, &p);
@@ -234,6 +258,18 @@ const std::uint8_t* ScrAboutIconImage()
 {
     static const std::array<std::uint8_t, kScrAboutIconBytes> image = BuildIconImage();
     return image.data();
+}
+
+std::wstring ScrAboutTitle(HMODULE module)
+{
+    wchar_t name[64] = {};
+    std::wstring title = LoadStringW(module, 1, name, 64) > 0 ? name : L"This screen saver";
+    VS_FIXEDFILEINFO info;
+    if (FindFixedVersion(module, info))
+        title += L" " + std::to_wstring(HIWORD(info.dwProductVersionMS)) + L"."
+            + std::to_wstring(LOWORD(info.dwProductVersionMS)) + L"."
+            + std::to_wstring(HIWORD(info.dwProductVersionLS));
+    return title;
 }
 
 void DefaultAboutDialog(HWND parent)

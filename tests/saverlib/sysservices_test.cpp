@@ -376,7 +376,8 @@ TEST_CASE("the about dialog from its in-memory template")
     CHECK(gAboutSeen.ownerDrawnIcon);
     CHECK(gAboutSeen.lines == 9);
     CHECK(gAboutSeen.ok == "OK");
-    CHECK(gAboutSeen.firstLine.find("built") != std::string::npos);
+    // The test program's name and version resources (about_test.rc, CMakeLists.txt).
+    CHECK(gAboutSeen.firstLine == "Sample Saver 2.5.7");
     CHECK(std::abs(gAboutSeen.centre.x - 350) <= 1);
     CHECK(std::abs(gAboutSeen.centre.y - 270) <= 1);
 }
