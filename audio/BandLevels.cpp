@@ -2,11 +2,16 @@
 
 namespace {
 
-bool Normalise(
-    TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight, TChannelBands& Levels)
+bool Normalise(TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight,
+    TChannelBands& Levels, const std::uint32_t* Now)
 {
-    NormLeft.Analyse(&FFTLeft, &FFTRight);
-    NormRight.Analyse(&FFTRight, &FFTLeft);
+    if (Now) {
+        NormLeft.Analyse(&FFTLeft, &FFTRight, *Now);
+        NormRight.Analyse(&FFTRight, &FFTLeft, *Now);
+    } else {
+        NormLeft.Analyse(&FFTLeft, &FFTRight);
+        NormRight.Analyse(&FFTRight, &FFTLeft);
+    }
     // Only the left normaliser decides; it hears the right channel through its secondary.
     if (!NormLeft.Active())
         return false;
@@ -24,7 +29,7 @@ bool PullBandLevels(const TSampleSource& Source, TFFT& FFTLeft, TFFT& FFTRight, 
 {
     FFTLeft.Analyse(&Source);
     FFTRight.Analyse(&Source);
-    return Normalise(FFTLeft, FFTRight, NormLeft, NormRight, Levels);
+    return Normalise(FFTLeft, FFTRight, NormLeft, NormRight, Levels, nullptr);
 }
 
 void TBlockFeed::Take(const TCaptureSource& Source, TFFT& FFTLeft, TFFT& FFTRight)
@@ -42,5 +47,13 @@ bool TransformBandLevels(
 {
     FFTLeft.Transform();
     FFTRight.Transform();
-    return Normalise(FFTLeft, FFTRight, NormLeft, NormRight, Levels);
+    return Normalise(FFTLeft, FFTRight, NormLeft, NormRight, Levels, nullptr);
+}
+
+bool TransformBandLevels(TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight,
+    TChannelBands& Levels, std::uint32_t Now)
+{
+    FFTLeft.Transform();
+    FFTRight.Transform();
+    return Normalise(FFTLeft, FFTRight, NormLeft, NormRight, Levels, &Now);
 }

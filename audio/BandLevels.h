@@ -36,3 +36,7 @@ private:
 // As PullBandLevels, on the histories as they stand.
 bool TransformBandLevels(TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight,
     TChannelBands& Levels);
+// The same with the normalisers at time Now (ms of the tick counter), for a caller
+// whose ticks are its own (a song rendered faster than it plays).
+bool TransformBandLevels(TFFT& FFTLeft, TFFT& FFTRight, TNormalisedFFT& NormLeft, TNormalisedFFT& NormRight,
+    TChannelBands& Levels, std::uint32_t Now);

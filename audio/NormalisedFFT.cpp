@@ -88,8 +88,13 @@ double TNormalisedFFT::BarFrequency(int i) const
 
 void TNormalisedFFT::Analyse(const TFFT* Primary, const TFFT* Secondary)
 {
-    FNormaliser.Analyse(Primary ? &Primary->Spectrum() : nullptr,
-        Secondary ? &Secondary->Spectrum() : nullptr, GetTickCount());
+    Analyse(Primary, Secondary, GetTickCount());
+}
+
+void TNormalisedFFT::Analyse(const TFFT* Primary, const TFFT* Secondary, std::uint32_t Now)
+{
+    FNormaliser.Analyse(
+        Primary ? &Primary->Spectrum() : nullptr, Secondary ? &Secondary->Spectrum() : nullptr, Now);
     NotifyListeners(snData);
 }
 

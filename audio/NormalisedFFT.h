@@ -30,6 +30,9 @@ public:
 
     // Normalises Primary's bands (every level 0.2 without one) and tells the listeners.
     virtual void Analyse(const TFFT* Primary, const TFFT* Secondary);
+    // The same at time Now (ms of the tick counter): a caller that runs on ticks of its
+    // own passes their time (a song rendered faster than it plays).
+    void Analyse(const TFFT* Primary, const TFFT* Secondary, std::uint32_t Now);
     virtual void SourceEvent(TObject* Sender, TSourceNotify Kind);
 
     int BarCount() const override { return FBands; }
