@@ -140,6 +140,12 @@ void TListening::SourceEvent(TObject* Sender, TSourceNotify Kind)
         FFeed.Take(*FSource, *FFFTLeft, *FFFTRight);
 }
 
+void TListening::Hear(TCaptureSource* Source)
+{
+    Stop();
+    Listen(Source);
+}
+
 void TListening::Drain()
 {
     if (FAudioWarm.valid() && FAudioWarm.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
@@ -154,8 +160,8 @@ void TListening::Drain()
 
 bool TListening::Fill(std::uint32_t Now, TChannelBands& Levels)
 {
-    const bool hearing
-        = Enabled() && FSource && TransformBandLevels(*FFFTLeft, *FFFTRight, *FNormLeft, *FNormRight, Levels);
+    const bool hearing = Enabled() && FSource
+        && TransformBandLevels(*FFFTLeft, *FFFTRight, *FNormLeft, *FNormRight, Levels, Now);
     if (hearing != FHearing) {
         FHearing = hearing;
         Trace(ltStep, hearing ? "Listening: music heard" : "Listening: nothing heard, random levels");

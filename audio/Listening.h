@@ -47,11 +47,16 @@ public:
     void Start();
     // Closes whichever source runs.
     void Stop();
+    // Hears a source of the caller's own (a song read from a file) instead of the
+    // devices, from its next block on; the caller drives it.
+    void Hear(TCaptureSource* Source);
     // What the source completed since the last call slides into the transforms.
     void Drain();
     // The one place per tick where the levels are filled: from what the chain hears
     // when it hears music, otherwise random levels (refilled every few ticks). True
-    // when music was heard.
+    // when music was heard. Now (ms of the tick counter) is also the normalisers' time,
+    // so a caller with ticks of its own (a song rendered faster than it plays) gets
+    // the same levels every run.
     bool Fill(std::uint32_t Now, TChannelBands& Levels);
     // The next Fill refills random levels at once (a parade that has just begun).
     void RefillNow() { FLastRefill = 0; }

@@ -1,7 +1,11 @@
 // figview: draws a figure to a PNG picture with the saver's own pose computation
-// and renderer, so figure authors can see their work without running the saver.
+// and renderer, so figure authors can see their work without running the saver; shows
+// it dancing live in a window while its file is being written; and renders its dance
+// to a song, one picture per tick of the saver.
 //
 //   figview FIGURE -o FILE.png [--levels L | --random N | --sweep N] [options]
+//   figview --live FIGURE
+//   figview FIGURE --song SONG.wav --frames DIR [--size PX]
 
 #include "figures/AssertReport.h"
 #include "figures/Body.h"
@@ -9,7 +13,9 @@
 #include "figures/Pose.h"
 #include "figures/Render.h"
 #include "figures/WinText.h"
+#include "tools/figview/LiveView.h"
 #include "tools/figview/PngFile.h"
+#include "tools/figview/SongRender.h"
 
 #include <windows.h>
 
@@ -25,8 +31,14 @@ namespace {
 
 const char kUsage[]
     = "usage: figview FIGURE -o FILE.png [options]\n"
+      "       figview --live FIGURE\n"
+      "       figview FIGURE --song SONG.wav --frames DIR [--size PX]\n"
       "  FIGURE          a stick file (.stk), a figure package, or *N for built-in figure N\n"
       "  -o FILE.png     the picture to write\n"
+      "  --live          a window where the figure dances to what the saver would hear, with\n"
+      "                  the band levels beneath it; each save of the file shows at once\n"
+      "  --song SONG.wav the figure's dance to a song (PCM or float WAVE), one picture per\n"
+      "                  tick of the saver (30 ms), written to the folder --frames DIR\n"
       "  --levels L      one pose at band levels L: one level for every band, six (both\n"
       "                  channels alike) or twelve (left bands 0-5, then right), comma-separated;\n"
       "                  the default is 0.5\n"
@@ -51,6 +63,9 @@ struct TArgs {
     int cols = 0;
     bool showTitle = true;
     bool titleGiven = false;
+    bool live = false;
+    std::wstring song;
+    std::wstring frames;
     std::string title;
 };
 
@@ -97,7 +112,15 @@ std::string ParseArgs(int argc, wchar_t** argv, TArgs& a)
         std::wstring v;
         if (arg == L"-h" || arg == L"--help")
             return "help";
-        if (arg == L"-o") {
+        if (arg == L"--live") {
+            a.live = true;
+        } else if (arg == L"--song") {
+            if (!value(a.song))
+                return "--song needs a WAVE file";
+        } else if (arg == L"--frames") {
+            if (!value(a.frames))
+                return "--frames needs a folder";
+        } else if (arg == L"-o") {
             if (!value(a.out))
                 return "-o needs a file name";
         } else if (arg == L"--levels") {
@@ -137,7 +160,11 @@ std::string ParseArgs(int argc, wchar_t** argv, TArgs& a)
     }
     if (a.figure.empty())
         return "no figure named";
-    if (a.out.empty())
+    if (a.song.empty() != a.frames.empty())
+        return "--song and --frames go together";
+    if (a.live && (!a.song.empty() || !a.out.empty()))
+        return "--live shows a window: no -o or --song with it";
+    if (a.out.empty() && !a.live && a.song.empty())
         return "no output named (-o FILE.png)";
     return "";
 }
@@ -209,6 +236,13 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
 
+    const std::string title = a.titleGiven ? a.title : DefaultTitle(a.figure);
+    if (a.live)
+        return RunLiveView({a.figure, title, a.seed});
+    if (!a.song.empty())
+        return RenderSong(
+            {a.figure, a.song, a.frames, a.size ? a.size : 480, a.showTitle ? title : "", a.seed});
+
     std::unique_ptr<body::TBody> fig;
     char err[body::kErrLen] = "";
     if (!body::LoadFigureSource(fig, a.figure, err)) {
@@ -224,7 +258,6 @@ int wmain(int argc, wchar_t** argv)
     const int rows = (a.count + cols - 1) / cols;
     const int gap = sheet ? 4 : 0;
     const int width = cols * cell + (cols + 1) * gap;
-    const std::string title = a.titleGiven ? a.title : DefaultTitle(a.figure);
     const int strip = a.showTitle && !title.empty() ? std::clamp(width / 12, 24, 72) : 0;
     const int height = rows * cell + (rows + 1) * gap + strip;
 

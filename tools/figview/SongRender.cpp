@@ -1,0 +1,145 @@
+#include "tools/figview/SongRender.h"
+
+#include "audio/Listening.h"
+#include "audio/SongSource.h"
+#include "audio/WavFile.h"
+#include "figures/Catalogue.h"
+#include "figures/Pose.h"
+#include "figures/Render.h"
+#include "figures/WinText.h"
+#include "tools/figview/PngFile.h"
+
+#include <float.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The saver's tick.
+constexpr std::uint32_t kTickMs = 30;
+// The tick counter's reading at the song's start: well past zero, as a running
+// system's is, so that the first tick refills random levels as the saver's does.
+constexpr std::uint32_t kStartMs = 1000000;
+// A song is read whole; this is about two hours of CD sound.
+constexpr long long kMaxSongBytes = 1LL << 30;
+
+bool ReadSong(const std::wstring& Path, std::vector<std::uint8_t>& Bytes, std::string& Error)
+{
+    FILE* f = _wfopen(Path.c_str(), L"rb");
+    if (!f) {
+        Error = "cannot be opened";
+        return false;
+    }
+    bool ok = _fseeki64(f, 0, SEEK_END) == 0;
+    const long long size = ok ? _ftelli64(f) : -1;
+    ok = ok && size >= 0 && _fseeki64(f, 0, SEEK_SET) == 0;
+    if (ok && size > kMaxSongBytes) {
+        std::fclose(f);
+        Error = "is larger than 1 GiB";
+        return false;
+    }
+    if (ok) {
+        Bytes.resize(static_cast<std::size_t>(size));
+        ok = Bytes.empty() || std::fread(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
+    }
+    std::fclose(f);
+    if (!ok)
+        Error = "cannot be read";
+    return ok;
+}
+
+} // namespace
+
+int RenderSong(const TSongOptions& Options)
+{
+    const std::string songName = body::NarrowUtf8(Options.Song);
+    std::unique_ptr<body::TBody> fig;
+    char err[body::kErrLen] = "";
+    if (!body::LoadFigureSource(fig, Options.Figure, err)) {
+        std::fprintf(stderr, "figview: %s does not load: %s\n", Options.Figure.c_str(),
+            err[0] ? err : "not a readable figure file or package");
+        return 1;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    TWavSound sound;
+    if (!ReadSong(Options.Song, bytes, why) || !ReadWav(bytes.data(), bytes.size(), sound, why)) {
+        std::fprintf(stderr, "figview: %s: %s\n", songName.c_str(), why.c_str());
+        return 1;
+    }
+    if (!CreateDirectoryW(Options.Frames.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        std::fprintf(
+            stderr, "figview: cannot make the folder %s\n", body::NarrowUtf8(Options.Frames).c_str());
+        return 3;
+    }
+    const std::wstring dir = Options.Frames + L"\\";
+    FILE* levelsFile = _wfopen((dir + L"levels.txt").c_str(), L"w");
+    if (!levelsFile) {
+        std::fprintf(
+            stderr, "figview: cannot write %s\\levels.txt\n", body::NarrowUtf8(Options.Frames).c_str());
+        return 3;
+    }
+    std::fprintf(levelsFile, "# tick ms heard L0 L1 L2 L3 L4 L5 R0 R1 R2 R3 R4 R5\n");
+
+    // Odd figures give infinities or NaNs, never a floating-point fault (as in the saver).
+    _controlfp(_MCW_EM, _MCW_EM);
+    std::srand(Options.Seed);
+    // The song outlives the chain that hears it.
+    TSongSource song(nullptr);
+    TListening listening(nullptr);
+    // Blocks as the saver's recorder makes them.
+    song.Open(bytes.data(), sound, listening.Recorder()->BufSize());
+    listening.Hear(&song);
+
+    const int size = Options.Size;
+    const int strip = Options.Title.empty() ? 0 : std::clamp(size / 12, 24, 72);
+    TDibCanvas canvas(size, size + strip);
+    if (!canvas.Ok()) {
+        std::fclose(levelsFile);
+        std::fprintf(stderr, "figview: cannot make a %d x %d picture\n", size, size + strip);
+        return 3;
+    }
+    const RECT all{0, 0, size, size + strip};
+    const double rate = sound.Format.Frequency;
+    const auto ticks = static_cast<long long>(sound.Seconds() * 1000 / kTickMs + 0.999999);
+    TChannelBands levels{};
+    const DWORD started = GetTickCount();
+    for (long long t = 1; t <= ticks; ++t) {
+        const std::uint32_t ms = static_cast<std::uint32_t>(t * kTickMs);
+        song.PlayTo(static_cast<std::size_t>(ms * rate / 1000));
+        const bool heard = listening.Fill(kStartMs + ms, levels);
+        body::SetDrivingValues(*fig, levels);
+        body::ComputePose(*fig);
+        FillRect(canvas.DC(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        body::DrawBody(canvas.DC(), RECT{0, 0, size, size}, *fig);
+        if (strip)
+            body::DrawCaption(canvas.DC(), strip * 4 / 5, RECT{0, size, size, size + strip}, Options.Title);
+        wchar_t name[32];
+        std::swprintf(name, 32, L"frame%05lld.png", t);
+        if (!canvas.WritePng(dir + name, why)) {
+            std::fclose(levelsFile);
+            std::fprintf(stderr, "figview: cannot write %s\\%s: %s\n",
+                body::NarrowUtf8(Options.Frames).c_str(), body::NarrowUtf8(name).c_str(), why.c_str());
+            return 3;
+        }
+        std::fprintf(levelsFile, "%lld %u %d", t, ms, heard ? 1 : 0);
+        for (const auto& row : levels)
+            for (double v : row)
+                std::fprintf(levelsFile, " %.4f", v);
+        std::fprintf(levelsFile, "\n");
+    }
+    std::fclose(levelsFile);
+    const double seconds = (GetTickCount() - started) / 1000.0;
+    std::printf("%s: %lld ticks of %s (%.1f s, %d Hz, %d channel%s) written to %s as %d x %d pictures "
+                "in %.1f s (%.1f ticks per second)\n",
+        Options.Figure.c_str(), ticks, songName.c_str(), sound.Seconds(), sound.Format.Frequency,
+        sound.Format.Channels, sound.Format.Channels == 1 ? "" : "s",
+        body::NarrowUtf8(Options.Frames).c_str(), size, size + strip, seconds,
+        seconds > 0 ? ticks / seconds : 0.0);
+    return 0;
+}
