@@ -23,13 +23,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# Building installs what is missing first; packaging a finished build only checks.
+if [ -z "$from" ]; then
+  "$root/tools/deps.sh" || die "the build tools could not be installed (tools/deps.sh failed)"
+fi
 for tool in wixl msiinfo zip sha256sum; do
   command -v "$tool" >/dev/null ||
     die "$tool is missing; tools/deps.sh installs it (Debian packages wixl, msitools, zip)"
 done
 
 if [ -z "$from" ]; then
-  "$root/tools/deps.sh" || die "the build tools could not be installed"
   (cd "$root" && cmake --preset windows >/dev/null && cmake --build --preset windows --target Kelvarin figview) ||
     die "the Windows build failed (see above); nothing was packaged"
   from=$root/build/windows

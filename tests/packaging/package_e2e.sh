@@ -19,8 +19,13 @@ XVFB=
 export WINEPREFIX=$KV_WINE_STATE/prefix-package
 cleanup() {
   wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
   [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
-  [ -z "${KV_TEST_KEEP:-}" ] && rm -rf "$out" || echo "packages and logs in $out"
+  if [ -z "${KV_TEST_KEEP:-}" ]; then
+    rm -rf "$out" "$WINEPREFIX" # the prefix is made afresh by every run
+  else
+    echo "packages and logs in $out, the prefix in $WINEPREFIX"
+  fi
 }
 trap cleanup EXIT
 
