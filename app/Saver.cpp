@@ -93,6 +93,9 @@ std::function<std::vector<body::TPre>(const std::string& Folder, const std::atom
     gSaverCatalogueScan
     = [](const std::string& Folder, const std::atomic<bool>& Stop) { return SaverCatalogue(Folder, &Stop); };
 
+std::function<bool(std::unique_ptr<body::TBody>& Figure, const std::string& Source, char* Err)>
+    gSaverFigureLoad = body::LoadFigureSource;
+
 std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::atomic<bool>* Stop)
 {
     // An empty folder text would scan the whole drive before the first frame.
@@ -105,7 +108,7 @@ std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::ato
 
 TSaverForm::TSaverForm(TComponent* AOwner)
     : TScrForm(AOwner),
-      FFigures(body::LoadFigureSource),
+      FFigures(gSaverFigureLoad, true),
       FParade([this](TProcessData& member) { return FFigures.Pick(member, [this] { return Random31(); }); },
           [this] { return Random31(); })
 {
@@ -118,6 +121,9 @@ TSaverForm::TSaverForm(TComponent* AOwner)
     FListening = new TListening(this, ListeningSettings());
     // Should every entry fail to load, the built-in figures dance instead.
     FFigures.SetFallback(BuiltinCatalogue());
+    FFigures.SetOnDropped([](const std::string& source, const char* err) {
+        ScrDebugMsg("Figures: '" + source + "' cannot be loaded and is left out: " + err);
+    });
     FFolder = SaverFigureFolder();
     FScanStarted = GetTickCount();
     if (FFolder.empty()) {
@@ -159,6 +165,8 @@ bool TSaverForm::TakeCatalogue(bool Wait)
 void TSaverForm::AwaitCatalogue()
 {
     TakeCatalogue(true);
+    FFigures.AwaitLoads(std::chrono::seconds(10));
+    FFigures.Prepare([this] { return Random31(); });
 }
 
 void TSaverForm::AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_t Started)
@@ -167,6 +175,8 @@ void TSaverForm::AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_
         "Figures: " + std::to_string(Catalogue.size()) + " in the catalogue, folder '" + FFolder + "'");
     ScrDebugMsg("Figures: listed in " + std::to_string(GetTickCount() - Started) + " ms");
     FFigures.Assign(std::move(Catalogue));
+    // The first figure starts loading at once, beside the window's first frames.
+    FFigures.Prepare([this] { return Random31(); });
 }
 
 TSaverForm::~TSaverForm()
@@ -242,6 +252,8 @@ void TSaverForm::Tick(std::uint32_t Now)
     // The parade waits for the catalogue; the window is black until then.
     if (!TakeCatalogue(false))
         return;
+    // What finished loading comes in, and the next member's figure is on its way.
+    FFigures.Prepare([this] { return Random31(); });
     const TParadeBand band = ParadeBand(width, height);
     if (FParade.Advance(Now, band.unit))
         FListening->RefillNow(); // the first frame refills at once

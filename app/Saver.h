@@ -34,7 +34,8 @@ public:
     // True once the figure catalogue is in; a slow folder scan runs beside the first
     // frames, and the parade starts when it is done.
     bool CatalogueReady() const { return !FScan.valid(); }
-    // Waits for the scan and takes its catalogue (for tests and benchmarks).
+    // Waits for the scan, takes its catalogue and waits for the first figure to load
+    // (for tests and benchmarks).
     void AwaitCatalogue();
 
     const TParade& Parade() const { return FParade; }
@@ -116,6 +117,11 @@ std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::ato
 // A scan asked to stop (the form is closing) should end soon.
 extern std::function<std::vector<body::TPre>(const std::string& Folder, const std::atomic<bool>& Stop)>
     gSaverCatalogueScan;
+
+// How the saver form loads a figure, on the figure cache's thread: LoadFigureSource
+// unless a test puts a loader of its own here (before the form is made).
+extern std::function<bool(std::unique_ptr<body::TBody>& Figure, const std::string& Source, char* Err)>
+    gSaverFigureLoad;
 
 // The parade's rectangle in client coordinates, for a client area of Width x Height
 // whose top left corner is at ClientOrigin on the screen: the Primary monitor's

@@ -2,7 +2,12 @@
 // passes through, and how the figure cache picks, loads and drops entries.
 #include <doctest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "app/FigureCache.h"
 #include "app/Parade.h"
@@ -212,29 +217,38 @@ TEST_CASE("the figure cache: lead figure first, loads once, drops what fails, fa
         fig = std::make_unique<body::TBody>();
         return true;
     });
+    std::vector<std::string> dropped;
+    cache.SetOnDropped(
+        [&](const std::string& source, const char* err) { dropped.push_back(source + ": " + err); });
     std::uint32_t r = 0;
     auto random = [&] { return r; };
 
     cache.Assign({{"a", "Alpha"}, {"b", "by Corvel"}, {"c", "Gamma"}, {"d", "also CORVEL too"}});
     CHECK(cache.LeadIndex() == 3); // the later of two
     TProcessData m1, m2, m3;
+    r = 3; // the lead first; the next member's entry is chosen, and loaded, at once
     REQUIRE(cache.Pick(m1, random));
     CHECK(m1.title == "also CORVEL too");
     CHECK(cache.LeadIndex() == -1);
-    r = 3; // the same entry again: no second load, same figure, same title
-    REQUIRE(cache.Pick(m2, random));
+    CHECK(cache.NextIndex() == 3);
+    REQUIRE(cache.Pick(m2, random)); // the same entry again: no second load, same figure
     CHECK(m2.figure == m1.figure);
     CHECK(m2.title == "also CORVEL too");
     CHECK(loads["d"] == 1);
     CHECK(cache.Entry(3).figure.get() == m1.figure);
 
-    // An entry that fails is dropped and the next pick replaces it.
+    // An entry that fails is dropped and another pick replaces it.
     failing = {"a"};
-    r = 0; // "a" fails; the cache shrinks to b, c, d and 0 picks "b"
+    r = 0;
+    cache.Assign({{"a", "Alpha"}, {"b", "by Corvel"}, {"c", "Gamma"}});
     REQUIRE(cache.Pick(m3, random));
     CHECK(m3.title == "by Corvel");
-    CHECK(cache.Count() == 3);
+    // The next member's pick, 0, fell on "a": it failed and was dropped, and 0 of the
+    // rest is "b" again.
+    CHECK(cache.Count() == 2);
+    CHECK(cache.NextIndex() == 0);
     CHECK(loads["a"] == 1);
+    CHECK(dropped == std::vector<std::string>{"a: cannot"});
 
     // Every entry fails: the fallback once, then nothing.
     TFigureCache broken([&](std::unique_ptr<body::TBody>&, const std::string& source, char*) {
@@ -253,4 +267,155 @@ TEST_CASE("the figure cache: lead figure first, loads once, drops what fails, fa
     CHECK(broken.Count() == 0);
     TFigureCache empty([](std::unique_ptr<body::TBody>&, const std::string&, char*) { return true; });
     CHECK_FALSE(empty.Pick(m, random));
+}
+
+namespace {
+
+// A loader on the cache's own thread whose reads the test holds and lets go, and
+// whose files the test can take away, as a hung share or a pulled stick would.
+struct HeldLoads {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string held;  // the source whose read waits for the test
+    bool gone = false; // every file but the built-in figures has gone
+    std::set<std::string> started;
+    TFigureCache::TLoader Loader()
+    {
+        return [this](std::unique_ptr<body::TBody>& fig, const std::string& source, char* err) {
+            std::unique_lock<std::mutex> l(lock);
+            started.insert(source);
+            changed.notify_all();
+            // Bounded, so that a cache that waited for the read fails the checks
+            // instead of hanging.
+            changed.wait_for(l, std::chrono::seconds(5), [&] { return held != source; });
+            if (gone && source.rfind("*", 0) != 0) {
+                std::snprintf(err, body::kErrLen, "Unable to open file %s", source.c_str());
+                return false;
+            }
+            fig = std::make_unique<body::TBody>();
+            return true;
+        };
+    }
+    void Vanish()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        gone = true;
+    }
+    void Hold(const std::string& source)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        held = source;
+        changed.notify_all();
+    }
+    bool AwaitStart(const std::string& source)
+    {
+        std::unique_lock<std::mutex> l(lock);
+        return changed.wait_for(l, std::chrono::seconds(5), [&] { return started.count(source) != 0; });
+    }
+};
+
+} // namespace
+
+TEST_CASE(
+    "figures load beside the caller: a held read never holds up a pick, a gone folder keeps what loaded")
+{
+    HeldLoads files;
+    TFigureCache cache(files.Loader(), true);
+    std::uint32_t r = 0;
+    auto random = [&] { return r; };
+    cache.SetFallback({{"*1", "One"}});
+
+    SUBCASE("the lead's read is held: no member until it is in, and the pick never waits")
+    {
+        files.Hold("lead.stk");
+        cache.Assign({{"lead.stk", "Corvel"}, {"b.stk", "B"}});
+        cache.Prepare(random);
+        REQUIRE(files.AwaitStart("lead.stk"));
+        TProcessData m;
+        const auto before = std::chrono::steady_clock::now();
+        for (int tick = 0; tick < 10; ++tick)
+            CHECK_FALSE(cache.Pick(m, random));
+        CHECK(std::chrono::steady_clock::now() - before < std::chrono::seconds(1));
+        files.Hold("");
+        REQUIRE(cache.AwaitLoads(std::chrono::seconds(5)));
+        REQUIRE(cache.Pick(m, random));
+        CHECK(m.title == "Corvel");
+    }
+
+    SUBCASE("a later figure's read is held: loaded ones stand in, and it dances once it is in")
+    {
+        cache.Assign({{"a.stk", "A"}, {"slow.stk", "Slow"}});
+        r = 0;
+        cache.Prepare(random);
+        REQUIRE(cache.AwaitLoads(std::chrono::seconds(5)));
+        files.Hold("slow.stk");
+        TProcessData m;
+        r = 1; // "a" now, and "slow" chosen for the next member
+        REQUIRE(cache.Pick(m, random));
+        CHECK(m.title == "A");
+        REQUIRE(files.AwaitStart("slow.stk"));
+        for (int tick = 0; tick < 3; ++tick) {
+            REQUIRE(cache.Pick(m, random));
+            CHECK(m.title == "A");
+        }
+        CHECK(cache.NextIndex() == 1); // still waiting for the next member after all
+        files.Hold("");
+        REQUIRE(cache.AwaitLoads(std::chrono::seconds(5)));
+        REQUIRE(cache.Pick(m, random));
+        CHECK(m.title == "Slow");
+    }
+
+    SUBCASE("the folder goes: loaded figures dance on, the rest are dropped one by one")
+    {
+        cache.Assign({{"a.stk", "A"}, {"b.stk", "B"}, {"c.stk", "C"}});
+        r = 0;
+        cache.Prepare(random);
+        REQUIRE(cache.AwaitLoads(std::chrono::seconds(5)));
+        files.Vanish();
+        TProcessData m;
+        std::set<std::string> shown;
+        for (int tick = 0; tick < 50; ++tick) {
+            r = static_cast<std::uint32_t>(tick);
+            cache.Prepare(random);
+            cache.AwaitLoads(std::chrono::seconds(5));
+            if (cache.Pick(m, random))
+                shown.insert(m.title);
+        }
+        CHECK(shown == std::set<std::string>{"A"});
+        REQUIRE(cache.Count() == 1);
+        CHECK(cache.Entry(0).title == "A");
+    }
+
+    SUBCASE("the folder goes before any figure loaded: the built-in figures")
+    {
+        files.Vanish();
+        cache.Assign({{"a.stk", "A"}, {"b.stk", "B"}});
+        TProcessData m;
+        bool picked = false;
+        for (int tick = 0; tick < 10 && !picked; ++tick) {
+            cache.Prepare(random);
+            cache.AwaitLoads(std::chrono::seconds(5));
+            picked = cache.Pick(m, random);
+        }
+        REQUIRE(picked);
+        CHECK(m.title == "One");
+    }
+}
+
+TEST_CASE("a cache closed while a read hangs does not wait for it")
+{
+    // The loader outlives the cache, as the thread left behind still holds it.
+    auto files = std::make_shared<HeldLoads>();
+    files->Hold("hung.stk");
+    const auto before = std::chrono::steady_clock::now();
+    {
+        TFigureCache cache([files, load = files->Loader()](std::unique_ptr<body::TBody>& fig,
+                               const std::string& source, char* err) { return load(fig, source, err); },
+            true);
+        cache.Assign({{"hung.stk", "Hung"}});
+        cache.Prepare([] { return 0u; });
+        REQUIRE(files->AwaitStart("hung.stk"));
+    }
+    CHECK(std::chrono::steady_clock::now() - before < std::chrono::seconds(2));
+    files->Hold(""); // the read comes back to a cache that has gone
 }

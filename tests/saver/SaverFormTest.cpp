@@ -7,6 +7,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -70,7 +71,7 @@ TEST_CASE_FIXTURE(SaverFixture, "the parade walks in, a dancer steps out with it
     // The built-in figures (the editor's folder does not exist here), the lead figure
     // "corvel" first.
     REQUIRE(Form->Figures().Count() == 11);
-    CHECK(Form->Figures().LeadIndex() == 2);
+    CHECK(Form->Figures().NextIndex() == 2);
     std::uint32_t now = 5000;
     Form->Tick(now);
     REQUIRE(Form->Parade().Members().size() == 1);
@@ -396,8 +397,13 @@ TEST_CASE("a slow folder scan leaves the window black; the parade starts with it
     REQUIRE(form->CatalogueReady());
     CHECK(scanned == "C:\\many figures");
     CHECK(form->Figures().Count() == 2);
+    // The lead figure loads beside the ticks and walks in once it is read.
+    for (int tick = 0; tick < 200 && form->Parade().Members().empty(); ++tick) {
+        Sleep(5);
+        form->Tick(now += 30);
+    }
     // The parade starts as it would after a scan in the constructor: the lead figure
-    // first, its walk starting from the right edge in the frame that took the list.
+    // first, its walk starting from the right edge in the frame that shows it.
     REQUIRE(form->Parade().Members().size() == 1);
     CHECK(form->Parade().Members()[0].title == "folder\\corvel dancer");
     CHECK(form->Parade().Members()[0].x == 0);
@@ -434,4 +440,71 @@ TEST_CASE("a form closing during a slow folder scan stops the scan instead of wa
     MainForm->Free();
     MainForm = nullptr;
     gSaverCatalogueScan = plainScan;
+}
+
+TEST_CASE("figure files that take five seconds to read delay no tick")
+{
+    // Every file of the folder takes five seconds to read, as on a share that hangs;
+    // the saver runs on its own timer meanwhile.
+    std::atomic<int> reads{0}, readsDone{0};
+    const auto plainLoad = gSaverFigureLoad;
+    gSaverFigureLoad = [&](std::unique_ptr<body::TBody>& figure, const std::string& source, char* err) {
+        ++reads;
+        Sleep(5000);
+        const bool loaded
+            = body::LoadFigureSource(figure, source == "C:\\share\\lead.stk" ? "*3" : "*1", err);
+        ++readsDone;
+        return loaded;
+    };
+    const auto plainScan = gSaverCatalogueScan;
+    gSaverCatalogueScan = [](const std::string&, const std::atomic<bool>&) {
+        return std::vector<body::TPre>{
+            {"C:\\share\\lead.stk", "share\\corvel"}, {"C:\\share\\b.stk", "share\\b"}};
+    };
+    Application->CreateForm(TMainForm::StaticClass(), MainForm);
+    REQUIRE(MainForm);
+    MSG message;
+    while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
+    MainForm->StickDir->SetValue(L"C:\\share");
+    TSaverForm* form = nullptr;
+    Application->CreateForm(TSaverForm::StaticClass(), form);
+    REQUIRE(form);
+    form->SetBounds(0, 0, 1024, 768);
+    form->Show();
+
+    // Every tick through the form's own handler, its lateness beyond the interval kept.
+    int ticks = 0, ticksWhileReading = 0;
+    DWORD last = 0, worst = 0;
+    form->Timer1->OnTimer = [&](TObject* sender) {
+        const DWORD now = GetTickCount();
+        if (last != 0 && now - last > 30)
+            worst = std::max<DWORD>(worst, now - last - 30);
+        last = now;
+        form->Timer1Timer(sender);
+        ++ticks;
+        ticksWhileReading += reads != readsDone ? 1 : 0;
+    };
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 11000 && form->Parade().Members().size() < 3)
+        Application->HandleMessage();
+    MESSAGE("ticks: " << ticks << ", while a read was held: " << ticksWhileReading
+                      << ", reads: " << reads.load() << ", worst lateness: " << worst << " ms");
+    // The lead figure walked in first, once read; the ticks went on while it was read
+    // (about 166 in five seconds; a loaded machine gets fewer, never a handful), and no
+    // tick waited for a read (that one would be five seconds late).
+    REQUIRE_FALSE(form->Parade().Members().empty());
+    CHECK(form->Parade().Members().back().title == "share\\corvel");
+    CHECK(readsDone >= 1);
+    CHECK(ticksWhileReading > 50);
+    CHECK(worst < 1000);
+
+    // A read still under way finishes before the test's counters go.
+    const DWORD drain = GetTickCount();
+    while (reads != readsDone && GetTickCount() - drain < 6000)
+        Application->HandleMessage();
+    form->Free();
+    MainForm->Free();
+    MainForm = nullptr;
+    gSaverCatalogueScan = plainScan;
+    gSaverFigureLoad = plainLoad;
 }
