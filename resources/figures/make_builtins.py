@@ -117,38 +117,49 @@ def head(f, prefix, parent, neck, radius, col, thick=2.0, angle=0.0, drive=None,
 
 
 # ---------------------------------------------------------------------------
-# 1 Belly Dancer: hips and belly sway with the bass, arms wave above the head.
+# 1 Belly Dancer: a bare midriff between a short top and a hip scarf fringed with
+# gold coins, a full skirt, and a veil held up in both hands over the head. The bass
+# sways the belly and chest, the hips shimmy with band 3, the skirt swings with
+# band 1 and flicks with the treble, the arms wave the veil with bands 2 and 4, and
+# the head tilts the veil with the treble.
 
 def belly_dancer():
     f = Figure(21)
     skin = (255, 205, 150)
-    veil = (255, 80, 170)
-    gold = (255, 215, 60)
-    skirt = (170, 60, 255)
-    # The hip belt tilts with the bass; the skirt hangs from its ends, so a tilt
-    # lifts one foot and the anchors set the other on the ground: the hips sway.
-    for side, sign in (("left", -1), ("right", 1)):
+    costume = (225, 40, 140)
+    skirt = (160, 40, 200)
+    scarf = (40, 200, 200)
+    gold = (255, 215, 50)
+    veil = (90, 225, 235)
+    # The skirt: three broad strokes fanning out from the hips read as one full skirt,
+    # not as legs.
+    f.limb("skirt left", "root", 3.7, 101, 6, rel=False, drive=L(1), col=skirt, thick=38)
+    f.limb("skirt right", "root", 3.7, 79, -6, rel=False, drive=R(1), col=skirt, thick=38)
+    f.limb("skirt middle", "root", 3.8, 86, 8, rel=False, drive=L(5), col=skirt, thick=38)
+    # The bare midriff, swaying with the bass, and the short top above it.
+    f.limb("belly", "root", 1.5, -100, 20, rel=False, drive=L(0), col=skin, thick=22)
+    f.limb("top", "belly", 0.45, 12, -24, drive=R(0), col=costume, thick=30)
+    # The hip scarf: each side rises and falls with band 3 of its channel; strings of
+    # coins hang from each hip and from the knot in the middle, and jingle (the strings
+    # stretch) with the high bands.
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
         level = 0 if sign > 0 else 180
-        f.limb(f"{side} hip", "root", 0.8, level - 10, 20, rel=False, drive=L(0), col=gold, thick=4)
-        f.limb(f"{side} skirt", f"{side} hip", 4.2, 90 - level - 12 * sign, 6 * sign,
-               drive=R(3) if sign > 0 else L(3), col=skirt, thick=2)
-        f.limb(f"{side} foot", f"{side} skirt", 0.5, level, 0, rel=False, col=skin,
-               thick=2, anchor=3)
-        # Folds of the skirt swinging from the middle of the belt.
-        f.limb(f"{side} fold", "root", 4.1, 90 - 6 * sign, -10 * sign, rel=False,
-               drive=R(1) if sign > 0 else L(1), col=skirt, thick=1)
-    f.arc("hem", "root", 4.4, 66, 48, col=skirt, thick=2)
-    # Belly and chest sway against each other.
-    f.limb("belly", "root", 1.5, -110, 40, rel=False, drive=L(0), col=skin, thick=4)
-    f.limb("chest", "belly", 1.4, 25, -50, drive=R(0), col=veil, thick=5)
-    head(f, "", "chest", 0.35, 0.7, skin, thick=2, angle=-10, sweep=20, drive=BAL(5))
-    # Arms raised above the head, waving with the middle and high bands.
-    for side, sign in (("left", -1), ("right", 1)):
-        f.limb(f"{side} shoulder", "chest", 0.7, 90 * sign, 0, col=skin, thick=3)
-        f.limb(f"{side} upper arm", f"{side} shoulder", 1.3, -35 * sign, -40 * sign,
-               drive=L(2) if sign < 0 else R(2), col=skin, thick=2)
-        f.limb(f"{side} forearm", f"{side} upper arm", 1.3, 10 * sign, -70 * sign,
-               drive=L(4) if sign < 0 else R(4), col=veil, thick=2)
+        f.limb(f"{side} hip", "root", 1.05, level + 8 * sign, -16 * sign, rel=False, drive=ch(3), col=scarf,
+               thick=16)
+        f.circle(f"{side} coin 1", f"{side} hip", 0.19, 90, rel=False, drive=ch(5), loud=0.24, col=gold, thick=5)
+        f.circle(f"{side} coin 2", f"{side} coin 1", 0.19, 90, rel=False, drive=ch(4), loud=0.24, col=gold, thick=5)
+    f.circle("knot coin", "root", 0.19, 90, rel=False, drive=BAL(5), loud=0.24, col=gold, thick=5)
+    f.circle("middle coin", "knot coin", 0.19, 90, rel=False, drive=BAL(4), loud=0.24, col=gold, thick=5)
+    # The head tilts with the treble, and the veil above it with the head.
+    f.hidden("head centre", "top", 0.95, -6, 12, drive=R(5))
+    f.circle("head", "head centre", 0.6, col=skin, thick=3)
+    # Both arms raised, elbows out, the hands at the ends of the veil.
+    for side, sign, ch in (("left", -1, L), ("right", 1, R)):
+        f.limb(f"{side} upper arm", "top", 1.2, 70 * sign, -12 * sign, drive=ch(2), col=skin, thick=6)
+        f.limb(f"{side} forearm", f"{side} upper arm", 1.15, -75 * sign, -14 * sign, drive=ch(4), col=skin,
+               thick=5)
+    # The veil billows over the head from hand to hand.
+    f.arc("veil", "head centre", 1.75, -80, 160, col=veil, thick=9)
     return f
 
 
@@ -565,34 +576,43 @@ def step_dancer():
 
 
 # ---------------------------------------------------------------------------
-# 9 Sound Echoes: a source in the middle and twelve rings, one for each band of
-# each channel, spreading out as their band rises: bass inside, treble outside.
+# 9 Sound Echoes: a loudspeaker sending out waves, one arc for each band of each
+# channel: the left channel's above the axis, the right channel's below it, bass
+# nearest the speaker and treble furthest. Each arc opens from the axis as its band
+# rises, so a loud band shows a full wave and a quiet one a short stroke.
 
 def sound_echoes():
     f = Figure(15)
-    f.circle("source", "root", 0.3, col=(255, 255, 255), thick=6)
-    f.circle("pulse", "root", 0.45, drive=BAL(0), loud=0.6, col=(255, 255, 255), thick=1)
-    # From red for the bass to violet for the treble; the right channel's ring lies
-    # just outside the left channel's ring of the same band and is a little darker.
-    hues = [(255, 60, 60), (255, 160, 40), (240, 240, 60), (70, 230, 90), (60, 170, 255), (190, 90, 255)]
+    grey = (190, 190, 200)
+    white = (250, 250, 250)
+    # The speaker: the magnet behind and the cone opening to the right, its front
+    # trembling with the treble. The waves spread from the cone's narrow end, which is
+    # the figure's root.
+    f.limb("magnet", "root", 0.6, 180, rel=False, col=grey, thick=34)
+    f.limb("cone top", "root", 1.4, -40, -9, rel=False, drive=R(5), col=white, thick=8)
+    f.limb("cone bottom", "root", 1.4, 40, rel=False, col=white, thick=8)
+    f.limb("cone front", "cone top", 2 * 1.4 * math.sin(math.radians(40)), 90, -8, rel=False, drive=L(5), col=white,
+           thick=8)
+    # From red for the bass to violet for the treble; the right channel's arcs are a
+    # little darker.
+    hues = [(255, 60, 60), (255, 160, 40), (240, 240, 60), (70, 230, 90), (60, 170, 255)]
     for band, col in enumerate(hues):
-        inner = 0.75 + 0.58 * band
-        dark = tuple(c * 2 // 3 for c in col)
-        f.circle(f"left ring {band}", "root", inner, -90, drive=L(band), loud=inner + 0.85, col=col, thick=2)
-        f.circle(f"right ring {band}", "root", inner + 0.28, -90, drive=R(band), loud=inner + 1.13, col=dark,
-                 thick=2)
+        radius = 1.95 + 0.66 * band
+        dark = tuple(c * 3 // 4 for c in col)
+        f.arc(f"left wave {band}", "root", radius, -2, -40, rel=False, drive=L(band), col=col, thick=8)
+        f.arc(f"right wave {band}", "root", radius, 2, 40, rel=False, drive=R(band), col=dark, thick=8)
     return f
 
 
 # ---------------------------------------------------------------------------
 # 10 Walk like an Egyptian: a figure in profile facing right, one arm up and one
-# down at right angles, walking to the bass.
+# down at right angles, walking to the bass, in a striped gold and blue headcloth
+# that covers the top of the head and falls behind it to the shoulders.
 
 def egyptian():
     f = Figure(24)
     skin = (210, 150, 90)
-    linen = (245, 240, 225)
-    blue = (40, 100, 230)
+    blue = (40, 90, 220)
     gold = (255, 200, 40)
     # Legs walking in profile, feet pointing forward.
     for name, stance, swing, ch in (("front", 62, 56, L), ("back", 118, -56, R)):
@@ -600,27 +620,28 @@ def egyptian():
         f.limb(f"{name} thigh", "root", 2.4, stance, swing, rel=False, drive=ch(0), col=skin, thick=3)
         f.limb(f"{name} shin", f"{name} thigh", 2.3, 0, 30, drive=ch(1), col=skin, thick=3)
         f.limb(f"{name} foot", f"{name} shin", 0.7, 0, 0, rel=False, col=skin, thick=3, anchor=3)
-    # The pleated kilt.
-    f.limb("kilt front", "root", 1.9, 55, 10, rel=False, drive=BAL(0), col=linen, thick=3)
-    f.limb("kilt back", "root", 1.9, 125, -10, rel=False, drive=BAL(1), col=linen, thick=3)
-    # Torso upright, shoulders seen from the front as the old painters drew them.
+    # Torso upright; the arms held out at the shoulders, as the old painters drew them.
     f.limb("torso", "root", 2.5, -95, 10, rel=False, drive=L(2), col=skin, thick=4)
-    f.limb("front shoulder", "torso", 0.8, 90, 0, col=gold, thick=4)
-    f.limb("back shoulder", "torso", 0.8, -90, 0, col=gold, thick=4)
     # The front arm: forward, then up, the hand flat forward; the back arm the mirror, down.
-    f.limb("front upper arm", "front shoulder", 1.4, -10, 20, rel=False, drive=R(2), col=skin, thick=3)
-    f.limb("front forearm", "front upper arm", 1.3, -90, 20, drive=R(3), col=skin, thick=3)
+    f.limb("front upper arm", "torso", 1.9, -10, 20, rel=False, drive=R(2), col=skin, thick=3)
+    f.limb("front forearm", "front upper arm", 1.4, -90, 20, drive=R(3), col=skin, thick=3)
     f.limb("front hand", "front forearm", 0.6, 90, -40, drive=R(4), col=skin, thick=3)
-    f.limb("back upper arm", "back shoulder", 1.4, 170, 20, rel=False, drive=L(3), col=skin, thick=3)
-    f.limb("back forearm", "back upper arm", 1.3, -90, 0, col=skin, thick=3)
+    f.limb("back upper arm", "torso", 1.9, 170, 20, rel=False, drive=L(3), col=skin, thick=3)
+    f.limb("back forearm", "back upper arm", 1.4, -90, 0, col=skin, thick=3)
     f.limb("back hand", "back forearm", 0.6, 90, -40, drive=L(4), col=skin, thick=3)
-    # The head slides back and forth with the highs; nose forward, headdress behind.
+    # The head, slid back and forth by the highs, wears the striped headcloth: a broad
+    # band over the crown, and from the temples two wings, striped blue and gold, that
+    # flare down to the shoulders and swing back with the treble; a pharaoh's beard
+    # below the chin.
     f.limb("neck", "torso", 0.5, -20, 40, drive=R(5), col=skin, thick=3)
     f.hidden("head centre", "neck", 0.85)
-    f.circle("head", "head centre", 0.85, 90, col=skin, thick=3)
-    f.limb("nose", "head", 0.35, 60, 0, col=skin, thick=3)
-    f.arc("headdress", "head centre", 1.15, 10, -125, col=blue, thick=5)
-    f.limb("lappet", "headdress", 1.6, 95, 10, rel=False, drive=L(5), col=gold, thick=4)
+    f.circle("head", "head centre", 0.85, 90, rel=False, col=skin, thick=3)
+    f.limb("beard", "head", 0.55, 90, rel=False, col=blue, thick=14)
+    f.hidden("temple", "head centre", 0.95, -165, rel=False)
+    f.arc("headcloth", "head centre", 0.95, -165, 150, rel=False, col=gold, thick=24)
+    for side, parent, angle, ch in (("front", "headcloth", 64, R), ("back", "temple", 116, L)):
+        f.limb(f"{side} wing", parent, 1.05, angle, 10, rel=False, drive=ch(5), col=blue, thick=20)
+        f.limb(f"{side} wing hem", f"{side} wing", 1.05, 0, col=gold, thick=20)
     return f
 
 
