@@ -134,6 +134,8 @@ private:
     void WndProc(TMessage& Message);
     void Handle(TMessage& Message);
     void Tick();
+    // The levels the figure shows: heard or random, with the soloed band alone.
+    void ChooseLevels();
     // Loads the file again when it changed on disk (or at once when Force).
     void Reload(bool Force);
     void OnChar(wchar_t Key);
@@ -352,6 +354,16 @@ void TLiveView::Show()
     }
 }
 
+void TLiveView::ChooseLevels()
+{
+    FLevels = FRandom ? FRandomLevels : FHeard;
+    if (FSolo)
+        for (auto& row : FLevels)
+            for (int b = 0; b < 6; ++b)
+                if (b != FSolo - 1)
+                    row[b] = 0;
+}
+
 void TLiveView::Tick()
 {
     Reload(false);
@@ -368,12 +380,7 @@ void TLiveView::Tick()
         // R: random levels as without music, whatever is heard.
         if (FRandom)
             body::RefillRandomBands(FRandomLevels, FLastRefill, now);
-        FLevels = FRandom ? FRandomLevels : FHeard;
-        if (FSolo)
-            for (auto& row : FLevels)
-                for (int b = 0; b < 6; ++b)
-                    if (b != FSolo - 1)
-                        row[b] = 0;
+        ChooseLevels();
     }
     if (FFigure) {
         body::SetDrivingValues(*FFigure, FLevels);
@@ -460,12 +467,7 @@ void TLiveView::OnChar(wchar_t Key)
     }
     // A frozen pose still shows what changed (a solo, a size).
     if (FFrozen && FFigure) {
-        FLevels = FRandom ? FRandomLevels : FHeard;
-        if (FSolo)
-            for (auto& row : FLevels)
-                for (int b = 0; b < 6; ++b)
-                    if (b != FSolo - 1)
-                        row[b] = 0;
+        ChooseLevels();
         body::SetDrivingValues(*FFigure, FLevels);
         body::ComputePose(*FFigure);
     }
