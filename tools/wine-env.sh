@@ -1,8 +1,21 @@
 # Sourced by the Wine scripts: one place that owns the Wine environment, so that
 # tests never touch the user's home, display, sound card or registry.
+#
+# Tests run in parallel, each in a slot of its own: slot N has its own Wine prefix
+# and wineserver, Xvfb display and PulseAudio server, so one test's registry, input,
+# screenshots and tones never reach another. ctest hands a test its slot through the
+# "winenv" resource (CTEST_RESOURCE_GROUP_0_WINENV="id:N,slots:1"); KV_WINE_SLOT picks
+# one by hand. Slot 0, the default, is the environment in the build folder's winenv/.
 KV_SOURCE_DIR=${KV_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 KV_WINE_BUILD=${KV_WINE_BUILD:-$KV_SOURCE_DIR/build/windows}
-KV_WINE_STATE=$KV_WINE_BUILD/winenv
+KV_WINE_ROOT=$KV_WINE_BUILD/winenv
+if [ -z "${KV_WINE_SLOT:-}" ] && [[ ${CTEST_RESOURCE_GROUP_0_WINENV:-} =~ id:([0-9]+) ]]; then
+  KV_WINE_SLOT=${BASH_REMATCH[1]}
+fi
+export KV_WINE_SLOT=${KV_WINE_SLOT:-0}
+# kv_slot_state N: the folder of slot N's prefix, home, runtime and process ids.
+kv_slot_state() { if [ "$1" = 0 ]; then echo "$KV_WINE_ROOT"; else echo "$KV_WINE_ROOT/slot$1"; fi; }
+KV_WINE_STATE=$(kv_slot_state "$KV_WINE_SLOT")
 mkdir -p "$KV_WINE_STATE/home" "$KV_WINE_STATE/runtime"
 chmod 700 "$KV_WINE_STATE/runtime"
 export WINEPREFIX=$KV_WINE_STATE/prefix

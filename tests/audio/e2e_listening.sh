@@ -22,7 +22,8 @@ has_trace() { traces "$1" | grep -qxF -- "$2"; }
 # 1 when the walking band (3/8 to 5/8 of 768) holds a non-black pixel.
 band_lit() { import -window root -crop 1024x192+0+288 +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
 
-# run NAME SECONDS [env...]: the saver for a while, then a key ends it.
+# run NAME SECONDS [env...]: the saver until its parade shows (30 s at most), then for
+# SECONDS of the clock, however slowly a busy machine starts it; then a key ends it.
 run() {
   local name=$1 seconds=$2
   shift 2
@@ -30,11 +31,12 @@ run() {
   env "$@" KELVARIN_TRACE_LEVEL=tlAll timeout 90 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null \
     >"$out/$name.out" 2>"$out/$name.err" &
   local pid=$! lit=0
-  for _ in $(seq $((seconds * 5))); do
+  for _ in $(seq 150); do
     sleep 0.2
-    [ "$(band_lit)" = 1 ] && lit=1
+    [ "$(band_lit)" = 1 ] && lit=1 && break
   done
   [ $lit = 1 ] || fail "$name: no parade on the screen"
+  sleep "$seconds"
   xdotool key space
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $pid 2>/dev/null; then fail "$name: a key did not end the saver"; kill $pid; fi
@@ -67,7 +69,8 @@ band2_leads() {
 playback_refused='^Listening: playback capture cannot start, the recording device instead: .'
 
 # The transform's bin 117 (1260 Hz at 11025 Hz and N = 1024) lies in band 2 (bins 101 to 132).
-sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 60 sine 1260 vol 0.5 2>/dev/null |
+# Long enough for both runs however slow their start; it is stopped after them.
+sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 180 sine 1260 vol 0.5 2>/dev/null |
   pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
 player=$!
 run tone 8

@@ -5,12 +5,16 @@
 # runs the folder browser, and stores the choice of what listening hears. Traces are read from the debugger output Wine prints.
 #   e2e_config.sh PEEK [shots-folder]   PEEK reads back what the dialog shows; with a
 #   folder, a screenshot of each page goes there
+#   KV_CONFIG_PARTS="closing delay ..."   only these parts (all by default); ctest runs
+#   each part as a test of its own, side by side with the others
 set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 PEEK=$1
 SHOTS=${2:-}
+PARTS=${KV_CONFIG_PARTS:-closing delay folder listening source}
+part() { [[ " $PARTS " == *" $1 "* ]]; }
 failures=0
 out=$(mktemp -d)
 player=
@@ -116,221 +120,116 @@ tone() { # frequency: a tone into the null sink until stopped
 }
 stop_tone() { [ -n "$player" ] && kill $player 2>/dev/null; player=; }
 
-# Each way of closing ends the run cleanly. OK without touching anything stores all
-# seven values, the system's among them; Cancel and Escape store nothing.
-VALUES="EnableListening StickDir"
-SYSVALUES="Mouse Corners|Password Delay|Mute|Active Config|Mouse Threshold"
-while read -r name how; do
-  reg_run delete "$KEY" /f
-  for v in "Mouse Corners" "Mute"; do reg_run delete "$SYSKEY" /v "$v" /f; done
-  start "$name" || continue
-  case $how in
-    cancel) click_at $CANCEL_BUTTON ;;
-    escape) xdotool key Escape ;;
-    ok) click_at $OK_BUTTON ;;
-    enter) xdotool key Return ;;
-  esac
-  finish "$name"
-  has_trace "$out/$name.err" "Config: recording started" || fail "$name: the recorder did not start"
-  has_trace "$out/$name.err" "Config: 11 figures listed" || fail "$name: not the eleven built-in figures listed"
-  program=$(reg_query "$KEY")
-  system=$(reg_query "$SYSKEY")
-  case $how in
-    cancel | escape)
-      [ -z "$program" ] || fail "$name: the program's settings were stored"
-      # Every start creates the missing system settings except "Mute", which only saving writes.
-      echo "$system" | grep -qE '^ +Mute +REG_' && fail "$name: system settings were stored"
-      ;;
-    ok | enter)
-      echo "$program" | grep -qE '^ +EnableListening +REG_DWORD +0x1$' || fail "$name: listening not stored"
-      echo "$program" | grep -qE '^ +StickDir +REG_SZ +.+' || fail "$name: figure folder not stored"
-      echo "$program" | grep -qE '^ +AudioSource +REG_SZ +0$' || fail "$name: the playback source not stored"
-      IFS='|' read -ra names <<<"$SYSVALUES"
-      for v in "${names[@]}"; do
-        echo "$system" | grep -qE "^ +$v +REG_" || fail "$name: '$v' not stored"
-      done
-      ;;
-  esac
-done <<'CASES'
+# Every part starts from no stored settings of the program's own.
+reg_run delete "$KEY" /f
+
+if part closing; then
+  # Each way of closing ends the run cleanly. OK without touching anything stores all
+  # seven values, the system's among them; Cancel and Escape store nothing.
+  VALUES="EnableListening StickDir"
+  SYSVALUES="Mouse Corners|Password Delay|Mute|Active Config|Mouse Threshold"
+  while read -r name how; do
+    reg_run delete "$KEY" /f
+    for v in "Mouse Corners" "Mute"; do reg_run delete "$SYSKEY" /v "$v" /f; done
+    start "$name" || continue
+    case $how in
+      cancel) click_at $CANCEL_BUTTON ;;
+      escape) xdotool key Escape ;;
+      ok) click_at $OK_BUTTON ;;
+      enter) xdotool key Return ;;
+    esac
+    finish "$name"
+    has_trace "$out/$name.err" "Config: recording started" || fail "$name: the recorder did not start"
+    has_trace "$out/$name.err" "Config: 11 figures listed" || fail "$name: not the eleven built-in figures listed"
+    program=$(reg_query "$KEY")
+    system=$(reg_query "$SYSKEY")
+    case $how in
+      cancel | escape)
+        [ -z "$program" ] || fail "$name: the program's settings were stored"
+        # Every start creates the missing system settings except "Mute", which only saving writes.
+        echo "$system" | grep -qE '^ +Mute +REG_' && fail "$name: system settings were stored"
+        ;;
+      ok | enter)
+        echo "$program" | grep -qE '^ +EnableListening +REG_DWORD +0x1$' || fail "$name: listening not stored"
+        echo "$program" | grep -qE '^ +StickDir +REG_SZ +.+' || fail "$name: figure folder not stored"
+        echo "$program" | grep -qE '^ +AudioSource +REG_SZ +0$' || fail "$name: the playback source not stored"
+        IFS='|' read -ra names <<<"$SYSVALUES"
+        for v in "${names[@]}"; do
+          echo "$system" | grep -qE "^ +$v +REG_" || fail "$name: '$v' not stored"
+        done
+        ;;
+    esac
+  done <<'CASES'
 cancel cancel
 escape escape
 ok ok
 enter enter
 CASES
-
-# A password delay of 120 seconds shows as 2 minutes. Typing 61 makes the field
-# invalid: OK leaves the dialog open with the focus in the field, and so does Tab;
-# Cancel still closes, and nothing is stored.
-reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 120 /f
-if start delay; then
-  click_at $TAB_GENERAL
-  shows 'Edit|2|V' || fail "delay: 120 seconds do not show as 2"
-  shows 'ComboBox|minutes|V' || fail "delay: 120 seconds are not in minutes"
-  click_at $DELAY_EDIT
-  xdotool key End BackSpace BackSpace BackSpace type 61
-  sleep 0.5
-  # The field turns red: the edit's inside, right of the text.
-  [ "$(import -window root -crop "3x6+$((OX + ${DELAY_INSIDE% *}))+$((OY + ${DELAY_INSIDE#* }))" +repage -format '%[fx:mean.r>0.8&&mean.g<0.2&&mean.b<0.2?1:0]' info:)" = 1 ] ||
-    fail "delay: 61 minutes do not colour the field"
-  click_at $OK_BUTTON
-  sleep 1
-  running || fail "delay: OK closed the dialog with an invalid delay"
-  shows 'Edit|61|VF' || fail "delay: OK did not put the focus into the invalid field"
-  xdotool key Tab
-  sleep 0.5
-  shows 'Edit|61|VF' || fail "delay: Tab took the focus out of the invalid field"
-  # The refused OK brings the field's page to the front even from another page.
-  click_at $TAB_AUDIO
-  click_at $OK_BUTTON
-  sleep 1
-  shows 'KvTTabSheet|General|V' || fail "delay: a refused OK left the field's page hidden"
-  click_at $CANCEL_BUTTON
-  finish delay
-  reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x78$' || fail "delay: Cancel changed the stored delay"
 fi
 
-# The up-down steps within the delay's limits in the chosen unit: 60 minutes cannot go
-# up; the same 60 in seconds can, and OK stores 61 seconds.
-reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 3600 /f
-if start updown; then
-  click_at $TAB_GENERAL
-  click_at $DELAY_UP
-  shows 'Edit|60|VF' || fail "updown: stepped past an hour"
-  click_at $DELAY_UNITS
-  xdotool key Up Return
-  sleep 0.5
-  shows 'ComboBox|seconds|VF' || fail "updown: the units did not change to seconds"
-  click_at $DELAY_UP
-  shows 'Edit|61|VF' || fail "updown: the step did not follow the units"
-  click_at $OK_BUTTON
-  finish updown
-  reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x3d$' || fail "updown: OK did not store 61 seconds"
-fi
-
-# A folder without figure files lists the eleven built-in figures; choosing its parent
-# in the browser, which holds one figure below it, lists that one.
-folders=/tmp/kvconfig-$$
-rm -rf "$folders"
-mkdir -p "$folders/empty" "$folders/more"
-cp "$KV_SOURCE_DIR/resources/figures/builtin05.stk" "$folders/more/one.stk"
-wfolders="Z:$(echo "$folders" | tr / '\\')"
-reg_run add "$KEY" /v StickDir /t REG_SZ /d "$wfolders\\empty" /f
-if start folder; then
-  [ "$(peek | grep -c '^item|')" = 11 ] || fail "folder: an empty folder does not list the eleven built-in figures"
-  click_at $TAB_STICKS
-  click_at $BROWSE_BUTTON
-  browser=
-  for _ in $(seq 50); do
-    browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
-    [ -n "$browser" ] && break
-    sleep 0.1
-  done
-  if [ -n "$browser" ]; then
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    xdotool mousemove $((X + 60)) $((Y + 18)) click 1
-    sleep 0.3
-    # The tree opens on the drive; typing a name selects it, Right opens it.
-    xdotool type --delay 50 tmp
-    sleep 0.5
-    xdotool key Right
-    sleep 0.5
-    xdotool type --delay 50 "kvconfig-$$"
-    sleep 0.5
-    xdotool mousemove $((X + WIDTH - 150)) $((Y + HEIGHT - 20)) click 1
-    sleep 1
-  else
-    fail "folder: no folder browser"
-  fi
-  shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
-  click_at $OK_BUTTON
-  finish folder
-  # Wine's trace lines double every backslash.
-  has_trace "$out/folder.err" "Config: figure folder chosen: ${wfolders//\\/\\\\}" || fail "folder: the folder was not chosen"
-  has_trace "$out/folder.err" "Config: 1 figures listed" || fail "folder: the list was not refilled"
-  reg_query "$KEY" | grep -qE "^ +StickDir +REG_SZ +$(echo "$wfolders" | sed 's/\\/\\\\/g')$" || fail "folder: OK did not store the chosen folder"
-fi
-rm -rf "$folders"
-reg_run delete "$KEY" /f
-
-# A tone played into the sound server is drawn: the trace leaves the middle rows.
-tone 440
-if start tone; then
-  sleep 2
-  wave_shot "$out/tone.png"
-  rows=$(signal_rows "$out/tone.png")
-  [ "$rows" -gt 20 ] || fail "tone: the wave view shows no signal ($rows rows)"
-  [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-audio.png"
-
-  # Listening off: the picture stays still although the tone goes on; on again: it moves.
-  click_at $LISTEN_BOX
-  sleep 0.5
-  wave_shot "$out/off1.png"
-  sleep 1
-  wave_shot "$out/off2.png"
-  [ "$(compare -metric AE "$out/off1.png" "$out/off2.png" null: 2>&1)" = 0 ] ||
-    fail "listening off: the wave view still moves"
-  click_at $LISTEN_BOX
-  sleep 1
-  wave_shot "$out/on1.png"
-  sleep 0.5
-  wave_shot "$out/on2.png"
-  [ "$(compare -metric AE "$out/on1.png" "$out/on2.png" null: 2>&1)" != 0 ] ||
-    fail "listening on again: the wave view is still"
-
-  if [ -n "$SHOTS" ]; then
+if part delay; then
+  # A password delay of 120 seconds shows as 2 minutes. Typing 61 makes the field
+  # invalid: OK leaves the dialog open with the focus in the field, and so does Tab;
+  # Cancel still closes, and nothing is stored.
+  reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 120 /f
+  if start delay; then
     click_at $TAB_GENERAL
-    dialog_shot "$SHOTS/config-general.png"
-    click_at $TAB_STICKS
-    dialog_shot "$SHOTS/config-figures.png"
+    shows 'Edit|2|V' || fail "delay: 120 seconds do not show as 2"
+    shows 'ComboBox|minutes|V' || fail "delay: 120 seconds are not in minutes"
+    click_at $DELAY_EDIT
+    xdotool key End BackSpace BackSpace BackSpace type 61
+    sleep 0.5
+    # The field turns red: the edit's inside, right of the text.
+    [ "$(import -window root -crop "3x6+$((OX + ${DELAY_INSIDE% *}))+$((OY + ${DELAY_INSIDE#* }))" +repage -format '%[fx:mean.r>0.8&&mean.g<0.2&&mean.b<0.2?1:0]' info:)" = 1 ] ||
+      fail "delay: 61 minutes do not colour the field"
+    click_at $OK_BUTTON
+    sleep 1
+    running || fail "delay: OK closed the dialog with an invalid delay"
+    shows 'Edit|61|VF' || fail "delay: OK did not put the focus into the invalid field"
+    xdotool key Tab
+    sleep 0.5
+    shows 'Edit|61|VF' || fail "delay: Tab took the focus out of the invalid field"
+    # The refused OK brings the field's page to the front even from another page.
+    click_at $TAB_AUDIO
+    click_at $OK_BUTTON
+    sleep 1
+    shows 'KvTTabSheet|General|V' || fail "delay: a refused OK left the field's page hidden"
+    click_at $CANCEL_BUTTON
+    finish delay
+    reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x78$' || fail "delay: Cancel changed the stored delay"
   fi
-  click_at $CANCEL_BUTTON
-  finish tone
-  has_trace "$out/tone.err" "Config: recording closed" || fail "listening off: the recorder was not closed"
-  [ "$(traces "$out/tone.err" | grep -cxF 'Config: recording started')" = 2 ] ||
-    fail "listening on again: the recorder did not start again"
+
+  # The up-down steps within the delay's limits in the chosen unit: 60 minutes cannot go
+  # up; the same 60 in seconds can, and OK stores 61 seconds.
+  reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 3600 /f
+  if start updown; then
+    click_at $TAB_GENERAL
+    click_at $DELAY_UP
+    shows 'Edit|60|VF' || fail "updown: stepped past an hour"
+    click_at $DELAY_UNITS
+    xdotool key Up Return
+    sleep 0.5
+    shows 'ComboBox|seconds|VF' || fail "updown: the units did not change to seconds"
+    click_at $DELAY_UP
+    shows 'Edit|61|VF' || fail "updown: the step did not follow the units"
+    click_at $OK_BUTTON
+    finish updown
+    reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x3d$' || fail "updown: OK did not store 61 seconds"
+  fi
 fi
 
-# Listening off at start: nothing records and the picture stays still while the tone
-# plays, until the box is ticked. Cancel keeps the stored switch off.
-reg_run add "$KEY" /v EnableListening /t REG_DWORD /d 0 /f
-if start quiet; then
-  sleep 1
-  wave_shot "$out/quiet1.png"
-  sleep 1
-  wave_shot "$out/quiet2.png"
-  [ "$(compare -metric AE "$out/quiet1.png" "$out/quiet2.png" null: 2>&1)" = 0 ] ||
-    fail "quiet: the wave view moves with listening off"
-  click_at $LISTEN_BOX
-  sleep 1
-  wave_shot "$out/quiet3.png"
-  [ "$(signal_rows "$out/quiet3.png")" -gt 20 ] || fail "quiet: ticking the box shows no signal"
-  click_at $CANCEL_BUTTON
-  finish quiet
-  traces "$out/quiet.err" | grep -qxF "Config: recording started" || fail "quiet: ticking did not start the recorder"
-  [ "$(traces "$out/quiet.err" | grep -cxF 'Config: recording started')" = 1 ] || fail "quiet: recording before the tick"
-  reg_query "$KEY" | grep -qE '^ +EnableListening +REG_DWORD +0x0$' || fail "quiet: Cancel changed the stored switch"
-fi
-reg_run delete "$KEY" /f
-stop_tone
-
-# No sound server: the dialog opens all the same, says so in the wave view, traces the
-# error and closes cleanly.
-if start noserver PULSE_SERVER=unix:/nonexistent/pulse; then
-  sleep 1
-  wave_shot "$out/noserver.png"
-  [ "$(count_colour "$out/noserver.png" '0,255,0')" -gt 30 ] || fail "noserver: no text in the wave view"
-  [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-nosound.png"
-  click_at $CANCEL_BUTTON
-  finish noserver
-  traces "$out/noserver.err" | grep -q '^Config: the recorder cannot start: ' ||
-    fail "noserver: the recorder's error was not traced"
-fi
-
-# The folder browser opened and cancelled, twice, changes nothing; the dialog then closes.
-if start browse; then
-  click_at $TAB_STICKS
-  for _ in 1 2; do
+if part folder; then
+  # A folder without figure files lists the eleven built-in figures; choosing its parent
+  # in the browser, which holds one figure below it, lists that one.
+  folders=/tmp/kvconfig-$$
+  rm -rf "$folders"
+  mkdir -p "$folders/empty" "$folders/more"
+  cp "$KV_SOURCE_DIR/resources/figures/builtin05.stk" "$folders/more/one.stk"
+  wfolders="Z:$(echo "$folders" | tr / '\\')"
+  reg_run add "$KEY" /v StickDir /t REG_SZ /d "$wfolders\\empty" /f
+  if start folder; then
+    [ "$(peek | grep -c '^item|')" = 11 ] || fail "folder: an empty folder does not list the eleven built-in figures"
+    click_at $TAB_STICKS
     click_at $BROWSE_BUTTON
     browser=
     for _ in $(seq 50); do
@@ -338,102 +237,222 @@ if start browse; then
       [ -n "$browser" ] && break
       sleep 0.1
     done
-    [ -n "$browser" ] || fail "browse: no folder browser"
+    if [ -n "$browser" ]; then
+      sleep 1
+      eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+      xdotool mousemove $((X + 60)) $((Y + 18)) click 1
+      sleep 0.3
+      # The tree opens on the drive; typing a name selects it, Right opens it.
+      xdotool type --delay 50 tmp
+      sleep 0.5
+      xdotool key Right
+      sleep 0.5
+      xdotool type --delay 50 "kvconfig-$$"
+      sleep 0.5
+      xdotool mousemove $((X + WIDTH - 150)) $((Y + HEIGHT - 20)) click 1
+      sleep 1
+    else
+      fail "folder: no folder browser"
+    fi
+    shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
+    click_at $OK_BUTTON
+    finish folder
+    # Wine's trace lines double every backslash.
+    has_trace "$out/folder.err" "Config: figure folder chosen: ${wfolders//\\/\\\\}" || fail "folder: the folder was not chosen"
+    has_trace "$out/folder.err" "Config: 1 figures listed" || fail "folder: the list was not refilled"
+    reg_query "$KEY" | grep -qE "^ +StickDir +REG_SZ +$(echo "$wfolders" | sed 's/\\/\\\\/g')$" || fail "folder: OK did not store the chosen folder"
+  fi
+  rm -rf "$folders"
+  reg_run delete "$KEY" /f
+fi
+
+if part listening; then
+  # A tone played into the sound server is drawn: the trace leaves the middle rows.
+  tone 440
+  if start tone; then
+    sleep 2
+    wave_shot "$out/tone.png"
+    rows=$(signal_rows "$out/tone.png")
+    [ "$rows" -gt 20 ] || fail "tone: the wave view shows no signal ($rows rows)"
+    [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-audio.png"
+
+    # Listening off: the picture stays still although the tone goes on; on again: it moves.
+    click_at $LISTEN_BOX
     sleep 0.5
-    # Its Cancel button sits 55 and 20 pixels in from the bottom-right corner.
-    eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    # The first click on it only makes it active (no window manager).
-    xdotool mousemove $((X + 60)) $((Y + 18)) click 1
-    sleep 0.3
-    xdotool mousemove $((X + WIDTH - 55)) $((Y + HEIGHT - 20)) click 1
-    gone=0
-    for _ in $(seq 50); do
-      [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && gone=1 && break
-      sleep 0.1
+    wave_shot "$out/off1.png"
+    sleep 1
+    wave_shot "$out/off2.png"
+    [ "$(compare -metric AE "$out/off1.png" "$out/off2.png" null: 2>&1)" = 0 ] ||
+      fail "listening off: the wave view still moves"
+    click_at $LISTEN_BOX
+    sleep 1
+    wave_shot "$out/on1.png"
+    sleep 0.5
+    wave_shot "$out/on2.png"
+    [ "$(compare -metric AE "$out/on1.png" "$out/on2.png" null: 2>&1)" != 0 ] ||
+      fail "listening on again: the wave view is still"
+
+    if [ -n "$SHOTS" ]; then
+      click_at $TAB_GENERAL
+      dialog_shot "$SHOTS/config-general.png"
+      click_at $TAB_STICKS
+      dialog_shot "$SHOTS/config-figures.png"
+    fi
+    click_at $CANCEL_BUTTON
+    finish tone
+    has_trace "$out/tone.err" "Config: recording closed" || fail "listening off: the recorder was not closed"
+    [ "$(traces "$out/tone.err" | grep -cxF 'Config: recording started')" = 2 ] ||
+      fail "listening on again: the recorder did not start again"
+  fi
+
+  # Listening off at start: nothing records and the picture stays still while the tone
+  # plays, until the box is ticked. Cancel keeps the stored switch off.
+  reg_run add "$KEY" /v EnableListening /t REG_DWORD /d 0 /f
+  if start quiet; then
+    sleep 1
+    wave_shot "$out/quiet1.png"
+    sleep 1
+    wave_shot "$out/quiet2.png"
+    [ "$(compare -metric AE "$out/quiet1.png" "$out/quiet2.png" null: 2>&1)" = 0 ] ||
+      fail "quiet: the wave view moves with listening off"
+    click_at $LISTEN_BOX
+    sleep 1
+    wave_shot "$out/quiet3.png"
+    [ "$(signal_rows "$out/quiet3.png")" -gt 20 ] || fail "quiet: ticking the box shows no signal"
+    click_at $CANCEL_BUTTON
+    finish quiet
+    traces "$out/quiet.err" | grep -qxF "Config: recording started" || fail "quiet: ticking did not start the recorder"
+    [ "$(traces "$out/quiet.err" | grep -cxF 'Config: recording started')" = 1 ] || fail "quiet: recording before the tick"
+    reg_query "$KEY" | grep -qE '^ +EnableListening +REG_DWORD +0x0$' || fail "quiet: Cancel changed the stored switch"
+  fi
+  reg_run delete "$KEY" /f
+  stop_tone
+
+  # No sound server: the dialog opens all the same, says so in the wave view, traces the
+  # error and closes cleanly.
+  if start noserver PULSE_SERVER=unix:/nonexistent/pulse; then
+    sleep 1
+    wave_shot "$out/noserver.png"
+    [ "$(count_colour "$out/noserver.png" '0,255,0')" -gt 30 ] || fail "noserver: no text in the wave view"
+    [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-nosound.png"
+    click_at $CANCEL_BUTTON
+    finish noserver
+    traces "$out/noserver.err" | grep -q '^Config: the recorder cannot start: ' ||
+      fail "noserver: the recorder's error was not traced"
+  fi
+fi
+
+if part folder; then
+  # The folder browser opened and cancelled, twice, changes nothing; the dialog then closes.
+  if start browse; then
+    click_at $TAB_STICKS
+    for _ in 1 2; do
+      click_at $BROWSE_BUTTON
+      browser=
+      for _ in $(seq 50); do
+        browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
+        [ -n "$browser" ] && break
+        sleep 0.1
+      done
+      [ -n "$browser" ] || fail "browse: no folder browser"
+      sleep 0.5
+      # Its Cancel button sits 55 and 20 pixels in from the bottom-right corner.
+      eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+      # The first click on it only makes it active (no window manager).
+      xdotool mousemove $((X + 60)) $((Y + 18)) click 1
+      sleep 0.3
+      xdotool mousemove $((X + WIDTH - 55)) $((Y + HEIGHT - 20)) click 1
+      gone=0
+      for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && gone=1 && break
+        sleep 0.1
+      done
+      [ $gone = 1 ] || fail "browse: the browser stayed open"
     done
-    [ $gone = 1 ] || fail "browse: the browser stayed open"
-  done
-  click_at $CANCEL_BUTTON
-  finish browse
-  [ "$(traces "$out/browse.err" | grep -cxF 'Config: COM initialised')" = 1 ] || fail "browse: COM not initialised exactly once"
-  # Read once the run has ended: Wine writes its trace lines late.
-  traces "$out/browse.err" | grep -q '^Config: figure folder chosen' && fail "browse: a cancelled browser chose a folder"
-  [ "$(traces "$out/browse.err" | grep -c 'figures listed')" = 1 ] || fail "browse: the list was refilled"
+    click_at $CANCEL_BUTTON
+    finish browse
+    [ "$(traces "$out/browse.err" | grep -cxF 'Config: COM initialised')" = 1 ] || fail "browse: COM not initialised exactly once"
+    # Read once the run has ended: Wine writes its trace lines late.
+    traces "$out/browse.err" | grep -q '^Config: figure folder chosen' && fail "browse: a cancelled browser chose a folder"
+    [ "$(traces "$out/browse.err" | grep -c 'figures listed')" = 1 ] || fail "browse: the list was refilled"
+  fi
 fi
 
-# What the dialog stores is what the saver does: listening switched off and OK, then the
-# saver runs without recording.
-if start store; then
-  click_at $LISTEN_BOX
-  click_at $OK_BUTTON
-  finish store
-  reg_query "$KEY" | grep -qE '^ +EnableListening +REG_DWORD +0x0$' || fail "store: listening off was not stored"
-  xdotool mousemove 500 400
-  KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/saver.out" 2>"$out/saver.err" &
-  PID=$!
-  sleep 4
-  xdotool key space
-  finish saver
-  has_trace "$out/saver.err" "Listening: off" || fail "store: the saver listened although listening is off"
-fi
-reg_run delete "$KEY" /f
+if part source; then
+  # What the dialog stores is what the saver does: listening switched off and OK, then the
+  # saver runs without recording.
+  if start store; then
+    click_at $LISTEN_BOX
+    click_at $OK_BUTTON
+    finish store
+    reg_query "$KEY" | grep -qE '^ +EnableListening +REG_DWORD +0x0$' || fail "store: listening off was not stored"
+    xdotool mousemove 500 400
+    KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/saver.out" 2>"$out/saver.err" &
+    PID=$!
+    sleep 4
+    xdotool key space
+    finish saver
+    has_trace "$out/saver.err" "Listening: off" || fail "store: the saver listened although listening is off"
+  fi
+  reg_run delete "$KEY" /f
 
-# What listening hears. Wine's engine cannot capture what it plays, so the dialog falls
-# back to the recording device and says so; with the engine's recording device standing
-# in (KELVARIN_PLAYBACK_SOURCE=recording) the playback capture runs and draws the tone.
-# Choosing the recording device switches the live picture over to the recorder; OK
-# stores the choice, the next dialog shows it, and the saver records from that device.
-tone 440
-if start fallback; then
-  sleep 1
-  shows 'ComboBox|What this computer plays|V' || fail "fallback: the playback source is not the one shown"
-  wave_shot "$out/fallback.png"
-  [ "$(signal_rows "$out/fallback.png")" -gt 20 ] || fail "fallback: the recorder standing in shows no signal"
-  click_at $CANCEL_BUTTON
-  finish fallback
-  traces "$out/fallback.err" | grep -q '^Config: playback capture cannot start, the recording device instead: .' ||
-    fail "fallback: the refused playback capture was not traced"
-  has_trace "$out/fallback.err" "Config: recording started" || fail "fallback: the recorder did not stand in"
+  # What listening hears. Wine's engine cannot capture what it plays, so the dialog falls
+  # back to the recording device and says so; with the engine's recording device standing
+  # in (KELVARIN_PLAYBACK_SOURCE=recording) the playback capture runs and draws the tone.
+  # Choosing the recording device switches the live picture over to the recorder; OK
+  # stores the choice, the next dialog shows it, and the saver records from that device.
+  tone 440
+  if start fallback; then
+    sleep 1
+    shows 'ComboBox|What this computer plays|V' || fail "fallback: the playback source is not the one shown"
+    wave_shot "$out/fallback.png"
+    [ "$(signal_rows "$out/fallback.png")" -gt 20 ] || fail "fallback: the recorder standing in shows no signal"
+    click_at $CANCEL_BUTTON
+    finish fallback
+    traces "$out/fallback.err" | grep -q '^Config: playback capture cannot start, the recording device instead: .' ||
+      fail "fallback: the refused playback capture was not traced"
+    has_trace "$out/fallback.err" "Config: recording started" || fail "fallback: the recorder did not stand in"
+  fi
+  if start source KELVARIN_PLAYBACK_SOURCE=recording; then
+    sleep 1
+    wave_shot "$out/source1.png"
+    [ "$(signal_rows "$out/source1.png")" -gt 20 ] || fail "source: the playback capture shows no signal"
+    click_at $SOURCE_BOX
+    xdotool key Down Return
+    sleep 1
+    shows 'ComboBox|The recording device|VF' || fail "source: the recording device was not chosen"
+    wave_shot "$out/source2.png"
+    sleep 0.5
+    wave_shot "$out/source3.png"
+    [ "$(signal_rows "$out/source3.png")" -gt 20 ] || fail "source: the recorder shows no signal"
+    [ "$(compare -metric AE "$out/source2.png" "$out/source3.png" null: 2>&1)" != 0 ] ||
+      fail "source: the picture stands still after the change"
+    click_at $OK_BUTTON
+    finish source
+    has_trace "$out/source.err" "Config: playback capture started" || fail "source: the playback capture did not start"
+    [ "$(traces "$out/source.err" | grep -cxF 'Config: recording started')" = 1 ] ||
+      fail "source: the recorder did not take over once"
+    reg_query "$KEY" | grep -qE '^ +AudioSource +REG_SZ +1$' || fail "source: the recording device was not stored"
+  fi
+  if start stored KELVARIN_PLAYBACK_SOURCE=recording; then
+    shows 'ComboBox|The recording device|V' || fail "stored: the stored choice is not shown"
+    click_at $CANCEL_BUTTON
+    finish stored
+    traces "$out/stored.err" | grep -q '^Config: playback capture' && fail "stored: the playback capture was tried"
+    has_trace "$out/stored.err" "Config: recording started" || fail "stored: the recorder did not start"
+    xdotool mousemove 500 400
+    KELVARIN_PLAYBACK_SOURCE=recording KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s \
+      </dev/null >"$out/saver2.out" 2>"$out/saver2.err" &
+    PID=$!
+    sleep 4
+    xdotool key space
+    finish saver2
+    traces "$out/saver2.err" | grep -q '^Listening: playback capture' && fail "stored: the saver tried the playback capture"
+    has_trace "$out/saver2.err" "Listening: recording started" || fail "stored: the saver did not record"
+  fi
+  reg_run delete "$KEY" /f
+  stop_tone
 fi
-if start source KELVARIN_PLAYBACK_SOURCE=recording; then
-  sleep 1
-  wave_shot "$out/source1.png"
-  [ "$(signal_rows "$out/source1.png")" -gt 20 ] || fail "source: the playback capture shows no signal"
-  click_at $SOURCE_BOX
-  xdotool key Down Return
-  sleep 1
-  shows 'ComboBox|The recording device|VF' || fail "source: the recording device was not chosen"
-  wave_shot "$out/source2.png"
-  sleep 0.5
-  wave_shot "$out/source3.png"
-  [ "$(signal_rows "$out/source3.png")" -gt 20 ] || fail "source: the recorder shows no signal"
-  [ "$(compare -metric AE "$out/source2.png" "$out/source3.png" null: 2>&1)" != 0 ] ||
-    fail "source: the picture stands still after the change"
-  click_at $OK_BUTTON
-  finish source
-  has_trace "$out/source.err" "Config: playback capture started" || fail "source: the playback capture did not start"
-  [ "$(traces "$out/source.err" | grep -cxF 'Config: recording started')" = 1 ] ||
-    fail "source: the recorder did not take over once"
-  reg_query "$KEY" | grep -qE '^ +AudioSource +REG_SZ +1$' || fail "source: the recording device was not stored"
-fi
-if start stored KELVARIN_PLAYBACK_SOURCE=recording; then
-  shows 'ComboBox|The recording device|V' || fail "stored: the stored choice is not shown"
-  click_at $CANCEL_BUTTON
-  finish stored
-  traces "$out/stored.err" | grep -q '^Config: playback capture' && fail "stored: the playback capture was tried"
-  has_trace "$out/stored.err" "Config: recording started" || fail "stored: the recorder did not start"
-  xdotool mousemove 500 400
-  KELVARIN_PLAYBACK_SOURCE=recording KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s \
-    </dev/null >"$out/saver2.out" 2>"$out/saver2.err" &
-  PID=$!
-  sleep 4
-  xdotool key space
-  finish saver2
-  traces "$out/saver2.err" | grep -q '^Listening: playback capture' && fail "stored: the saver tried the playback capture"
-  has_trace "$out/saver2.err" "Listening: recording started" || fail "stored: the saver did not record"
-fi
-reg_run delete "$KEY" /f
-stop_tone
 
 [ $failures -eq 0 ] && echo "settings dialog end to end: all passed"
 exit $failures

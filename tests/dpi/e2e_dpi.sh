@@ -14,7 +14,7 @@ PROBE=$1
 SHOTS=${2:-}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-export WINEPREFIX=$KV_WINE_STATE/prefix-dpi
+export WINEPREFIX=$KV_WINE_ROOT/prefix-dpi
 XVFB=
 cleanup() {
   wineserver -k >/dev/null 2>&1
@@ -29,13 +29,9 @@ XVFB=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
 export DISPLAY=":$n"
 
-mkdir -p "$WINEPREFIX"
+"$KV_SOURCE_DIR/tools/winenv" new-prefix "$WINEPREFIX" || { echo "FAIL: no prefix"; exit 1; }
 wineserver -p >/dev/null 2>&1 </dev/null
-if [ ! -f "$WINEPREFIX/booted" ]; then
-  wine wineboot -i >/dev/null 2>&1 </dev/null && touch "$WINEPREFIX/booted"
-else
-  wine wineboot >/dev/null 2>&1 </dev/null
-fi
+wine wineboot >/dev/null 2>&1 </dev/null
 
 winfolder=
 if [ -n "$SHOTS" ]; then

@@ -73,13 +73,14 @@ Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
 export DISPLAY=":$n"
-# A fresh prefix every run: what an earlier run installed must not count.
+# A fresh prefix every run, a copy of the never-used booted template: what an earlier
+# run installed must not count.
 rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1 </dev/null
 start=$SECONDS
-timeout 300 wine wineboot -i >/dev/null 2>&1 </dev/null || { fail "the test prefix does not boot"; exit 1; }
-echo "a fresh prefix: booted ($((SECONDS - start)) s)"
+"$KV_SOURCE_DIR/tools/winenv" new-prefix "$WINEPREFIX" || { fail "no fresh test prefix"; exit 1; }
+wineserver -p >/dev/null 2>&1 </dev/null
+timeout 300 wine wineboot >/dev/null 2>&1 </dev/null || { fail "the test prefix does not start"; exit 1; }
+echo "a fresh prefix: copied and started ($((SECONDS - start)) s)"
 
 C=$WINEPREFIX/drive_c
 SAVER=$C/windows/system32/Kelvarin.scr

@@ -17,7 +17,7 @@ command -v Xephyr >/dev/null || { echo "SKIP: Xephyr is not installed (tools/dep
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 out=$(mktemp -d)
-export WINEPREFIX=$KV_WINE_STATE/prefix-monitors
+export WINEPREFIX=$KV_WINE_ROOT/prefix-monitors
 XVFB= XEPHYR= PID=
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null
@@ -49,7 +49,7 @@ export DISPLAY=":$nested"
 heads=$(xdpyinfo -ext XINERAMA | grep -c 'head #')
 [ "$heads" -eq 2 ] || { echo "FAIL: the nested display has $heads monitors, not 2"; exit 1; }
 
-mkdir -p "$WINEPREFIX"
+"$KV_SOURCE_DIR/tools/winenv" new-prefix "$WINEPREFIX" || { echo "FAIL: no prefix"; exit 1; }
 wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot >/dev/null 2>&1 </dev/null
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 \

@@ -20,25 +20,34 @@ expect_trace() { # name, file, exact line
   if ! traces "$2" | grep -qxF -- "$3"; then fail "$1: no trace line '$3'"; fi
 }
 
-# Answers the message box titled $1 with Return once it shows (within 30 s).
+# Answers the message box titled $1 with Return once it shows (within 30 s). A busy
+# machine may show the window before it takes the keyboard: the key is pressed again
+# while the window stays (at most five times, 3 s apart).
 answer_box() {
+  local id= _
   for _ in $(seq 1 150); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then
-      sleep 0.5
-      xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
-      xdotool key --clearmodifiers Return
-      return 0
-    fi
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
     sleep 0.2
   done
-  return 1
+  [ -n "$id" ] || return 1
+  for _ in 1 2 3 4 5; do
+    sleep 0.5
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
+    xdotool key --clearmodifiers Return
+    for _ in $(seq 1 25); do
+      [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+      sleep 0.1
+    done
+  done
+  return 0
 }
 
+SCR=./Kelvarin.scr
 run() { # name, box title to answer or "", arguments...
   local name=$1 box=$2
   shift 2
-  timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr "$@" </dev/null >"$out/$name.out" 2>"$out/$name.err" &
+  timeout 60 "$KV_WINE_RUN" "$SCR" "$@" </dev/null >"$out/$name.out" 2>"$out/$name.err" &
   local pid=$!
   if [ -n "$box" ] && ! answer_box "$box"; then fail "$name: no message box '$box'"; fi
   wait "$pid"
@@ -66,9 +75,11 @@ expect_trace password "$out/password.err" "Perform change password"
 
 # The preview utility named instead of a window: found beside the program and started;
 # the preview lives in its window and the run ends when the utility closes it.
-cp "$KV_BINARY_DIR/tests/saverlib/utility/Glimmet.exe" ./Glimmet.exe
-KV_FAKE_GLIMMET_SECONDS=3 run utility "" /p Glimmet
-rm -f ./Glimmet.exe
+# A copy of the program in a folder of the test's own, so that no other test running
+# the program meanwhile finds the utility beside it.
+mkdir "$out/program"
+cp ./Kelvarin.scr "$KV_BINARY_DIR/tests/saverlib/utility/Glimmet.exe" "$out/program/"
+SCR=$out/program/Kelvarin.scr KV_FAKE_GLIMMET_SECONDS=3 run utility "" /p Glimmet
 expect_trace utility "$out/utility.err" "Perform main preview"
 if traces "$out/utility.err" | grep -q 'Command line gave odd result\|not working'; then fail "utility: the preview failed"; fi
 
