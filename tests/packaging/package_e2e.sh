@@ -16,7 +16,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 out=$(mktemp -d)
 XVFB=
-export WINEPREFIX=$KV_WINE_STATE/prefix-package
+export WINEPREFIX=$KV_WINE_ROOT/prefix-package
 cleanup() {
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
