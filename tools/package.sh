@@ -8,9 +8,9 @@
 #     --from  package the programs already built in FOLDER (Kelvarin.scr, figview.exe,
 #             version.txt) instead of building
 #     --out   write the packages there instead of dist/
-# A missing tool or a failed build stops it with a message and exit code 1. Packages are
-# made in a scratch folder and moved into place only when complete, so the output
-# folder never holds a half-written package under its final name.
+# A missing tool, a failed build or a saver of another version stops it with a message
+# and exit code 1. Packages are made in a scratch folder and moved into place only when
+# complete, so the output folder never holds a half-written package under its final name.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 from= out=$root/dist
@@ -27,7 +27,7 @@ done
 if [ -z "$from" ]; then
   "$root/tools/deps.sh" || die "the build tools could not be installed (tools/deps.sh failed)"
 fi
-for tool in wixl msiinfo zip sha256sum; do
+for tool in wixl msibuild msiinfo zip sha256sum; do
   command -v "$tool" >/dev/null ||
     die "$tool is missing; tools/deps.sh installs it (Debian packages wixl, msitools, zip)"
 done
@@ -44,6 +44,19 @@ for f in Kelvarin.scr figview.exe version.txt; do
 done
 version=$(tr -d ' \r\n' <"$from/version.txt")
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || die "version.txt holds \"$version\", not a version like 1.2.3"
+# A program's fixed file version (a.b.c.d) from its version resource: the structure's
+# signature right after the resource's wide key "VS_VERSION_INFO".
+file_version() {
+  local at
+  at=$(LC_ALL=C grep -obUaP 'V\x00S\x00_\x00V\x00E\x00R\x00S\x00I\x00O\x00N\x00_\x00I\x00N\x00F\x00O\x00\x00\x00(?:\x00\x00)?\K\xbd\x04\xef\xfe' "$1" |
+    head -1 | cut -d: -f1)
+  [ -n "$at" ] && od -An -tu2 -j $((at + 8)) -N8 "$1" | awk 'NF == 4 {print $2 "." $1 "." $4 "." $3}'
+}
+saver_version=$(file_version "$from/Kelvarin.scr")
+viewer_version=$(file_version "$from/figview.exe")
+[ "$saver_version" = "$version.0" ] ||
+  die "Kelvarin.scr is version ${saver_version:-(none)}, not $version from version.txt; build the Windows target again"
+[ -n "$viewer_version" ] || die "figview.exe has no version resource; build the Windows target again"
 
 mkdir -p "$out" || die "cannot make the output folder $out"
 out=$(cd "$out" && pwd)
@@ -65,6 +78,15 @@ cp "$root/packaging/Kelvarin.wxs" "$root/resources/kelvarin.ico" "$stage/" || di
 (cd "$stage" && wixl -a x64 -o "$scratch/$msi" -D Version="$version" -D SaverFile=Kelvarin.scr \
   -D ViewerFile=figview.exe -D ReadMeFile=ReadMe.txt -D IconFile=kelvarin.ico Kelvarin.wxs) \
   2> >(grep -v "has no property named 'Platform'" >&2) || die "wixl could not build the installer"
+# wixl leaves the programs' versions out of the installer's file table, and Windows
+# Installer keeps a versioned file in place of an unversioned one: a saver copied from
+# the zip into the system folder would stay. Versioned files carry no hash.
+msibuild "$scratch/$msi" \
+  -q "UPDATE \`File\` SET \`Version\` = '$saver_version' WHERE \`File\` = 'KelvarinScr'" \
+  -q "UPDATE \`File\` SET \`Version\` = '$viewer_version' WHERE \`File\` = 'FigviewExe'" \
+  -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = 'KelvarinScr'" \
+  -q "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = 'FigviewExe'" ||
+  die "msibuild could not write the programs' versions into the installer"
 # What was written must read back as the installer of this version.
 msiinfo export "$scratch/$msi" Property 2>/dev/null | tr -d '\r' | grep -qx "ProductVersion	$version" ||
   die "the installer does not read back with product version $version"

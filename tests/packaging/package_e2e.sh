@@ -46,12 +46,18 @@ expected="Kelvarin.scr ReadMe.txt figview.exe guide/authoring.md $(cd "$KV_SOURC
 unzip -q "$ZIP1" -d "$out/unzipped" && cmp -s "$out/unzipped/Kelvarin.scr" Kelvarin.scr ||
   fail "the zip's Kelvarin.scr is not the build's"
 grep -q "^Kelvarin $v1"$'\r'"\$" "$out/unzipped/ReadMe.txt" || fail "the read-me does not begin with the version in Windows lines"
+# The programs' versions in the installer's file table, without hashes (Windows Installer
+# would keep a versioned saver copied from the zip in place of an unversioned one).
+msiinfo export "$MSI1" File | grep -q "^KelvarinScr	Saver	Kelvarin.scr	[0-9]*	$v1.0	" ||
+  fail "the installer's file table has no version for the saver: $(msiinfo export "$MSI1" File)"
+msiinfo export "$MSI1" MsiFileHash | grep -q "^KelvarinScr" && fail "the versioned saver has a file hash"
 
 # Bad input: a clear message, exit 1, and nothing under a final name in the output folder.
 nowixl=$out/nowixl
 mkdir -p "$nowixl"
 ln -s /usr/bin/* "$nowixl/" && rm "$nowixl/wixl"
-mkdir -p "$out/empty"
+mkdir -p "$out/empty" "$out/stale"
+cp "$NEXT/version.txt" "$NEXT/figview.exe" Kelvarin.scr "$out/stale/" # a saver older than version.txt says
 while read -r name expect command; do
   dest=$out/bad-$name
   eval "$command --out $dest" >"$out/bad.log" 2>&1
@@ -62,6 +68,7 @@ while read -r name expect command; do
 done <<EOF
 no-wixl      wixl.is.missing     PATH=$nowixl bash $KV_SOURCE_DIR/tools/package.sh --from .
 no-build     Kelvarin.scr.is.missing  bash $KV_SOURCE_DIR/tools/package.sh --from $out/empty
+stale-build  Kelvarin.scr.is.version  bash $KV_SOURCE_DIR/tools/package.sh --from $out/stale
 EOF
 
 echo "packaging, the zip and bad input: $([ $failures -eq 0 ] && echo ok || echo FAILED) ($SECONDS s)"
@@ -165,7 +172,6 @@ step_remove() {
   timeout 60 wine reg query "$SETTINGS" /v EnableListening 2>/dev/null | grep -q 'REG_DWORD *0x0' ||
     fail "remove: the user's settings went too"
 }
-
 for step in install run upgrade downgrade remove; do
   before=$failures start=$SECONDS
   "step_$step"
