@@ -66,12 +66,18 @@ trap 'rm -rf "$scratch"' EXIT
 msi=Kelvarin-$version-x64.msi
 zipname=Kelvarin-$version-win64.zip
 stage=$scratch/zip
-mkdir -p "$stage/guide/example"
+mkdir -p "$stage/guide"
 # Windows' Notepad before 2018 shows a text with bare line feeds as one line.
 sed "s/@VERSION@/$version/g; s/\$/\r/" "$root/packaging/ReadMe.txt" >"$stage/ReadMe.txt" || die "cannot write the read-me"
-cp "$from/Kelvarin.scr" "$from/figview.exe" "$stage/" &&
-  cp "$root/docs/figures/authoring.md" "$stage/guide/" &&
-  cp "$root"/docs/figures/example/* "$stage/guide/example/" || die "cannot gather the packages' files"
+cp "$from/Kelvarin.scr" "$from/figview.exe" "$stage/" && cp "$root/docs/figures/authoring.md" "$stage/guide/" ||
+  die "cannot gather the packages' files"
+# The authors' guide with every picture and example it links to, so that it reads whole.
+guide=$root/docs/figures
+while read -r link; do
+  [ -e "$guide/$link" ] || die "the authors' guide links to $link, which is not there"
+  mkdir -p "$stage/guide/$(dirname "$link")" && cp -r "$guide/${link%/}" "$stage/guide/$(dirname "$link")/" ||
+    die "cannot copy $link of the authors' guide"
+done < <(grep -o '](\([^)#]*\))' "$guide/authoring.md" | sed 's/^](//; s/)$//' | grep -v -e '://' -e '\.md$' | sort -u)
 
 # wixl finds files only by names relative to its source, so it runs in the staging folder.
 cp "$root/packaging/Kelvarin.wxs" "$root/resources/kelvarin.ico" "$stage/" || die "cannot gather the installer's files"

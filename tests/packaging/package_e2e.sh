@@ -40,11 +40,14 @@ MSI1=$out/v1/Kelvarin-$v1-x64.msi ZIP1=$out/v1/Kelvarin-$v1-win64.zip MSI2=$out/
 (cd "$out/v1" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
 [ "$(cut -d' ' -f3 "$out/v1/SHA256SUMS" | sort | tr '\n' ' ')" = "$(basename "$ZIP1") $(basename "$MSI1") " ] ||
   fail "SHA256SUMS does not name both packages: $(cat "$out/v1/SHA256SUMS")"
-expected="Kelvarin.scr ReadMe.txt figview.exe guide/authoring.md $(cd "$KV_SOURCE_DIR/docs/figures" && ls example/* | sed 's|^|guide/|' | tr '\n' ' ')"
-[ "$(unzip -Z1 "$ZIP1" | grep -v '/$' | sort | tr '\n' ' ')" = "$(echo $expected | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
+[ "$(unzip -Z1 "$ZIP1" | grep -v / | sort | tr '\n' ' ')" = "Kelvarin.scr ReadMe.txt figview.exe " ] ||
   fail "the zip holds: $(unzip -Z1 "$ZIP1" | tr '\n' ' ')"
 unzip -q "$ZIP1" -d "$out/unzipped" && cmp -s "$out/unzipped/Kelvarin.scr" Kelvarin.scr ||
   fail "the zip's Kelvarin.scr is not the build's"
+# The authors' guide shows all its pictures from the zip.
+pictures=$(grep -o '!\[[^]]*\]([^)]*)' "$out/unzipped/guide/authoring.md" 2>/dev/null | sed 's/.*(//; s/)$//')
+[ "$(echo "$pictures" | grep -c .)" -ge 4 ] || fail "the zip's guide shows no pictures"
+for p in $pictures; do [ -s "$out/unzipped/guide/$p" ] || fail "the zip's guide lacks its picture $p"; done
 grep -q "^Kelvarin $v1"$'\r'"\$" "$out/unzipped/ReadMe.txt" || fail "the read-me does not begin with the version in Windows lines"
 # The programs' versions in the installer's file table, without hashes (Windows Installer
 # would keep a versioned saver copied from the zip in place of an unversioned one).
