@@ -279,6 +279,7 @@ struct HeldLoads {
     std::string held;  // the source whose read waits for the test
     bool gone = false; // every file but the built-in figures has gone
     std::set<std::string> started;
+    int returned = 0; // reads that have come back
     TFigureCache::TLoader Loader()
     {
         return [this](std::unique_ptr<body::TBody>& fig, const std::string& source, char* err) {
@@ -288,6 +289,7 @@ struct HeldLoads {
             // Bounded, so that a cache that waited for the read fails the checks
             // instead of hanging.
             changed.wait_for(l, std::chrono::seconds(5), [&] { return held != source; });
+            ++returned;
             if (gone && source.rfind("*", 0) != 0) {
                 std::snprintf(err, body::kErrLen, "Unable to open file %s", source.c_str());
                 return false;
@@ -331,11 +333,11 @@ TEST_CASE(
         cache.Assign({{"lead.stk", "Corvel"}, {"b.stk", "B"}});
         cache.Prepare(random);
         REQUIRE(files.AwaitStart("lead.stk"));
+        // A pick that waited for the read would come back with the lead (the held read
+        // gives up after five seconds).
         TProcessData m;
-        const auto before = std::chrono::steady_clock::now();
         for (int tick = 0; tick < 10; ++tick)
             CHECK_FALSE(cache.Pick(m, random));
-        CHECK(std::chrono::steady_clock::now() - before < std::chrono::seconds(1));
         files.Hold("");
         REQUIRE(cache.AwaitLoads(std::chrono::seconds(5)));
         REQUIRE(cache.Pick(m, random));
@@ -407,7 +409,6 @@ TEST_CASE("a cache closed while a read hangs does not wait for it")
     // The loader outlives the cache, as the thread left behind still holds it.
     auto files = std::make_shared<HeldLoads>();
     files->Hold("hung.stk");
-    const auto before = std::chrono::steady_clock::now();
     {
         TFigureCache cache([files, load = files->Loader()](std::unique_ptr<body::TBody>& fig,
                                const std::string& source, char* err) { return load(fig, source, err); },
@@ -416,6 +417,11 @@ TEST_CASE("a cache closed while a read hangs does not wait for it")
         cache.Prepare([] { return 0u; });
         REQUIRE(files->AwaitStart("hung.stk"));
     }
-    CHECK(std::chrono::steady_clock::now() - before < std::chrono::seconds(2));
+    // Gone, while the read still hangs (a cache that waited for it would have seen it
+    // give up after five seconds).
+    {
+        std::lock_guard<std::mutex> l(files->lock);
+        CHECK(files->returned == 0);
+    }
     files->Hold(""); // the read comes back to a cache that has gone
 }
