@@ -23,7 +23,7 @@ figure() {
 }
 FIG=$out/fig.stk
 figure 255,255,255 >"$FIG"
-"$KV_WINE_RUN" "$BUILD/figview.exe" --live "$FIG" >"$out/live.txt" 2>&1 &
+tools/wine-run "$BUILD/figview.exe" --live "$FIG" >"$out/live.txt" 2>&1 &
 PID=$!
 shown() { grep -c '^figview: showing ' "$out/live.txt"; }
 for _ in $(seq 200); do [ "$(shown)" -ge 1 ] && break; sleep 0.05; done
@@ -33,8 +33,10 @@ delays=()
 for i in $(seq 1 "$SAVES"); do
   before=$(shown)
   figure "$((i * 12 % 256)),$((255 - i * 12 % 256)),128" >"$out/new.stk"
-  mv "$out/new.stk" "$FIG"
-  saved=$(date +%s%3N)
+  # The clock is read in the process that renames, just after the rename: a command
+  # started after it would start late on a busy machine.
+  saved=$(perl -MTime::HiRes=time -e 'rename($ARGV[0], $ARGV[1]) or die "$!\n"; printf "%d\n", time() * 1000' \
+    "$out/new.stk" "$FIG")
   for _ in $(seq 400); do [ "$(shown)" -gt "$before" ] && break; sleep 0.01; done
   at=$(grep '^figview: showing ' "$out/live.txt" | tail -1 | tr -d '\r' | sed 's/.* at //')
   [ "$(shown)" -gt "$before" ] || { echo "save $i was not shown within 4 s"; exit 1; }

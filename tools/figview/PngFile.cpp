@@ -109,6 +109,14 @@ bool TDibCanvas::WritePng(const std::wstring& path, std::string& err) const
     TCom<IPropertyBag2> props;
     if (Failed(encoder->CreateNewFrame(&frame, &props), "creating the frame", err))
         return false;
+    // The pictures are mostly flat colour: row filters cost time and save little.
+    PROPBAG2 option = {};
+    option.pstrName = const_cast<LPOLESTR>(L"FilterOption");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_UI1;
+    value.bVal = WICPngFilterNone;
+    props->Write(1, &option, &value);
     if (Failed(frame->Initialize(props.Get()), "starting the frame", err))
         return false;
     if (Failed(frame->SetSize(FWidth, FHeight), "sizing the frame", err))

@@ -12,6 +12,8 @@
 #include <float.h>
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -108,8 +110,16 @@ int RenderSong(const TSongOptions& Options)
     const double rate = sound.Format.Frequency;
     const auto ticks = static_cast<long long>(sound.Seconds() * 1000 / kTickMs + 0.999999);
     TChannelBands levels{};
+    // COM stays up for the whole render, so the picture encoder is loaded once rather
+    // than for every picture.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const DWORD started = GetTickCount();
+    // Where the time goes: the analysis, posing and drawing, and the writing of pictures.
+    LARGE_INTEGER freq, t0, t1, t2;
+    QueryPerformanceFrequency(&freq);
+    long long drawing = 0, writing = 0;
     for (long long t = 1; t <= ticks; ++t) {
+        QueryPerformanceCounter(&t0);
         const std::uint32_t ms = static_cast<std::uint32_t>(t * kTickMs);
         song.PlayTo(static_cast<std::size_t>(ms * rate / 1000));
         const bool heard = listening.Fill(kStartMs + ms, levels);
@@ -119,14 +129,21 @@ int RenderSong(const TSongOptions& Options)
         body::DrawBody(canvas.DC(), RECT{0, 0, size, size}, *fig);
         if (strip)
             body::DrawCaption(canvas.DC(), strip * 4 / 5, RECT{0, size, size, size + strip}, Options.Title);
+        GdiFlush();
+        QueryPerformanceCounter(&t1);
         wchar_t name[32];
         std::swprintf(name, 32, L"frame%05lld.png", t);
         if (!canvas.WritePng(dir + name, why)) {
             std::fclose(levelsFile);
+            if (SUCCEEDED(com))
+                CoUninitialize();
             std::fprintf(stderr, "figview: cannot write %s\\%s: %s\n",
                 body::NarrowUtf8(Options.Frames).c_str(), body::NarrowUtf8(name).c_str(), why.c_str());
             return 3;
         }
+        QueryPerformanceCounter(&t2);
+        drawing += t1.QuadPart - t0.QuadPart;
+        writing += t2.QuadPart - t1.QuadPart;
         std::fprintf(levelsFile, "%lld %u %d", t, ms, heard ? 1 : 0);
         for (const auto& row : levels)
             for (double v : row)
@@ -134,12 +151,16 @@ int RenderSong(const TSongOptions& Options)
         std::fprintf(levelsFile, "\n");
     }
     std::fclose(levelsFile);
+    if (SUCCEEDED(com))
+        CoUninitialize();
     const double seconds = (GetTickCount() - started) / 1000.0;
-    std::printf("%s: %lld ticks of %s (%.1f s, %d Hz, %d channel%s) written to %s as %d x %d pictures "
-                "in %.1f s (%.1f ticks per second)\n",
+    std::printf(
+        "%s: %lld ticks of %s (%.1f s, %d Hz, %d channel%s) written to %s as %d x %d pictures "
+        "in %.1f s (%.1f ticks per second; a tick: %.1f ms hearing, posing and drawing, %.1f ms writing)\n",
         Options.Figure.c_str(), ticks, songName.c_str(), sound.Seconds(), sound.Format.Frequency,
         sound.Format.Channels, sound.Format.Channels == 1 ? "" : "s",
         body::NarrowUtf8(Options.Frames).c_str(), size, size + strip, seconds,
-        seconds > 0 ? ticks / seconds : 0.0);
+        seconds > 0 ? ticks / seconds : 0.0, ticks ? drawing * 1000.0 / freq.QuadPart / ticks : 0.0,
+        ticks ? writing * 1000.0 / freq.QuadPart / ticks : 0.0);
     return 0;
 }
