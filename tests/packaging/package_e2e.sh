@@ -162,6 +162,18 @@ step_downgrade() {
   [ $rc -eq $((1603 % 256)) ] || fail "downgrade: msiexec exit code $rc, not 1603"
   msiinfo export "$MSI1" LaunchCondition | grep -q "^NOT WIX_DOWNGRADE_DETECTED	A newer version of Kelvarin is already installed\." ||
     fail "downgrade: the refusal carries no message: $(msiinfo export "$MSI1" LaunchCondition)"
+  # A double click (full interface) shows the message in a box; OK ends the installer.
+  timeout 120 wine msiexec /i "$(winepath -w "$MSI1")" >/dev/null 2>&1 </dev/null &
+  local pid=$! box=
+  for _ in $(seq 300); do
+    box=$(xdotool search --onlyvisible --name '^Install Failed$' 2>/dev/null | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return || fail "downgrade: no message box for the user"
+  wait $pid
+  rc=$?
+  [ $rc -eq $((1603 % 256)) ] || fail "downgrade: with its interface, msiexec exit code $rc, not 1603"
   installed "$v2"
 }
 step_remove() {
