@@ -562,8 +562,19 @@ int TLiveView::Run()
     }
     HWND wnd = FWindow->Handle();
     FDpi = DpiOf(wnd);
-    // Sized for the monitor's scale, as designed at 96 DPI.
-    SetWindowPos(wnd, nullptr, 0, 0, Scaled(640), Scaled(720), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Sized for the monitor's scale, as designed at 96 DPI, and no larger than its work area.
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    int width = Scaled(640), height = Scaled(720);
+    if (GetMonitorInfoW(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        width = std::min<int>(width, (work.right - work.left) * 9 / 10);
+        height = std::min<int>(height, (work.bottom - work.top) * 9 / 10);
+        SetWindowPos(wnd, nullptr, work.left + (work.right - work.left - width) / 2,
+            work.top + (work.bottom - work.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        SetWindowPos(wnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     UpdateCaption();
     ShowWindow(wnd, SW_SHOWNORMAL);
     SetForegroundWindow(wnd);
