@@ -126,6 +126,7 @@ void TFigureCache::Assign(const std::vector<body::TPre>& Catalogue)
         if (IsLeadTitle(Catalogue[i].title))
             FLeadIndex = static_cast<int>(i);
     }
+    FLeadSource = FLeadIndex >= 0 ? FEntries[FLeadIndex].source : std::string();
 }
 
 void TFigureCache::Collect()
@@ -233,6 +234,29 @@ bool TFigureCache::Pick(TProcessData& Member, const TRandom& Random)
     Member.title = FEntries[take].title;
     Prepare(Random); // the member after this one starts loading now
     return true;
+}
+
+bool TFigureCache::Pick(TProcessData& Member, const TRandom& Random, bool& LeadPending)
+{
+    if (LeadPending && !FLeadSource.empty()) {
+        Collect();
+        const auto lead = std::find_if(FEntries.begin(), FEntries.end(),
+            [this](const TBodyInfo& e) { return e.figure && e.source == FLeadSource; });
+        if (lead != FEntries.end()) {
+            // Chosen ahead for this parade too: it would come twice in a row.
+            if (FNext == static_cast<int>(lead - FEntries.begin()))
+                FNext = -1;
+            Member.figure = lead->figure.get();
+            Member.title = lead->title;
+            LeadPending = false;
+            Prepare(Random);
+            return true;
+        }
+    }
+    const bool picked = Pick(Member, Random);
+    if (picked)
+        LeadPending = false;
+    return picked;
 }
 
 bool TFigureCache::AwaitLoads(std::chrono::milliseconds Limit)

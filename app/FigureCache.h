@@ -58,6 +58,10 @@ public:
     // the chosen one waits for the next member. False when no figure is loaded yet, or
     // no entry can be loaded.
     bool Pick(TProcessData& Member, const TRandom& Random);
+    // The same for one of several parades (one a monitor), each of which starts with
+    // the lead figure: while LeadPending is set and the lead figure is loaded, the
+    // member gets it. LeadPending is cleared once the member has a figure.
+    bool Pick(TProcessData& Member, const TRandom& Random, bool& LeadPending);
 
     // Waits until no background load is under way, at most Limit; true when none is
     // (for tests and benchmarks).
@@ -81,6 +85,8 @@ private:
     std::vector<body::TPre> FFallback;
     TDropped FOnDropped;
     int FLeadIndex = -1;
+    // The lead figure's source, kept for parades that start later.
+    std::string FLeadSource;
     int FNext = -1;
     bool FRequested = false; // FNext's load is under way
     // Counts assignments, so that a load finishing for an earlier catalogue is ignored.

@@ -45,6 +45,11 @@ bool TMainForm::HearPlayback()
     return !AudioSource || AudioSource->IntegerFromCurrentIndex() == kHearPlayback;
 }
 
+bool TMainForm::EveryMonitor()
+{
+    return !Monitors || Monitors->IntegerFromCurrentIndex() == kEveryMonitor;
+}
+
 void PreparePlaybackCapture(TLoopbackCapture& Capture)
 {
     const char* source = std::getenv("KELVARIN_PLAYBACK_SOURCE");

@@ -1,5 +1,5 @@
 // The program's main data module: the saver control component and the program's
-// eight setting values. Created first and alive for the whole run.
+// nine setting values. Created first and alive for the whole run.
 #pragma once
 
 #include "audio/LoopbackCapture.h"
@@ -31,11 +31,17 @@ public:
     TFormField<TScrVBoolean> EnableListening{this, L"EnableListening"};
     TFormField<TScrVString> StickDir{this, L"StickDir"};
     TFormField<TScrVIndex> AudioSource{this, L"AudioSource"};
+    TFormField<TScrVIndex> Monitors{this, L"Monitors"};
 
     // The number AudioSource stands for when listening hears the computer's playback.
     static constexpr int kHearPlayback = 0;
     // Whether listening should hear what the computer plays (the default), read afresh.
     bool HearPlayback();
+
+    // The number Monitors stands for when every monitor shows a parade.
+    static constexpr int kEveryMonitor = 0;
+    // Whether the saver shows a parade on every monitor (the default), read afresh.
+    bool EveryMonitor();
 };
 
 extern TMainForm* MainForm;

@@ -64,6 +64,12 @@ bool TParade::Advance(std::uint32_t Now, double Unit)
         started = true;
     }
 
+    // Only the newest member's distance is kept in pixels; the rest of the layout
+    // follows from the unit.
+    if (FUnit > 0 && Unit > 0 && Unit != FUnit)
+        FMembers.front().x *= Unit / FUnit;
+    FUnit = Unit;
+
     double dt = static_cast<std::uint32_t>(Now - FLastTick) * 0.001;
     if (dt > kMaxStep)
         dt = kMaxStep;

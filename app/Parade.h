@@ -52,8 +52,12 @@ public:
 
     // Moves the parade to the time now (ms of the tick counter) for a screen whose
     // unit is Unit pixels. An empty parade starts with a new member; true then, so the
-    // caller restarts its random band levels.
+    // caller restarts its random band levels. A screen whose unit changed (a monitor
+    // resized) keeps every member at its place in units.
     bool Advance(std::uint32_t Now, double Unit);
+    // Takes up the clock at Now after a pause (the display asleep), as if no time had
+    // passed since the last step.
+    void Resume(std::uint32_t Now) { FLastTick = Now; }
 
     // The members' rectangles from the newest to the oldest, for a client area of
     // Width x Height.
@@ -76,6 +80,7 @@ private:
     TRandom FRandom;
     std::deque<TProcessData> FMembers; // newest first
     std::uint32_t FLastTick = 0;
+    double FUnit = 0;
     int FDanceCountdown = 0;
 };
 

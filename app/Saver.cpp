@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <psapi.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 
 #include <cstdio>
@@ -60,6 +62,17 @@ bool HearPlayback()
     return !MainForm || MainForm->HearPlayback();
 }
 
+// The monitors setting, read afresh (every monitor without the main data module).
+bool EveryMonitor()
+{
+    return !MainForm || MainForm->EveryMonitor();
+}
+
+// The console display's power state (off, on, dimmed), as power-setting
+// notifications name it.
+constexpr GUID kConsoleDisplayState
+    = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
 // How long the constructor waits for a folder scan before leaving it to finish beside
 // the first frames.
 constexpr int kScanGraceMs = 20;
@@ -106,11 +119,7 @@ std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::ato
     return catalogue;
 }
 
-TSaverForm::TSaverForm(TComponent* AOwner)
-    : TScrForm(AOwner),
-      FFigures(gSaverFigureLoad, true),
-      FParade([this](TProcessData& member) { return FFigures.Pick(member, [this] { return Random31(); }); },
-          [this] { return Random31(); })
+TSaverForm::TSaverForm(TComponent* AOwner) : TScrForm(AOwner), FFigures(gSaverFigureLoad, true)
 {
     // Odd figures give infinities or NaNs, never a floating-point fault.
     _controlfp(_MCW_EM, _MCW_EM);
@@ -190,7 +199,23 @@ TSaverForm::~TSaverForm()
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);
+    // The base form destroys the window later, past this class's DestroyWnd.
+    UnwatchPowerAndSession();
+    // The stages' members borrow their figures from the cache.
+    FStages.clear();
     FFigures.Clear();
+}
+
+const TParade& TSaverForm::Parade() const
+{
+    static const TParade none([](TProcessData&) { return false; }, [] { return 0u; });
+    return FStages.empty() ? none : FStages.front()->Parade();
+}
+
+const TOffscreenFrame& TSaverForm::Frame() const
+{
+    static const TOffscreenFrame none;
+    return FStages.empty() ? none : FStages.front()->Frame();
 }
 
 std::uint32_t TSaverForm::Random31()
@@ -204,75 +229,95 @@ void TSaverForm::Timer1Timer(TObject* Sender)
     Tick(GetTickCount());
 }
 
-RECT SaverParadeArea(POINT ClientOrigin, int Width, int Height, const RECT& Primary)
-{
-    const RECT whole = {0, 0, Width, Height};
-    const RECT client = {ClientOrigin.x, ClientOrigin.y, ClientOrigin.x + Width, ClientOrigin.y + Height};
-    const bool holdsPrimary = client.left <= Primary.left && client.top <= Primary.top
-        && client.right >= Primary.right && client.bottom >= Primary.bottom;
-    if (!holdsPrimary || Primary.right <= Primary.left || Primary.bottom <= Primary.top)
-        return whole;
-    return {Primary.left - ClientOrigin.x, Primary.top - ClientOrigin.y, Primary.right - ClientOrigin.x,
-        Primary.bottom - ClientOrigin.y};
-}
+std::function<std::vector<TSaverMonitor>()> gSaverMonitors = SystemMonitors;
 
-RECT TSaverForm::ParadeArea()
+bool TSaverForm::UpdateStages()
 {
-    const int width = ClientWidth(), height = ClientHeight();
-    if (!FPrimaryKnown) {
-        // The primary monitor's top left corner is the screen's origin by definition.
-        FPrimary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        FPrimaryKnown = true;
+    if (!FMonitorsKnown) {
+        FMonitors = gSaverMonitors ? gSaverMonitors() : std::vector<TSaverMonitor>{};
+        FMonitorsKnown = true;
     }
-    return SaverParadeArea(ClientToScreen(POINT{0, 0}), width, height, FPrimary);
+    const std::vector<TStageArea> areas = SaverStageAreas(
+        ClientToScreen(POINT{0, 0}), ClientWidth(), ClientHeight(), FMonitors, EveryMonitor());
+    bool changed = areas.size() != FStages.size();
+    std::vector<std::unique_ptr<TParadeStage>> stages;
+    stages.reserve(areas.size());
+    for (const TStageArea& area : areas) {
+        // A monitor keeps its parade through a display change; it is known by its name.
+        auto same = std::find_if(FStages.begin(), FStages.end(),
+            [&](const std::unique_ptr<TParadeStage>& s) { return s && s->Name() == area.name; });
+        if (same != FStages.end()) {
+            stages.push_back(std::move(*same));
+        } else {
+            stages.push_back(
+                std::make_unique<TParadeStage>(area.name, FFigures, [this] { return Random31(); }));
+        }
+        TParadeStage& stage = *stages.back();
+        if (!EqualRect(&stage.Area(), &area.rect))
+            changed = true;
+        stage.Place(area.rect);
+    }
+    FStages = std::move(stages);
+    return changed;
 }
 
-void TSaverForm::PaintOutsideParade(HDC DC) const
+void TSaverForm::PaintOutsideStages(HDC DC) const
 {
     const RECT client = {0, 0, ClientWidth(), ClientHeight()};
-    if (EqualRect(&client, &FArea))
-        return;
     const int saved = SaveDC(DC);
-    ExcludeClipRect(DC, FArea.left, FArea.top, FArea.right, FArea.bottom);
+    for (const auto& stage : FStages)
+        if (stage->Frame().Ready()) {
+            const RECT& a = stage->Area();
+            ExcludeClipRect(DC, a.left, a.top, a.right, a.bottom);
+        }
     FillRect(DC, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     RestoreDC(DC, saved);
 }
 
 void TSaverForm::Tick(std::uint32_t Now)
 {
-    // Only the parade's rectangle is composed and copied each tick; the rest of the
-    // window (other monitors) is painted black when the window is painted.
+    // Nothing is drawn while the display sleeps.
+    if (FResting)
+        return;
+    // Each stage composes and copies only its own area each tick; the rest of the
+    // window (the areas between monitors) is painted black when the window is painted.
     MarkStart(ssFirstTick);
-    const RECT area = ParadeArea();
-    const int width = area.right - area.left, height = area.bottom - area.top;
+    const bool moved = UpdateStages();
+    bool drawable = false;
+    for (const auto& stage : FStages)
+        drawable = stage->Ensure() || drawable;
     // Nothing to draw into (an empty client area): the parade waits, as it could
     // neither be seen nor leave the screen.
-    if (!FFrame.Ensure(width, height))
+    if (!drawable)
         return;
-    // The parade waits for the catalogue; the window is black until then.
+    // The parades wait for the catalogue; the window is black until then.
     if (!TakeCatalogue(false))
         return;
     // What finished loading comes in, and the next member's figure is on its way.
     FFigures.Prepare([this] { return Random31(); });
-    const TParadeBand band = ParadeBand(width, height);
-    if (FParade.Advance(Now, band.unit))
+    bool started = false;
+    for (const auto& stage : FStages)
+        if (stage->Frame().Ready())
+            started = stage->Advance(Now) || started;
+    if (started)
         FListening->RefillNow(); // the first frame refills at once
     FListening->Drain();
+    // One set of levels for every monitor: all dance to the same sound.
     FListening->Fill(Now, bandLevels);
-    // Cleared and copied only where this frame or the last one drew.
-    FParade.Layout(width, height, FPlaces);
-    ParadeFills(FPlaces, FFills);
-    FFrame.BeginFrame(FFills);
-    const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, bandLevels, &FDrawn);
-    FFrame.EndFrame(FDrawn);
-    if (!EqualRect(&area, &FArea)) {
-        FArea = area;
-        FFrame.ShowAll();
+    for (const auto& stage : FStages)
+        if (stage->Frame().Ready())
+            stage->Draw(bandLevels);
+    if (moved) {
+        for (const auto& stage : FStages)
+            stage->Frame().ShowAll();
         if (HandleAllocated())
-            InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new area
+            InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new areas
     }
     if (HandleAllocated()) {
-        FFrame.CopyChanged(WindowDC(), FArea.left, FArea.top);
+        HDC window = WindowDC();
+        for (const auto& stage : FStages)
+            if (stage->Frame().Ready())
+                stage->Show(window);
         if (OnFrameShown)
             OnFrameShown(this);
         if (!FFirstFrameShown) {
@@ -284,9 +329,9 @@ void TSaverForm::Tick(std::uint32_t Now)
             // Opening the sound devices takes longer than a frame, so it waits for the
             // first one; the first frames dance on random levels either way.
             FListening->Start();
+            WatchPowerAndSession();
         }
     }
-    FParade.DropOldestIfHidden(oldestVisible);
     TraceResources(Now);
 }
 
@@ -333,6 +378,7 @@ void TSaverForm::CreateParams(TCreateParams& Params)
 
 void TSaverForm::DestroyWnd()
 {
+    UnwatchPowerAndSession();
     // The window's own context is destroyed with it.
     FWindowDC = nullptr;
     FWindowDCOf = nullptr;
@@ -354,22 +400,52 @@ void TSaverForm::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
         case WM_DISPLAYCHANGE:
-            FPrimaryKnown = false;
+            // The moves that follow a display change are swallowed by the base form,
+            // which must see the change first.
+            FMonitorsKnown = false;
+            ScrDebugMsg("Display: changed to " + std::to_string(LOWORD(Message.LParam)) + " x "
+                + std::to_string(HIWORD(Message.LParam)));
+            inherited::WndProc(Message);
+            CoverVirtualScreen();
+            return;
+        case WM_POWERBROADCAST:
+            if (Message.WParam == PBT_POWERSETTINGCHANGE && Message.LParam) {
+                const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(Message.LParam);
+                if (IsEqualGUID(setting->PowerSetting, kConsoleDisplayState)
+                    && setting->DataLength >= sizeof(DWORD)) {
+                    DWORD state;
+                    std::memcpy(&state, setting->Data, sizeof state);
+                    // Dimmed (2) still shows the parade.
+                    Rest(rrDisplayOff, state == 0);
+                }
+            } else if (Message.WParam == PBT_APMSUSPEND) {
+                Rest(rrSuspended, true);
+            } else if (Message.WParam == PBT_APMRESUMESUSPEND || Message.WParam == PBT_APMRESUMEAUTOMATIC) {
+                Rest(rrSuspended, false);
+            }
+            Message.Result = TRUE;
+            return;
+        case WM_WTSSESSION_CHANGE:
+            if (Message.WParam == WTS_SESSION_LOCK || Message.WParam == WTS_CONSOLE_DISCONNECT)
+                Rest(rrSessionAway, true);
+            else if (Message.WParam == WTS_SESSION_UNLOCK || Message.WParam == WTS_CONSOLE_CONNECT)
+                Rest(rrSessionAway, false);
             break;
         case WM_ERASEBKGND:
-            // Painting covers the whole window: the frame and the black around it.
-            if (FFrame.Ready()) {
+            // Painting covers the whole window: the stages and the black around them.
+            if (!FStages.empty()) {
                 Message.Result = 1;
                 return;
             }
             break;
         case WM_PAINT:
-            if (FFrame.Ready()) {
+            if (!FStages.empty()) {
                 PAINTSTRUCT paint;
                 HDC dc = BeginPaint(Handle(), &paint);
-                PaintOutsideParade(dc);
-                FFrame.CopyTo(dc, FArea.left, FArea.top);
-                FFrame.ShowAll(); // the next tick copies the whole frame again
+                PaintOutsideStages(dc);
+                for (const auto& stage : FStages)
+                    if (stage->Frame().Ready())
+                        stage->ShowWhole(dc);
                 EndPaint(Handle(), &paint);
                 Message.Result = 0;
                 return;
@@ -379,4 +455,80 @@ void TSaverForm::WndProc(TMessage& Message)
             break;
     }
     inherited::WndProc(Message);
+}
+
+void TSaverForm::CoverVirtualScreen()
+{
+    // Only the full-screen form spans the monitors; a preview or a window keeps its place.
+    if (Mode() != smSFull || BorderStyle() != bsNone || !HandleAllocated())
+        return;
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (width <= 0 || height <= 0)
+        return;
+    ScrDebugMsg("Display: the window covers " + std::to_string(width) + " x " + std::to_string(height)
+        + " at " + std::to_string(left) + ", " + std::to_string(top));
+    SetBounds(left, top, width, height);
+    InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TSaverForm::Rest(unsigned Reason, bool On)
+{
+    const unsigned before = FResting;
+    FResting = On ? (FResting | Reason) : (FResting & ~Reason);
+    if ((before != 0) == (FResting != 0))
+        return;
+    if (FResting) {
+        ScrDebugMsg("Display: asleep, the parade rests");
+        FTimerOnWake = Timer1 && Timer1->Enabled();
+        if (Timer1)
+            Timer1->SetEnabled(false);
+        // The device is free for others while nobody watches.
+        FListenOnWake = FFirstFrameShown;
+        FListening->Stop();
+        return;
+    }
+    // The parades go on from where they stood, as if no time had passed, and the whole
+    // window is drawn afresh.
+    const std::uint32_t now = GetTickCount();
+    for (const auto& stage : FStages) {
+        stage->Parade().Resume(now);
+        stage->Frame().ShowAll();
+    }
+    FLastTick = 0; // the rest is no late tick
+    if (HandleAllocated())
+        InvalidateRect(Handle(), nullptr, FALSE);
+    if (FListenOnWake)
+        FListening->Start();
+    if (Timer1 && FTimerOnWake)
+        Timer1->SetEnabled(true);
+    ScrDebugMsg("Display: awake, the parade goes on");
+}
+
+void TSaverForm::WatchPowerAndSession()
+{
+    if (!HandleAllocated() || FWatched == Handle())
+        return;
+    UnwatchPowerAndSession();
+    FWatched = Handle();
+    FDisplayNotify
+        = RegisterPowerSettingNotification(Handle(), &kConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+    // The session library is not needed for the start; it loads after the first frame.
+    if (!FSessionLibrary)
+        FSessionLibrary.Reset(LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    if (auto watch = FSessionLibrary.ProcAs<BOOL(WINAPI*)(HWND, DWORD)>("WTSRegisterSessionNotification"))
+        watch(Handle(), NOTIFY_FOR_THIS_SESSION);
+}
+
+void TSaverForm::UnwatchPowerAndSession()
+{
+    if (FDisplayNotify) {
+        UnregisterPowerSettingNotification(FDisplayNotify);
+        FDisplayNotify = nullptr;
+    }
+    if (FWatched) {
+        if (auto unwatch = FSessionLibrary.ProcAs<BOOL(WINAPI*)(HWND)>("WTSUnRegisterSessionNotification"))
+            unwatch(FWatched);
+        FWatched = nullptr;
+    }
 }

@@ -14,8 +14,10 @@
 #include "app/FigureCache.h"
 #include "app/OffscreenFrame.h"
 #include "app/Parade.h"
+#include "app/ParadeStage.h"
 #include "audio/Listening.h"
 #include "figures/Pose.h"
+#include "framework/Handles.h"
 #include "framework/Timer.h"
 #include "saverlib/core/ScrForms.h"
 
@@ -38,9 +40,12 @@ public:
     // (for tests and benchmarks).
     void AwaitCatalogue();
 
-    const TParade& Parade() const { return FParade; }
+    // The stages, the main monitor's first; none before the first tick.
+    const std::vector<std::unique_ptr<TParadeStage>>& Stages() const { return FStages; }
+    // The first stage's parade and image (empty ones before the first tick).
+    const TParade& Parade() const;
     const TFigureCache& Figures() const { return FFigures; }
-    const TOffscreenFrame& Frame() const { return FFrame; }
+    const TOffscreenFrame& Frame() const;
     // What the figures dance to; it starts once the first frame is shown.
     TListening* Listening() const { return FListening; }
 
@@ -53,6 +58,13 @@ public:
 
     void WndProc(TMessage& Message) override;
 
+    // Why the parade rests: the display is off, the session is locked or switched away
+    // from, the system is suspended. While any of them holds, no tick runs, nothing is
+    // drawn and nothing listens; when the last one ends the parade goes on from where
+    // it stood, with a fresh frame.
+    enum TRestReason : unsigned { rrDisplayOff = 1, rrSessionAway = 2, rrSuspended = 4 };
+    unsigned Resting() const { return FResting; }
+
 protected:
     // The window keeps one device context of its own (CS_OWNDC), so that a tick copies
     // to it without borrowing and returning a context from the system's cache.
@@ -62,10 +74,20 @@ protected:
 private:
     // The window's own context; null without a window.
     HDC WindowDC();
-    // The parade's rectangle in client coordinates (see SaverParadeArea).
-    RECT ParadeArea();
-    // Fills the client area outside the parade's rectangle black.
-    void PaintOutsideParade(HDC DC) const;
+    // Starts or ends one reason to rest.
+    void Rest(unsigned Reason, bool On);
+    // Asks the system to tell the window when the display sleeps or the session is
+    // locked; undone before the window goes.
+    void WatchPowerAndSession();
+    void UnwatchPowerAndSession();
+    // The full-screen form covers the virtual screen again after a display change.
+    void CoverVirtualScreen();
+    // Makes the stages match the monitors the window covers (see SaverStageAreas):
+    // a stage for each new monitor, none for one gone, a new place for one moved or
+    // resized. True when any stage's area changed.
+    bool UpdateStages();
+    // Fills the client area outside every stage black.
+    void PaintOutsideStages(HDC DC) const;
 
     std::uint32_t Random31();
     // Takes the scanned catalogue when the scan is done (at once when Wait); false
@@ -91,17 +113,16 @@ private:
 
     std::mt19937 FRandom;
     TFigureCache FFigures;
-    TParade FParade;
-    TOffscreenFrame FFrame;
-    std::vector<TParadePlace> FPlaces;
-    std::vector<RECT> FFills;
-    TFrameDrawn FDrawn;
-    // Where the frame was last copied to, in client coordinates.
-    RECT FArea{};
-    // The primary monitor's rectangle, asked of the system once and again after each
-    // display change: under Wine each ask goes to the server.
-    RECT FPrimary{};
-    bool FPrimaryKnown = false;
+    std::vector<std::unique_ptr<TParadeStage>> FStages;
+    // The monitors, asked of the system once and again after each display change:
+    // under Wine each ask goes to the server.
+    std::vector<TSaverMonitor> FMonitors;
+    bool FMonitorsKnown = false;
+    unsigned FResting = 0;
+    bool FTimerOnWake = false, FListenOnWake = false;
+    HPOWERNOTIFY FDisplayNotify = nullptr;
+    TLibraryHandle FSessionLibrary;
+    HWND FWatched = nullptr;
     // The window's own context and the window it belongs to (it goes with the window).
     HDC FWindowDC = nullptr;
     HWND FWindowDCOf = nullptr;
@@ -123,8 +144,6 @@ extern std::function<std::vector<body::TPre>(const std::string& Folder, const st
 extern std::function<bool(std::unique_ptr<body::TBody>& Figure, const std::string& Source, char* Err)>
     gSaverFigureLoad;
 
-// The parade's rectangle in client coordinates, for a client area of Width x Height
-// whose top left corner is at ClientOrigin on the screen: the Primary monitor's
-// rectangle when the client area holds all of it and more (the full-screen form over
-// every monitor), otherwise the whole client area (a preview, a window, one monitor).
-RECT SaverParadeArea(POINT ClientOrigin, int Width, int Height, const RECT& Primary);
+// How the saver form learns the monitors: SystemMonitors unless a test puts an
+// arrangement of its own here.
+extern std::function<std::vector<TSaverMonitor>()> gSaverMonitors;

@@ -425,3 +425,22 @@ TEST_CASE("a cache closed while a read hangs does not wait for it")
     }
     files->Hold(""); // the read comes back to a cache that has gone
 }
+
+TEST_CASE("every parade drawing on one cache starts with the lead figure, once")
+{
+    TFigureCache cache([](std::unique_ptr<body::TBody>& fig, const std::string&, char*) {
+        fig = std::make_unique<body::TBody>();
+        return true;
+    });
+    cache.Assign({{"a", "Alpha"}, {"b", "by Corvel"}, {"c", "Gamma"}});
+    auto random = [] { return 0u; };
+    bool first = true, second = true;
+    TProcessData m;
+    for (bool* lead : {&first, &second}) {
+        REQUIRE(cache.Pick(m, random, *lead));
+        CHECK(m.title == "by Corvel");
+        CHECK_FALSE(*lead);
+        REQUIRE(cache.Pick(m, random, *lead));
+        CHECK(m.title == "Alpha");
+    }
+}

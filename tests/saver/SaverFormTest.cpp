@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <psapi.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -132,27 +134,141 @@ TEST_CASE_FIXTURE(SaverFixture, "a new client size makes the next tick build a b
     CHECK(Form->Parade().Members().size() == 1);
 }
 
-TEST_CASE("the parade keeps to the primary monitor when the window spans more")
+TEST_CASE("stage areas: one per monitor the window covers, the primary first, none between them")
 {
-    const RECT primary = {0, 0, 800, 600};
+    const TSaverMonitor primary{L"P", {0, 0, 800, 600}, true};
+    const std::vector<TSaverMonitor> sideBySide = {primary, {L"R", {800, 0, 1440, 480}, false}};
+    const std::vector<TSaverMonitor> leftAndAbove
+        = {{L"L", {-640, 100, 0, 580}, false}, primary, {L"A", {100, -500, 500, -200}, false}};
+    const std::vector<TSaverMonitor> mirrored = {primary, {L"M", {0, 0, 800, 600}, false}};
     struct Case {
         const char* what;
+        const std::vector<TSaverMonitor>* monitors;
+        bool every;
         POINT origin;
         int width, height;
-        RECT area;
+        std::vector<RECT> areas; // in client coordinates
     } cases[] = {
-        {"primary alone", {0, 0}, 800, 600, {0, 0, 800, 600}},
-        {"a second monitor to the right", {0, 0}, 1600, 600, {0, 0, 800, 600}},
-        {"a second monitor to the left", {-1024, 0}, 1824, 768, {1024, 0, 1824, 600}},
-        {"a monitor above", {0, -600}, 800, 1200, {0, 600, 800, 1200}},
-        {"a preview inside a host", {100, 100}, 152, 112, {0, 0, 152, 112}},
-        {"a window across the primary's edge", {-100, 0}, 400, 300, {0, 0, 400, 300}},
+        {"primary alone", &sideBySide, true, {0, 0}, 800, 600, {{0, 0, 800, 600}}},
+        {"a smaller monitor to the right", &sideBySide, true, {0, 0}, 1440, 600,
+            {{0, 0, 800, 600}, {800, 0, 1440, 480}}},
+        {"the main monitor only", &sideBySide, false, {0, 0}, 1440, 600, {{0, 0, 800, 600}}},
+        {"left at a negative position, above with a gap", &leftAndAbove, true, {-640, -500}, 1440, 1100,
+            {{640, 500, 1440, 1100}, {0, 600, 640, 1080}, {740, 0, 1140, 300}}},
+        {"a mirrored monitor adds no second parade", &mirrored, true, {0, 0}, 800, 600, {{0, 0, 800, 600}}},
+        {"a preview inside a host", &sideBySide, true, {100, 100}, 152, 112, {{0, 0, 152, 112}}},
+        {"a window across the primary's edge", &leftAndAbove, true, {-100, 0}, 400, 300, {{0, 0, 400, 300}}},
+        {"a window cutting a monitor short", &sideBySide, true, {0, 0}, 1000, 600,
+            {{0, 0, 800, 600}, {800, 0, 1000, 480}}},
     };
     for (const Case& c : cases) {
         CAPTURE(c.what);
-        const RECT area = SaverParadeArea(c.origin, c.width, c.height, primary);
-        CHECK(EqualRect(&area, &c.area));
+        const std::vector<TStageArea> areas
+            = SaverStageAreas(c.origin, c.width, c.height, *c.monitors, c.every);
+        REQUIRE(areas.size() == c.areas.size());
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            CAPTURE(i);
+            CHECK(EqualRect(&areas[i].rect, &c.areas[i]));
+        }
     }
+}
+
+namespace {
+
+// Pixels of Source at (X, Y) that differ from the frame's, over the frame's size.
+int DifferencesFromFrame(HDC Source, const TOffscreenFrame& Frame, int X = 0, int Y = 0);
+
+// An arrangement of monitors put in place of the system's for one test.
+struct FakeMonitors {
+    explicit FakeMonitors(std::vector<TSaverMonitor> Monitors)
+    {
+        gSaverMonitors = [Monitors] { return Monitors; };
+    }
+    ~FakeMonitors() { gSaverMonitors = SystemMonitors; }
+};
+
+} // namespace
+
+TEST_CASE("every monitor shows a parade of its own, laid out for its size, and nothing between them")
+{
+    // A 640 x 480 primary with a 320 x 240 monitor left of it, lower down, and a gap of
+    // 64 pixels between them; placed so that the whole window is on the test's screen,
+    // where its pixels can be read back.
+    FakeMonitors monitors({{L"P", {384, 0, 1024, 480}, true}, {L"L", {0, 100, 320, 340}, false}});
+    for (const bool every : {true, false}) {
+        CAPTURE(every);
+        SaverFixture f;
+        TSaverForm* form = f.Form;
+        MainForm->Monitors->IntegerFromCurrentIndex(); // loaded, so the choice below stays
+        MainForm->Monitors->SetIndex(every ? 0 : 1);
+        form->SetBorderStyle(bsNone);
+        form->Show();
+        form->SetBounds(0, 0, 1024, 480);
+        REQUIRE(form->ClientHeight() == 480);
+        std::uint32_t now = 1000;
+        bool danced[2] = {false, false};
+        for (int tick = 0; tick < 3000 && !(danced[0] && (danced[1] || !every)); ++tick) {
+            form->Tick(now += 120);
+            for (std::size_t i = 0; i < form->Stages().size(); ++i) {
+                const TParadeStage& stage = *form->Stages()[i];
+                const TProcessData& newest = stage.Parade().Members().front();
+                if (newest.state != psDancing || danced[i])
+                    continue;
+                danced[i] = true;
+                // The dancer is sized from its own monitor: 12 of its units, inside it.
+                std::vector<TParadePlace> places;
+                stage.Parade().Layout(stage.Frame().Width(), stage.Frame().Height(), places);
+                CHECK(places.front().right - places.front().left == stage.Frame().Width() * 12 / 16);
+                CHECK(places.front().top >= 0);
+                CHECK(places.front().bottom <= stage.Frame().Height());
+            }
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        CHECK(danced[0]);
+        REQUIRE(form->Stages().size() == (every ? 2u : 1u));
+        const TParadeStage& main = *form->Stages()[0];
+        CHECK(main.Name() == L"P");
+        CHECK(EqualRect(&main.Area(), std::data({RECT{384, 0, 1024, 480}})));
+        CHECK(main.Frame().Width() == 640);
+        if (every) {
+            CHECK(danced[1]);
+            const TParadeStage& left = *form->Stages()[1];
+            CHECK(left.Name() == L"L");
+            CHECK(EqualRect(&left.Area(), std::data({RECT{0, 100, 320, 340}})));
+            CHECK(left.Frame().Width() == 320);
+            CHECK(left.Frame().Height() == 240);
+        }
+        // Each monitor shows its own frame; the gap, the band above the smaller monitor
+        // and (with the main monitor only) the other monitor stay black.
+        HDC dc = GetDC(form->Handle());
+        for (const auto& stage : form->Stages())
+            CHECK(DifferencesFromFrame(dc, stage->Frame(), stage->Area().left, stage->Area().top) == 0);
+        int lit = 0;
+        for (const RECT& black : {RECT{320, 0, 384, 480}, RECT{0, 0, 320, 100}, RECT{0, 340, 320, 480}})
+            for (int y = black.top; y < black.bottom; y += 4)
+                for (int x = black.left; x < black.right; x += 4)
+                    lit += (GetPixel(dc, x, y) & 0xFFFFFF) != 0;
+        if (!every)
+            for (int y = 100; y < 340; y += 4)
+                for (int x = 0; x < 320; x += 4)
+                    lit += (GetPixel(dc, x, y) & 0xFFFFFF) != 0;
+        CHECK(lit == 0);
+        ReleaseDC(form->Handle(), dc);
+    }
+}
+
+TEST_CASE("every monitor's parade starts with the lead figure")
+{
+    FakeMonitors monitors({{L"P", {0, 0, 800, 600}, true}, {L"R", {800, 0, 1600, 600}, false},
+        {L"B", {0, 600, 800, 1200}, false}});
+    SaverFixture f;
+    f.Form->SetBounds(0, 0, 1600, 1200);
+    f.Form->Tick(1000);
+    REQUIRE(f.Form->Stages().size() == 3);
+    for (const auto& stage : f.Form->Stages())
+        CHECK(stage->Parade().Members().front().title == body::BuiltinFigureTitle(3));
 }
 
 TEST_CASE_FIXTURE(SaverFixture, "over more than the primary monitor the frame is the primary's size")
@@ -170,7 +286,7 @@ TEST_CASE_FIXTURE(SaverFixture, "over more than the primary monitor the frame is
 namespace {
 
 // Pixels of a window's client area (or a frame's image) that differ from the frame's.
-int DifferencesFromFrame(HDC Source, const TOffscreenFrame& Frame)
+int DifferencesFromFrame(HDC Source, const TOffscreenFrame& Frame, int X, int Y)
 {
     const int w = Frame.Width(), h = Frame.Height();
     BITMAPINFO info = {};
@@ -181,7 +297,7 @@ int DifferencesFromFrame(HDC Source, const TOffscreenFrame& Frame)
     HBITMAP shown = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&a), nullptr, 0);
     HBITMAP framed = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&b), nullptr, 0);
     HGDIOBJ old = SelectObject(dc, shown);
-    BitBlt(dc, 0, 0, w, h, Source, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, w, h, Source, X, Y, SRCCOPY);
     SelectObject(dc, framed);
     BitBlt(dc, 0, 0, w, h, Frame.DC(), 0, 0, SRCCOPY);
     GdiFlush();
@@ -507,4 +623,146 @@ TEST_CASE("figure files that take five seconds to read delay no tick")
     MainForm = nullptr;
     gSaverCatalogueScan = plainScan;
     gSaverFigureLoad = plainLoad;
+}
+
+TEST_CASE("a monitor resized, added or removed: its parade is laid out again, added or removed")
+{
+    std::vector<TSaverMonitor> arrangement = {{L"P", {0, 0, 640, 480}, true}};
+    gSaverMonitors = [&] { return arrangement; };
+    SaverFixture f;
+    TSaverForm* form = f.Form;
+    form->SetBorderStyle(bsNone);
+    form->Show();
+    form->SetBounds(0, 0, 640, 480);
+    std::uint32_t now = 1000;
+    auto tick = [&] {
+        form->Tick(now += 120);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    };
+    auto showsFrames = [&] {
+        HDC dc = GetDC(form->Handle());
+        int differences = 0;
+        for (const auto& stage : form->Stages())
+            differences += DifferencesFromFrame(dc, stage->Frame(), stage->Area().left, stage->Area().top);
+        ReleaseDC(form->Handle(), dc);
+        return differences;
+    };
+    for (int i = 0; i < 150; ++i)
+        tick();
+    REQUIRE(form->Stages().size() == 1);
+    const TParadeStage* main = form->Stages()[0].get();
+    const std::size_t members = main->Parade().Members().size();
+    REQUIRE(members > 2);
+    const TProcessData newest = main->Parade().Members().front();
+
+    // The primary grows to 800 x 600 and a monitor of 224 x 168 joins at its right.
+    arrangement = {{L"P", {0, 0, 800, 600}, true}, {L"N", {800, 100, 1024, 268}, false}};
+    form->SetBounds(0, 0, 1024, 600);
+    SendMessageW(form->Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 600));
+    tick();
+    REQUIRE(form->Stages().size() == 2);
+    CHECK(form->Stages()[0].get() == main); // the same parade, laid out again
+    CHECK(main->Frame().Width() == 800);
+    CHECK(main->Frame().Height() == 600);
+    CHECK(main->Parade().Members().size() >= members - 1);
+    const TProcessData& moved = main->Parade().Members().front();
+    if (newest.state == psLeading && moved.state == psLeading && moved.figure == newest.figure)
+        // Its place in units (a unit is 40, then 50 pixels), one tick's walk further.
+        CHECK(moved.x / 50 == doctest::Approx(newest.x / 40 + 16 * 0.12 / 14));
+    CHECK(form->Stages()[1]->Name() == L"N");
+    CHECK(form->Stages()[1]->Frame().Width() == 224);
+    CHECK(showsFrames() == 0);
+    // Nothing of the old frame is left beside the new monitor.
+    HDC dc = GetDC(form->Handle());
+    int lit = 0;
+    for (int y = 268; y < 600; y += 4)
+        for (int x = 800; x < 1024; x += 4)
+            lit += (GetPixel(dc, x, y) & 0xFFFFFF) != 0;
+    ReleaseDC(form->Handle(), dc);
+    CHECK(lit == 0);
+
+    // The new monitor goes again and the primary shrinks back.
+    arrangement = {{L"P", {0, 0, 640, 480}, true}};
+    form->SetBounds(0, 0, 640, 480);
+    SendMessageW(form->Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
+    tick();
+    REQUIRE(form->Stages().size() == 1);
+    CHECK(form->Stages()[0].get() == main);
+    CHECK(main->Frame().Width() == 640);
+    CHECK(TOffscreenFrame::ObjectsAlive() == 2);
+    CHECK(showsFrames() == 0);
+    gSaverMonitors = SystemMonitors;
+}
+
+namespace {
+
+// Sends the power-setting notification for the console display (0 off, 1 on, 2 dimmed).
+void SendDisplayState(HWND Window, DWORD State)
+{
+    struct {
+        GUID PowerSetting;
+        DWORD DataLength;
+        DWORD Data;
+    } setting = {
+        {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}}, sizeof(DWORD), State};
+    SendMessageW(Window, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&setting));
+}
+
+} // namespace
+
+TEST_CASE("the display off, the session away or the system asleep rest the parade; it goes on where it stood")
+{
+    SaverFixture f;
+    TSaverForm* form = f.Form;
+    form->Show();
+    std::uint32_t now = GetTickCount();
+    for (int i = 0; i < 20; ++i)
+        form->Tick(now += 30);
+    HWND window = form->Handle();
+    const struct {
+        const char* what;
+        std::function<void()> rest, wake;
+    } cases[] = {
+        {"the display off", [&] { SendDisplayState(window, 0); }, [&] { SendDisplayState(window, 1); }},
+        {"the session locked", [&] { SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0); },
+            [&] { SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0); }},
+        {"the session switched away from",
+            [&] { SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT, 0); },
+            [&] { SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT, 0); }},
+        {"the system suspended", [&] { SendMessageW(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0); },
+            [&] { SendMessageW(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0); }},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.what);
+        form->Timer1->SetEnabled(true);
+        const TProcessData before = form->Parade().Members().front();
+        c.rest();
+        CHECK(form->Resting() != 0);
+        CHECK_FALSE(form->Timer1->Enabled());
+        // A tick that still comes draws nothing and moves nothing.
+        form->Tick(now += 30);
+        CHECK(form->Parade().Members().front().x == before.x);
+        Sleep(300);
+        c.wake();
+        CHECK(form->Resting() == 0);
+        CHECK(form->Timer1->Enabled());
+        form->Timer1->SetEnabled(false);
+        // The clock goes on from the wake: 300 ms of rest are not walked.
+        now = GetTickCount() + 30;
+        form->Tick(now);
+        const double walked = form->Parade().Members().front().x - before.x;
+        if (form->Parade().Members().front().state == psLeading && walked > 0)
+            CHECK(walked < 16 * 64 * 0.2 / 14);
+    }
+    // Two reasons at once: the parade rests until both are over; a dimmed display still shows it.
+    SendDisplayState(window, 0);
+    SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    SendDisplayState(window, 1);
+    CHECK(form->Resting() == TSaverForm::rrSessionAway);
+    SendMessageW(window, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    CHECK(form->Resting() == 0);
+    SendDisplayState(window, 2);
+    CHECK(form->Resting() == 0);
 }

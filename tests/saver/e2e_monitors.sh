@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real Kelvarin.scr /s on a desktop of two 800x600 monitors side by side: every
-# monitor goes black, the parade walks on the primary (left) one only, and a key
-# still ends it.
+# The real Kelvarin.scr /s on a desktop of two monitors of different sizes side by
+# side (800x600 and 640x480): by default each monitor shows a parade of its own in its
+# own walking band and nothing outside it, with the main monitor only the other one
+# stays black; a key ends either run with exit code 0.
 #
 # Xvfb's own Xinerama puts every screen at (0, 0), so the two monitors come from a
 # nested Xephyr (which places its screens side by side) inside a private Xvfb. Wine
@@ -36,12 +37,12 @@ free_display() {
 wait_display() { for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done; return 1; }
 
 host=$(free_display 140)
-Xvfb ":$host" -screen 0 1600x600x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$host" -screen 0 1440x600x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB=$!
 wait_display "$host" || { echo "FAIL: no Xvfb"; exit 1; }
 nested=$(free_display $((host + 1)))
 # A white root (-wr): whatever the saver leaves uncovered shows.
-DISPLAY=":$host" Xephyr ":$nested" -screen 800x600x24 -screen 800x600x24 +xinerama -wr -nolisten tcp \
+DISPLAY=":$host" Xephyr ":$nested" -screen 800x600x24 -screen 640x480x24 +xinerama -wr -nolisten tcp \
   >/dev/null 2>&1 &
 XEPHYR=$!
 wait_display "$nested" || { echo "FAIL: no Xephyr"; exit 1; }
@@ -64,39 +65,71 @@ wine wineboot >/dev/null 2>&1 </dev/null
 lit() { import -window root -crop "$1" +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
 dark() { import -window root -crop "$1" +repage -format '%[fx:maxima==0?1:0]' info: 2>/dev/null || echo 0; }
 LEFT=800x600+0+0
-RIGHT=800x600+800+0
-LEFT_BAND=800x150+0+225 # the walking band, 3/8 to 5/8 of the primary's height
+RIGHT=640x480+800+0
+LEFT_BAND=800x150+0+225  # the walking band, 3/8 to 5/8 of each monitor's height
+RIGHT_BAND=640x120+800+180
+# Well outside the walking bands (half a unit, as a limb may reach past its figure's
+# square) nothing is drawn before the first dancer steps out, a minute in.
+OUTSIDE_BANDS="800x200+0+0 800x200+0+400 640x160+800+0 640x160+800+320"
 
 [ "$(lit $RIGHT)" -eq 1 ] || fail "the right monitor is black before the saver starts; the test cannot tell"
 
-xdotool mousemove 400 300
-timeout 90 wine ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
-PID=$!
-up=0
-for _ in $(seq 100); do
-  sleep 0.2
-  # Up once the window hides the white root and the parade's first frame is drawn.
-  if [ "$(dark $RIGHT)" -eq 1 ] && [ "$(lit $LEFT_BAND)" -eq 1 ]; then up=1; break; fi
-done
-[ "$up" -eq 1 ] || fail "no parade in the walking band of the primary monitor"
-sleep 2
-import -window root "$out/both.png"
-[ "$(dark $RIGHT)" -eq 1 ] || fail "the right monitor is not all black"
-[ "$(lit $LEFT_BAND)" -eq 1 ] || fail "the parade left the primary monitor's walking band"
-[ "$(dark 800x225+0+0)" -eq 1 ] || fail "something drawn above the primary's walking band before any dancer"
-if [ "$failures" -ne 0 ] && [ -n "${KV_KEEP_SHOTS:-}" ]; then cp "$out/both.png" "$KV_KEEP_SHOTS"; fi
+# run_saver WHAT: starts /s, waits for its parade, checks it, ends it with a key.
+run_saver() {
+  local what=$1 up=0
+  xdotool mousemove 400 300
+  timeout 90 wine ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
+  PID=$!
+  for _ in $(seq 100); do
+    sleep 0.2
+    # Up once the window hides the white root and the main parade's first frame is drawn.
+    if [ "$(dark 640x180+800+0)" -eq 1 ] && [ "$(lit $LEFT_BAND)" -eq 1 ]; then up=1; break; fi
+  done
+  [ "$up" -eq 1 ] || fail "$what: no parade in the walking band of the primary monitor"
+  if [ "$what" = "every monitor" ]; then
+    local both=0
+    # Figures walk on both monitors within the first seconds.
+    for _ in $(seq 25); do
+      [ "$(lit $RIGHT_BAND)" -eq 1 ] && { both=1; break; }
+      sleep 0.2
+    done
+    [ "$both" -eq 1 ] || fail "$what: no parade on the right monitor"
+    sleep 2
+    [ "$(lit $LEFT_BAND)" -eq 1 ] || fail "$what: the parade left the primary monitor's walking band"
+    [ "$(lit $RIGHT_BAND)" -eq 1 ] || fail "$what: the parade left the right monitor's walking band"
+  else
+    sleep 2
+    [ "$(dark $RIGHT)" -eq 1 ] || fail "$what: the right monitor is not all black"
+    [ "$(lit $LEFT_BAND)" -eq 1 ] || fail "$what: the parade left the primary monitor's walking band"
+  fi
+  for area in $OUTSIDE_BANDS; do
+    [ "$(dark "$area")" -eq 1 ] || fail "$what: something drawn outside the walking bands, in $area"
+  done
+  # KV_KEEP_SHOTS=<folder>: the screen of each run, to look at.
+  [ -n "${KV_KEEP_SHOTS:-}" ] && import -window root "$KV_KEEP_SHOTS/monitors-${what// /-}.png"
 
-xdotool key space
-ended=0
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
-if [ "$ended" -eq 1 ]; then
-  wait "$PID"
-  rc=$?
-  PID=
-  [ "$rc" -eq 0 ] || fail "exit code $rc"
-else
-  fail "the key did not end the saver"
-fi
+  xdotool key space
+  local ended=0
+  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
+  if [ "$ended" -eq 1 ]; then
+    wait "$PID"
+    local rc=$?
+    PID=
+    [ "$rc" -eq 0 ] || fail "$what: exit code $rc"
+  else
+    fail "$what: the key did not end the saver"
+  fi
+}
 
-[ "$failures" -eq 0 ] && echo "both monitors dark, the parade on the primary, a key ended it"
+# choose NUMBER: stores the monitors setting (0 every monitor, 1 the main monitor only).
+choose() {
+  wine reg add 'HKCU\Software\Veltrix\Kelvarin' /v Monitors /t REG_SZ /d "$1" /f </dev/null >/dev/null 2>&1 \
+    || fail "cannot store the monitors setting $1"
+}
+choose 0
+run_saver "every monitor"
+choose 1
+run_saver "the main monitor only"
+
+[ "$failures" -eq 0 ] && echo "a parade on each monitor in its own band, the main monitor only on request, a key ended both"
 [ "$failures" -eq 0 ]

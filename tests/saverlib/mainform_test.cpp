@@ -1,6 +1,6 @@
 // The program's main data module as its form resource makes it: the control component
 // first, naming the program's forms, with the trace and input settings of a release;
-// then the eight setting values, the figure folder filled in on a first run, and
+// then the nine setting values, the figure folder filled in on a first run, and
 // saving through the control component writing every value.
 #include <doctest.h>
 
@@ -68,7 +68,7 @@ TEST_CASE("the main data module streams its control component with the program's
     FreeMainForm();
 }
 
-TEST_CASE("the eight values follow the control component in load and save order")
+TEST_CASE("the nine values follow the control component in load and save order")
 {
     ScratchRegistry scratch;
     CreateMainForm();
@@ -85,9 +85,10 @@ TEST_CASE("the eight values follow the control component in load and save order"
         {L"EnableListening", L"TScrVBoolean"},
         {L"StickDir", L"TScrVString"},
         {L"AudioSource", L"TScrVIndex"},
+        {L"Monitors", L"TScrVIndex"},
     };
-    REQUIRE(MainForm->ComponentCount() == 9);
-    for (int i = 0; i < 9; ++i) {
+    REQUIRE(MainForm->ComponentCount() == 10);
+    for (int i = 0; i < 10; ++i) {
         CHECK(MainForm->Components(i)->Name() == expected[i].Name);
         CHECK(MainForm->Components(i)->ClassName() == expected[i].Class);
     }
@@ -133,6 +134,7 @@ TEST_CASE("first run: the figure folder comes from the editor, and saving writes
         DWORD number = 0;
         CHECK((ReadDword(kProgramKey, "EnableListening", number) && number == 1));
         CHECK((ReadString(kProgramKey, "AudioSource", stored) && stored == "0"));
+        CHECK((ReadString(kProgramKey, "Monitors", stored) && stored == "0"));
         CHECK((ReadDword(kSavers, "Mute", number) && number == 1));
         CHECK((ReadDword(kSavers, "Active Config", number) && number == 1));
         CHECK((ReadDword(kSavers, "Password Delay", number) && number == 15));
@@ -198,4 +200,21 @@ TEST_CASE("the listening source: what the computer plays unless the recording de
     MainForm->ScrControl->ReloadValuesFromRegistry();
     CHECK_FALSE(MainForm->HearPlayback());
     FreeMainForm();
+}
+
+TEST_CASE("the monitors: a parade on every one unless the main monitor only is stored")
+{
+    const struct {
+        const char* Stored; // null for none
+        bool Every;
+    } cases[] = {{nullptr, true}, {"0", true}, {"1", false}, {"2", true}, {"all", true}};
+    for (const auto& c : cases) {
+        CAPTURE(c.Stored ? c.Stored : "(none)");
+        ScratchRegistry scratch;
+        if (c.Stored)
+            SetString(kProgramKey, "Monitors", c.Stored);
+        CreateMainForm();
+        CHECK(MainForm->EveryMonitor() == c.Every);
+        FreeMainForm();
+    }
 }

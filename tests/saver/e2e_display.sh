@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The real Kelvarin.scr /s through a display that sleeps: the display turned off and
+# on, the session locked and unlocked (Wine makes no such events; saver_poke sends the
+# system's notifications, the power setting's block written into the saver's memory
+# as the system does). While off or locked nothing changes on the screen and the saver
+# stays; afterwards the parade goes on, and a key still ends it with exit code 0.
+#   e2e_display.sh SAVER_POKE
+#
+# A display changed with xrandr (a resizeable nested Xephyr) reaches no Wine 8 program
+# as WM_DISPLAYCHANGE, so display changes are tested in the saver form's test.
+set -u
+cd "$KV_BINARY_DIR"
+POKE=$1
+export KV_WINEDEBUG="-all,err+module,+debugstr"
+source "$KV_SOURCE_DIR/tools/wine-env.sh"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+out=$(mktemp -d)
+export WINEPREFIX=$KV_WINE_STATE/prefix-display
+XVFB= PID=
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  wineserver -k >/dev/null 2>&1
+  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
+  rm -rf "$out"
+}
+trap cleanup EXIT
+
+free_display() {
+  local n=$1
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  echo "$n"
+}
+wait_display() { for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done; return 1; }
+
+host=$(free_display 150)
+Xvfb ":$host" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+wait_display "$host" || { echo "FAIL: no Xvfb"; exit 1; }
+export DISPLAY=":$host"
+
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 </dev/null
+wine wineboot >/dev/null 2>&1 </dev/null
+
+lit() { import -window root -crop "$1" +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
+dark() { import -window root -crop "$1" +repage -format '%[fx:maxima==0?1:0]' info: 2>/dev/null || echo 0; }
+# wait_for SECONDS COMMAND...: 0 as soon as the command succeeds.
+wait_for() {
+  local n=$(($1 * 5))
+  shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+traced() { grep -q "$1" "$out/run.err"; }
+count() { grep -c "$1" "$out/run.err"; }
+# more PATTERN N: the trace holds more than N lines with the pattern.
+more() { [ "$(count "$1")" -gt "$2" ]; }
+is_lit() { [ "$(lit "$1")" -eq 1 ]; }
+running() { kill -0 "$PID" 2>/dev/null || { fail "the saver ended: $1"; return 1; }; }
+# The walking band of a W x H screen, and the parts of the screen well outside it
+# (half a unit, as a limb may reach past its figure's square).
+band() { echo "${1}x$(($2 / 4))+0+$(($2 * 3 / 8))"; }
+outside() {
+  local u2=$(($1 / 32))
+  echo "${1}x$(($2 * 3 / 8 - u2))+0+0 ${1}x$(($2 * 3 / 8 - u2))+0+$(($2 * 5 / 8 + u2))"
+}
+check_layout() {
+  local w=$1 h=$2
+  wait_for 5 is_lit "$(band "$w" "$h")" || fail "${w}x$h: no parade in the walking band"
+  for area in $(outside "$w" "$h"); do
+    [ "$(dark "$area")" -eq 1 ] || fail "${w}x$h: something drawn outside the walking band, in $area"
+  done
+}
+shot() { import -window root "$out/$1.png" 2>/dev/null; }
+same() { [ "$(compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
+
+xdotool mousemove 500 380
+KELVARIN_TRACE_LEVEL=tlMsg timeout 120 wine ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
+PID=$!
+wait_for 20 traced "First frame" || fail "no first frame"
+check_layout 1024 768
+
+# Asleep: nothing moves. Awake: the parade goes on.
+for pair in "displayoff displayon" "lock unlock"; do
+  set -- $pair
+  asleep=$(count "Display: asleep") awake=$(count "Display: awake")
+  wine "$POKE" "$1" >/dev/null 2>&1 </dev/null || fail "$1: the saver's window was not found"
+  wait_for 3 more "Display: asleep" "$asleep" || fail "$1: the parade does not rest"
+  sleep 0.5
+  shot a
+  sleep 1.5
+  shot b
+  same a b || fail "$1: the screen changed while the parade rests"
+  running "after $1" || break
+  wine "$POKE" "$2" >/dev/null 2>&1 </dev/null || fail "$2: the saver's window was not found"
+  wait_for 3 more "Display: awake" "$awake" || fail "$2: the parade does not go on"
+  sleep 1.5
+  shot c
+  same b c && fail "$2: nothing moved after the parade went on"
+done
+
+xdotool key space
+ended=0
+for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
+if [ "$ended" -eq 1 ]; then
+  wait "$PID"
+  rc=$?
+  PID=
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
+else
+  fail "the key did not end the saver"
+fi
+
+[ "$failures" -eq 0 ] && echo "the display off and on, the session locked and unlocked; a key ended it"
+[ "$failures" -eq 0 ]
