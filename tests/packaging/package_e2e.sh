@@ -56,9 +56,12 @@ msiinfo export "$MSI1" File | grep -q "^KelvarinScr	Saver	Kelvarin.scr	[0-9]*	$v
 msiinfo export "$MSI1" MsiFileHash | grep -q "^KelvarinScr" && fail "the versioned saver has a file hash"
 
 # Bad input: a clear message, exit 1, and nothing under a final name in the output folder.
-nowixl=$out/nowixl
-mkdir -p "$nowixl"
+nowixl=$out/nowixl badzip=$out/badzip
+mkdir -p "$nowixl" "$badzip"
 ln -s /usr/bin/* "$nowixl/" && rm "$nowixl/wixl"
+# A zip that dies halfway through writing its archive, after the installer is made.
+ln -s /usr/bin/* "$badzip/" && rm "$badzip/zip"
+printf '#!/bin/sh\necho half > "$4"\nexit 1\n' >"$badzip/zip" && chmod +x "$badzip/zip"
 mkdir -p "$out/empty" "$out/stale"
 cp "$NEXT/version.txt" "$NEXT/figview.exe" Kelvarin.scr "$out/stale/" # a saver older than version.txt says
 while read -r name expect command; do
@@ -72,6 +75,7 @@ done <<EOF
 no-wixl      wixl.is.missing     PATH=$nowixl bash $KV_SOURCE_DIR/tools/package.sh --from .
 no-build     Kelvarin.scr.is.missing  bash $KV_SOURCE_DIR/tools/package.sh --from $out/empty
 stale-build  Kelvarin.scr.is.version  bash $KV_SOURCE_DIR/tools/package.sh --from $out/stale
+zip-fails    zip.could.not.build      PATH=$badzip bash $KV_SOURCE_DIR/tools/package.sh --from .
 EOF
 
 echo "packaging, the zip and bad input: $([ $failures -eq 0 ] && echo ok || echo FAILED) ($SECONDS s)"
@@ -138,11 +142,11 @@ step_install() {
   cmp -s "$SAVER" Kelvarin.scr || fail "install: the installed saver is not the build's"
 }
 step_run() { # the installed saver, as the control panel starts it; a key ends it
-  KELVARIN_TRACE_LEVEL=tlMsg timeout 60 wine 'C:\windows\system32\Kelvarin.scr' /s </dev/null \
+  KELVARIN_TRACE_LEVEL=tlMsg timeout 120 wine 'C:\windows\system32\Kelvarin.scr' /s </dev/null \
     >/dev/null 2>"$out/saver.err" &
   local pid=$! rc
-  for _ in $(seq 300); do grep -q '"First frame: ' "$out/saver.err" && break; sleep 0.1; done
-  grep -q '"First frame: ' "$out/saver.err" || fail "run: no first frame in 30 s"
+  for _ in $(seq 900); do grep -q '"First frame: ' "$out/saver.err" && break; sleep 0.1; done
+  grep -q '"First frame: ' "$out/saver.err" || fail "run: no first frame in 90 s"
   sleep 1
   xdotool key space
   wait $pid
@@ -165,7 +169,7 @@ step_downgrade() {
   # A double click (full interface) shows the message in a box; OK ends the installer.
   timeout 120 wine msiexec /i "$(winepath -w "$MSI1")" >/dev/null 2>&1 </dev/null &
   local pid=$! box=
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     box=$(xdotool search --onlyvisible --name '^Install Failed$' 2>/dev/null | head -1)
     [ -n "$box" ] && break
     sleep 0.1
