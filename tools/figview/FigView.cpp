@@ -164,6 +164,8 @@ std::string ParseArgs(int argc, wchar_t** argv, TArgs& a)
         return "--song and --frames go together";
     if (a.live && (!a.song.empty() || !a.out.empty()))
         return "--live shows a window: no -o or --song with it";
+    if (!a.song.empty() && !a.out.empty())
+        return "--song writes its pictures to --frames: no -o with it";
     if (a.out.empty() && !a.live && a.song.empty())
         return "no output named (-o FILE.png)";
     return "";

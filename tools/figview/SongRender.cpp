@@ -95,7 +95,11 @@ int RenderSong(const TSongOptions& Options)
     TSongSource song(nullptr);
     TListening listening(nullptr);
     // Blocks as the saver's recorder makes them.
-    song.Open(bytes.data(), sound, listening.Recorder()->BufSize());
+    if (!song.Open(bytes.data(), sound, listening.Recorder()->BufSize())) {
+        std::fclose(levelsFile);
+        std::fprintf(stderr, "figview: %s: its samples cannot be read\n", songName.c_str());
+        return 1;
+    }
     listening.Hear(&song);
 
     const int size = Options.Size;
