@@ -1,6 +1,6 @@
 // Cost of pose computation and drawing, under the conditions the saver draws in:
 // ComputePose per limb, DrawBody per built-in figure at 192 and 768 pixels square,
-// and the saver's parade at 1920 x 1080 over a minute of ticks, split into clearing,
+// and the saver's parade at 1920 x 1080 (or 4K) over a minute of ticks, split into clearing,
 // drawing and the copy to the window, against the 30 ms tick.
 
 #include "app/FigureCache.h"
@@ -213,7 +213,7 @@ double ThreadCpuSeconds()
     return seconds(kernel) + seconds(user);
 }
 
-// The saver's tick at 1920 x 1080, step by step as the saver form runs it: the parade
+// The saver's tick on a W x H screen, step by step as the saver form runs it: the parade
 // of the built-in figures moves on, random band levels, every member posed and drawn
 // (a dancer with its caption) and copied to the window. Each tick is drawn twice, the
 // plain way (the whole image cleared, the whole image copied) and the saver's way
@@ -221,10 +221,9 @@ double ThreadCpuSeconds()
 // both meet the same parade and the same machine; their costs are printed side by
 // side with ratios. Two minutes of parade time on a simulated 30 ms clock: the first
 // fills the screen (the first dancer steps out after 10 to 19 members), the second
-// is measured.
-void BenchParade()
+// is measured. Returns the saver's way's whole frame in thread CPU seconds per tick.
+double BenchParade(int W, int H)
 {
-    const int W = 1920, H = 1080;
     WNDCLASSW wc{};
     wc.lpfnWndProc = PlainWndProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -247,7 +246,7 @@ void BenchParade()
     TOffscreenFrame plainFrame, fastFrame;
     if (!plainFrame.Ensure(W, H) || !fastFrame.Ensure(W, H)) {
         std::printf("Parade: no off-screen image of %d x %d\n", W, H);
-        return;
+        return 0;
     }
     TOffscreen fallback(wnd ? 1 : W, wnd ? 1 : H); // copy target when there is no window
     body::TBandLevels levels{};
@@ -394,6 +393,7 @@ void BenchParade()
         std::printf("    %-42s %5d  %7.4f ms %7.3f ms %7.3f ms  %7.3f ms per tick\n", name.c_str(), s.draws,
             s.pose * per, s.body * per, s.caption * per, (s.pose + s.body + s.caption) / n * 1e3);
     }
+    return fast.cpu / n;
 }
 
 // What making the renderer's GDI objects costs, per object made, selected and
@@ -517,11 +517,22 @@ std::vector<TFigure> LoadBuiltins()
 } // namespace
 
 // With the argument "parade" only the parade runs, with "draw" only the figures one by
-// one, with "frames" only the image kinds.
+// one, with "frames" only the image kinds, with "4k" the parade at 1920 x 1080 and at
+// 3840 x 2160 side by side (run on a 3840 x 2160 screen, so that both copy to a window
+// that shows whole).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
     const bool paradeOnly = only == "parade";
+    if (only == "4k") {
+        const double hd = BenchParade(1920, 1080);
+        const double uhd = BenchParade(3840, 2160);
+        std::printf(
+            "Whole frame, thread CPU per tick: 1920 x 1080 %.3f ms, 3840 x 2160 %.3f ms, 4K / 1080p %.2f "
+            "(4 times the pixels)\n",
+            hd * 1e3, uhd * 1e3, hd > 0 ? uhd / hd : 0.0);
+        return 0;
+    }
     if (only == "draw") {
         std::vector<TFigure> figs = LoadBuiltins();
         if (figs.empty())
@@ -545,6 +556,6 @@ int main(int argc, char** argv)
         BenchObjects();
         BenchFrameKinds();
     }
-    BenchParade();
+    BenchParade(1920, 1080);
     return 0;
 }

@@ -2,6 +2,7 @@
 # Runs the render benchmark on a 1920 x 1080 screen, so that the parade's copy to the
 # window covers the whole frame:
 #   bench/render/run_at_1920.sh [build folder, default build/windows] [benchmark arguments]
+# KV_SCREEN=3840x2160 gives a screen of that size instead (for the argument "4k").
 # The screen is a private display with a Wine prefix of its own (made on first use,
 # about 700 MB under <build>/bench-1920), because Wine takes the screen size from the
 # desktop process of its prefix.
@@ -11,7 +12,7 @@ BUILD=$(cd "${1:-build/windows}" && pwd)
 shift
 KV_WINE_BUILD=$BUILD/bench-1920 source tools/wine-env.sh
 source tools/bench-lib.sh
-kv_private_screen 1920x1080
+kv_private_screen "${KV_SCREEN:-1920x1080}"
 trap 'wineserver -k >/dev/null 2>&1; kill "$XVFB"' EXIT
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null
