@@ -5,7 +5,6 @@
 # as the system does). While off or locked nothing changes on the screen and the saver
 # stays; afterwards the parade goes on, and a key still ends it with exit code 0.
 #   e2e_display.sh SAVER_POKE
-#
 # A display changed with xrandr (a resizeable nested Xephyr) reaches no Wine 8 program
 # as WM_DISPLAYCHANGE, so display changes are tested in the saver form's test.
 set -u
@@ -17,32 +16,9 @@ source "$KV_SOURCE_DIR/tools/wine-env.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 out=$(mktemp -d)
-export WINEPREFIX=$KV_WINE_STATE/prefix-display
-XVFB= PID=
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
-  wineserver -k >/dev/null 2>&1
-  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
-  rm -rf "$out"
-}
-trap cleanup EXIT
-
-free_display() {
-  local n=$1
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  echo "$n"
-}
-wait_display() { for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done; return 1; }
-
-host=$(free_display 150)
-Xvfb ":$host" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-wait_display "$host" || { echo "FAIL: no Xvfb"; exit 1; }
-export DISPLAY=":$host"
-
-mkdir -p "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1 </dev/null
-wine wineboot >/dev/null 2>&1 </dev/null
+PID=
+trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$out"' EXIT
+wine_run() { timeout 60 "$KV_WINE_RUN" "$@"; }
 
 lit() { import -window root -crop "$1" +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
 dark() { import -window root -crop "$1" +repage -format '%[fx:maxima==0?1:0]' info: 2>/dev/null || echo 0; }
@@ -77,7 +53,7 @@ shot() { import -window root "$out/$1.png" 2>/dev/null; }
 same() { [ "$(compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
 
 xdotool mousemove 500 380
-KELVARIN_TRACE_LEVEL=tlMsg timeout 120 wine ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
+KELVARIN_TRACE_LEVEL=tlMsg timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
 PID=$!
 wait_for 20 traced "First frame" || fail "no first frame"
 check_layout 1024 768
@@ -86,7 +62,7 @@ check_layout 1024 768
 for pair in "displayoff displayon" "lock unlock"; do
   set -- $pair
   asleep=$(count "Display: asleep") awake=$(count "Display: awake")
-  wine "$POKE" "$1" >/dev/null 2>&1 </dev/null || fail "$1: the saver's window was not found"
+  wine_run "$POKE" "$1" >/dev/null 2>&1 </dev/null || fail "$1: the saver's window was not found"
   wait_for 3 more "Display: asleep" "$asleep" || fail "$1: the parade does not rest"
   sleep 0.5
   shot a
@@ -94,7 +70,7 @@ for pair in "displayoff displayon" "lock unlock"; do
   shot b
   same a b || fail "$1: the screen changed while the parade rests"
   running "after $1" || break
-  wine "$POKE" "$2" >/dev/null 2>&1 </dev/null || fail "$2: the saver's window was not found"
+  wine_run "$POKE" "$2" >/dev/null 2>&1 </dev/null || fail "$2: the saver's window was not found"
   wait_for 3 more "Display: awake" "$awake" || fail "$2: the parade does not go on"
   sleep 1.5
   shot c
