@@ -24,29 +24,13 @@ TFFT::TFFT(TComponent* AOwner) : TBarAnalysis(AOwner)
 
 TFFT::~TFFT()
 {
-    Leave();
     FSpectrum.Release();
-}
-
-void TFFT::Leave()
-{
-    if (FSource && FRegistered)
-        FSource->RemoveListener(TSourceListener(this, &TFFT::SourceEvent));
-    FRegistered = false;
 }
 
 void TFFT::SetSource(TCaptureSource* Value)
 {
-    if (Value == FSource)
-        return;
-    Leave();
-    FSource = Value;
-    if (!FSource)
-        return;
-    FSource->AddListener(TSourceListener(this, &TFFT::SourceEvent));
-    FRegistered = true;
-    FSpectrum.RoundSize(FSource->BlockFrames());
-    FSource->FreeNotification(this);
+    if (FSource.Set(Value) && Value)
+        FSpectrum.RoundSize(Value->BlockFrames());
 }
 
 void TFFT::SetBufSize(int Value)
@@ -54,9 +38,9 @@ void TFFT::SetBufSize(int Value)
     const bool hadTables = FSpectrum.HasTables();
     FSpectrum.SetBufSize(Value);
     if (hadTables)
-        Prepare(FSource);
+        Prepare(FSource.Get());
     else
-        FSpectrum.RoundSize(FSource ? FSource->BlockFrames() : 0);
+        FSpectrum.RoundSize(FSource.Get() ? FSource.Get()->BlockFrames() : 0);
 }
 
 void TFFT::Prepare(const TSampleSource* Source)
@@ -96,17 +80,14 @@ void TFFT::Transform()
 void TFFT::SourceEvent(TObject*, TSourceNotify Kind)
 {
     if (Kind == snData)
-        Analyse(FSource);
+        Analyse(FSource.Get());
     else if (Kind == snFormat)
-        Prepare(FSource);
+        Prepare(FSource.Get());
 }
 
 void TFFT::Notification(TComponent* AComponent, TOperation Operation)
 {
     TBarAnalysis::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FSource) {
-        FSource = nullptr;
-        FRegistered = false;
+    if (FSource.Gone(AComponent, Operation))
         FSpectrum.Release();
-    }
 }

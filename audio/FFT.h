@@ -11,10 +11,9 @@ class TFFT : public TBarAnalysis {
     KV_CLASS(TFFT, TBarAnalysis)
 public:
     explicit TFFT(TComponent* AOwner);
-    // Leaves its source's listener table.
     ~TFFT() override;
 
-    TCaptureSource* Source() const { return FSource; }
+    TCaptureSource* Source() const { return FSource.Get(); }
     void SetSource(TCaptureSource* Value);
     // The transform size N is this rounded up to a power of two, and at least the
     // source's block size.
@@ -51,8 +50,6 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void Leave();
     TSpectrum FSpectrum;
-    TCaptureSource* FSource = nullptr;
-    bool FRegistered = false;
+    TSourceLink<TCaptureSource> FSource{this, TSourceListener(this, &TFFT::SourceEvent)};
 };

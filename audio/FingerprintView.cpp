@@ -67,29 +67,9 @@ TFingerprintView::TFingerprintView(TComponent* AOwner) : TGraphicControl(AOwner)
     SetColor(clBlack);
 }
 
-TFingerprintView::~TFingerprintView()
-{
-    Leave();
-}
-
-void TFingerprintView::Leave()
-{
-    if (FSource && FRegistered)
-        FSource->RemoveListener(TSourceListener(this, &TFingerprintView::SourceEvent));
-    FRegistered = false;
-}
-
 void TFingerprintView::SetSource(TFFT* Value)
 {
-    if (Value == FSource)
-        return;
-    Leave();
-    FSource = Value;
-    if (!FSource)
-        return;
-    FSource->AddListener(TSourceListener(this, &TFingerprintView::SourceEvent));
-    FRegistered = true;
-    FSource->FreeNotification(this);
+    FSource.Set(Value);
 }
 
 void TFingerprintView::SetLine(TColor Value)
@@ -103,7 +83,7 @@ void TFingerprintView::SetLine(TColor Value)
 void TFingerprintView::SourceEvent(TObject*, TSourceNotify Kind)
 {
     if (Kind == snData && FSkip.Due(FSkipFrames))
-        DrawColumn(FSource);
+        DrawColumn(FSource.Get());
 }
 
 void TFingerprintView::DrawColumn(const TFFT* Transform)
@@ -116,8 +96,5 @@ void TFingerprintView::DrawColumn(const TFFT* Transform)
 void TFingerprintView::Notification(TComponent* AComponent, TOperation Operation)
 {
     TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FSource) {
-        FSource = nullptr;
-        FRegistered = false;
-    }
+    FSource.Gone(AComponent, Operation);
 }

@@ -12,9 +12,8 @@ class TFingerprintView : public TGraphicControl {
     KV_CLASS(TFingerprintView, TGraphicControl)
 public:
     explicit TFingerprintView(TComponent* AOwner);
-    ~TFingerprintView() override;
 
-    TFFT* Source() const { return FSource; }
+    TFFT* Source() const { return FSource.Get(); }
     void SetSource(TFFT* Value);
     // The cursor's colour.
     TColor Line() const { return FLine; }
@@ -30,9 +29,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void Leave();
-    TFFT* FSource = nullptr;
-    bool FRegistered = false;
+    TSourceLink<TFFT> FSource{this, TSourceListener(this, &TFingerprintView::SourceEvent)};
     TColor FLine = clWhite;
     int FSkipFrames = 0;
     TFrameSkip FSkip;

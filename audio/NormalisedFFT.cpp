@@ -26,23 +26,9 @@ TNormalisedFFT::TNormalisedFFT(TComponent* AOwner) : TBarAnalysis(AOwner)
 {
 }
 
-TNormalisedFFT::~TNormalisedFFT()
-{
-    if (FSource)
-        FSource->RemoveListener(TSourceListener(this, &TNormalisedFFT::SourceEvent));
-}
-
 void TNormalisedFFT::SetSource(TFFT* Value)
 {
-    if (Value == FSource)
-        return;
-    if (FSource)
-        FSource->RemoveListener(TSourceListener(this, &TNormalisedFFT::SourceEvent));
-    FSource = Value;
-    if (FSource) {
-        FSource->AddListener(TSourceListener(this, &TNormalisedFFT::SourceEvent));
-        FSource->FreeNotification(this);
-    }
+    FSource.Set(Value);
 }
 
 void TNormalisedFFT::SetSourceSecondary(TFFT* Value)
@@ -101,7 +87,7 @@ void TNormalisedFFT::Analyse(const TFFT* Primary, const TFFT* Secondary, std::ui
 void TNormalisedFFT::SourceEvent(TObject*, TSourceNotify Kind)
 {
     if (Kind == snData)
-        Analyse(FSource, FSecondary);
+        Analyse(FSource.Get(), FSecondary);
     else if (Kind == snFormat)
         NotifyListeners(snFormat);
 }
@@ -111,8 +97,7 @@ void TNormalisedFFT::Notification(TComponent* AComponent, TOperation Operation)
     TBarAnalysis::Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    if (AComponent == FSource)
-        FSource = nullptr;
+    FSource.Gone(AComponent, Operation);
     if (AComponent == FSecondary)
         FSecondary = nullptr;
 }

@@ -11,10 +11,9 @@ class TNormalisedFFT : public TBarAnalysis {
     KV_CLASS(TNormalisedFFT, TBarAnalysis)
 public:
     explicit TNormalisedFFT(TComponent* AOwner);
-    ~TNormalisedFFT() override;
 
     // The transform listened to: each of its analyses is normalised at once.
-    TFFT* Source() const { return FSource; }
+    TFFT* Source() const { return FSource.Get(); }
     void SetSource(TFFT* Value);
     // Only widens the scale; not listened to.
     TFFT* SourceSecondary() const { return FSecondary; }
@@ -46,7 +45,7 @@ protected:
 
 private:
     TBandNormaliser FNormaliser;
-    TFFT* FSource = nullptr;
+    TSourceLink<TFFT> FSource{this, TSourceListener(this, &TNormalisedFFT::SourceEvent)};
     TFFT* FSecondary = nullptr;
     int FBands = 6;
     int FFreqMin = 200;

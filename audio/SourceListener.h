@@ -75,3 +75,54 @@ public:
 private:
     std::array<TSourceListener, Slots> FSlots{};
 };
+
+// A listener's link to the one source it listens to, the same for every transform and
+// view: setting a source leaves the old one's table and joins the new one's (and asks
+// to hear when it goes); going away leaves the table too.
+template <class TSource> class TSourceLink {
+public:
+    TSourceLink(TComponent* AOwner, const TSourceListener& AListener) : FOwner(AOwner), FListener(AListener)
+    {
+    }
+    ~TSourceLink() { Leave(); }
+    TSourceLink(const TSourceLink&) = delete;
+    TSourceLink& operator=(const TSourceLink&) = delete;
+
+    TSource* Get() const { return FSource; }
+    // False when Value is the source already.
+    bool Set(TSource* Value)
+    {
+        if (Value == FSource)
+            return false;
+        Leave();
+        FSource = Value;
+        if (FSource) {
+            FSource->AddListener(FListener);
+            FJoined = true;
+            FSource->FreeNotification(FOwner);
+        }
+        return true;
+    }
+    // For the owner's Notification: true when the source itself is going, which is then
+    // forgotten without touching its table.
+    bool Gone(TComponent* AComponent, TOperation Operation)
+    {
+        if (Operation != opRemove || AComponent != FSource || !FSource)
+            return false;
+        FSource = nullptr;
+        FJoined = false;
+        return true;
+    }
+
+private:
+    void Leave()
+    {
+        if (FSource && FJoined)
+            FSource->RemoveListener(FListener);
+        FJoined = false;
+    }
+    TComponent* FOwner;
+    TSourceListener FListener;
+    TSource* FSource = nullptr;
+    bool FJoined = false;
+};

@@ -54,29 +54,9 @@ TSpectralView::TSpectralView(TComponent* AOwner) : TGraphicControl(AOwner)
     SetColor(clBlack);
 }
 
-TSpectralView::~TSpectralView()
-{
-    Leave();
-}
-
-void TSpectralView::Leave()
-{
-    if (FSource && FRegistered)
-        FSource->RemoveListener(TSourceListener(this, &TSpectralView::SourceEvent));
-    FRegistered = false;
-}
-
 void TSpectralView::SetSource(TBarAnalysis* Value)
 {
-    if (Value == FSource)
-        return;
-    Leave();
-    FSource = Value;
-    if (!FSource)
-        return;
-    FSource->AddListener(TSourceListener(this, &TSpectralView::SourceEvent));
-    FRegistered = true;
-    FSource->FreeNotification(this);
+    FSource.Set(Value);
 }
 
 void TSpectralView::SetLine(TColor Value)
@@ -101,7 +81,7 @@ void TSpectralView::SourceEvent(TObject*, TSourceNotify Kind)
 {
     if (Kind == snData) {
         if (FSkip.Due(FSkipFrames))
-            DrawBars(FSource);
+            DrawBars(FSource.Get());
     } else if (Kind == snFormat)
         Invalidate();
 }
@@ -126,8 +106,5 @@ void TSpectralView::Paint()
 void TSpectralView::Notification(TComponent* AComponent, TOperation Operation)
 {
     TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FSource) {
-        FSource = nullptr;
-        FRegistered = false;
-    }
+    FSource.Gone(AComponent, Operation);
 }

@@ -11,9 +11,8 @@ class TSpectralView : public TGraphicControl {
     KV_CLASS(TSpectralView, TGraphicControl)
 public:
     explicit TSpectralView(TComponent* AOwner);
-    ~TSpectralView() override;
 
-    TBarAnalysis* Source() const { return FSource; }
+    TBarAnalysis* Source() const { return FSource.Get(); }
     void SetSource(TBarAnalysis* Value);
     TColor Line() const { return FLine; }
     virtual void SetLine(TColor Value);
@@ -31,9 +30,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void Leave();
-    TBarAnalysis* FSource = nullptr;
-    bool FRegistered = false;
+    TSourceLink<TBarAnalysis> FSource{this, TSourceListener(this, &TSpectralView::SourceEvent)};
     TColor FLine = clGreen;
     int FBands = 6;
     int FSkipFrames = 0;

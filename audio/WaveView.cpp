@@ -75,29 +75,9 @@ TWaveView::TWaveView(TComponent* AOwner) : TGraphicControl(AOwner)
     SetColor(clBlack);
 }
 
-TWaveView::~TWaveView()
-{
-    Leave();
-}
-
-void TWaveView::Leave()
-{
-    if (FSource && FRegistered)
-        FSource->RemoveListener(TSourceListener(this, &TWaveView::SourceEvent));
-    FRegistered = false;
-}
-
 void TWaveView::SetSource(TCaptureSource* Value)
 {
-    if (Value == FSource)
-        return;
-    Leave();
-    FSource = Value;
-    if (!FSource)
-        return;
-    FSource->AddListener(TSourceListener(this, &TWaveView::SourceEvent));
-    FRegistered = true;
-    FSource->FreeNotification(this);
+    FSource.Set(Value);
 }
 
 void TWaveView::SetLine(TColor Value)
@@ -127,7 +107,7 @@ void TWaveView::SetLineRight(TColor Value)
 void TWaveView::SourceEvent(TObject*, TSourceNotify Kind)
 {
     if (Kind == snData && FSkip.Due(FSkipFrames))
-        DrawWave(FSource);
+        DrawWave(FSource.Get());
 }
 
 void TWaveView::DrawWave(const TSampleSource* Recorder)
@@ -179,8 +159,5 @@ void TWaveView::Paint()
 void TWaveView::Notification(TComponent* AComponent, TOperation Operation)
 {
     TGraphicControl::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FSource) {
-        FSource = nullptr;
-        FRegistered = false;
-    }
+    FSource.Gone(AComponent, Operation);
 }

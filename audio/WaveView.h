@@ -15,9 +15,8 @@ class TWaveView : public TGraphicControl {
     KV_CLASS(TWaveView, TGraphicControl)
 public:
     explicit TWaveView(TComponent* AOwner);
-    ~TWaveView() override;
 
-    TCaptureSource* Source() const { return FSource; }
+    TCaptureSource* Source() const { return FSource.Get(); }
     void SetSource(TCaptureSource* Value);
     TColor Line() const { return FLine; }
     virtual void SetLine(TColor Value);
@@ -37,9 +36,7 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    void Leave();
-    TCaptureSource* FSource = nullptr;
-    bool FRegistered = false;
+    TSourceLink<TCaptureSource> FSource{this, TSourceListener(this, &TWaveView::SourceEvent)};
     TColor FLine = clLime;
     TColor FLineLeft = clNone;
     TColor FLineRight = clNone;
