@@ -1,8 +1,10 @@
 #include "saverlib/core/ScrHooks.h"
 
-TGetSysValueProc GetSysValueProc = nullptr;
-TValuesOfOwnerProc SaveValuesToRegistryProc = nullptr;
-TValuesOfOwnerProc LoadValuesFromRegistryProc = nullptr;
+// Constant-initialised: set before any code runs, and a reference the linker must
+// resolve with the values library or the program's stated choice of none.
+TGetSysValueProc GetSysValueProc = &ScrGetSysValueOfOwner;
+TValuesOfOwnerProc SaveValuesToRegistryProc = &ScrSaveValuesOfOwner;
+TValuesOfOwnerProc LoadValuesFromRegistryProc = &ScrLoadValuesOfOwner;
 TNotifyEditIsDialogOkayProc NotifyEditIsDialogOkayProc = nullptr;
 
 void SaveValuesToRegistry(TComponent* owner)

@@ -140,11 +140,3 @@ void ScrInstallValueHooks()
     SaveValuesToRegistryProc = &ScrSaveValuesOfOwner;
     GetSysValueProc = &ScrGetSysValueOfOwner;
 }
-
-namespace {
-// At start-up, before the entry function runs.
-const bool gInstalled = [] {
-    ScrInstallValueHooks();
-    return true;
-}();
-} // namespace
