@@ -357,13 +357,8 @@ void TApplication::HandleCurrentException() noexcept
 
 HWND AllocateHWnd(TWndMethod Method)
 {
-    TMessageWindowParams p;
+    TMessageWindowParams p = HiddenWindowParams();
     p.FreeWithWindow = true;
-    // Message-only: such a window has no place on the desktop, so the system makes it
-    // several times faster than a hidden top-level one, and it only ever hears from us.
-    p.Parent = HWND_MESSAGE;
-    p.Style = 0;
-    p.ExStyle = 0;
     return (new TMessageWindow(std::move(Method), p))->Handle();
 }
 

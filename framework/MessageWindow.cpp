@@ -17,6 +17,15 @@ TMessageWindow::TMessageWindow(TWndMethod Method, const TMessageWindowParams& Pa
     FCreated = true;
 }
 
+TMessageWindowParams HiddenWindowParams()
+{
+    TMessageWindowParams p;
+    p.Parent = HWND_MESSAGE;
+    p.Style = 0;
+    p.ExStyle = 0;
+    return p;
+}
+
 void TMessageWindow::RegisterClassOf(const TMessageWindowParams& Params)
 {
     RegisterWindowClass({Params.ClassName, &TMessageWindow::WndProc, Params.ClassStyle, Params.Icon,

@@ -50,3 +50,8 @@ private:
     bool FCreated = false;
     bool FFreeWithWindow = false;
 };
+
+// A hidden window that only ever hears from this program (timers, the control
+// component, AllocateHWnd): message-only, so the system makes it several times faster
+// than a hidden top-level one.
+TMessageWindowParams HiddenWindowParams();

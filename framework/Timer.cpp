@@ -17,24 +17,21 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
 TTimer::~TTimer()
 {
     FEnabled = false;
-    if (FWindow) {
-        if (FRunning)
-            KillTimer(FWindow, 1);
-        DeallocateHWnd(FWindow);
-    }
+    if (FRunning)
+        KillTimer(FWindow->Handle(), 1);
 }
 
 void TTimer::UpdateTimer()
 {
     if (FRunning) {
-        KillTimer(FWindow, 1);
+        KillTimer(FWindow->Handle(), 1);
         FRunning = false;
     }
     if (!FEnabled || FInterval == 0)
         return;
     if (!FWindow)
-        FWindow = AllocateHWnd(TWndMethod(this, &TTimer::WndProc));
-    if (!SetTimer(FWindow, 1, FInterval, nullptr))
+        FWindow = std::make_unique<TMessageWindow>(TWndMethod(this, &TTimer::WndProc), HiddenWindowParams());
+    if (!SetTimer(FWindow->Handle(), 1, FInterval, nullptr))
         throw EOutOfResources(L"Not enough timers available");
     FRunning = true;
 }
@@ -73,5 +70,5 @@ void TTimer::WndProc(TMessage& Message)
         Timer();
         return;
     }
-    Message.Result = DefWindowProcW(FWindow, Message.Msg, Message.WParam, Message.LParam);
+    Message.Result = DefWindowProcW(FWindow->Handle(), Message.Msg, Message.WParam, Message.LParam);
 }

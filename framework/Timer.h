@@ -2,7 +2,9 @@
 #pragma once
 
 #include "framework/Component.h"
+#include "framework/MessageWindow.h"
 
+#include <memory>
 #include <windows.h>
 
 class TTimer : public TComponent {
@@ -24,7 +26,7 @@ protected:
 private:
     void UpdateTimer();
     void WndProc(struct TMessage& Message);
-    HWND FWindow = nullptr;
+    std::unique_ptr<TMessageWindow> FWindow;
     bool FEnabled = true;
     unsigned FInterval = 1000;
     bool FRunning = false;

@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "framework/Subclass.h"
 #include "framework/SysUtils.h"
 #include "framework/TextFit.h"
 #include "framework/WindowClass.h"
@@ -11,8 +12,10 @@
 #include <algorithm>
 
 namespace {
-// Only on subclassed system controls, whose window slots belong to their class.
+// Only on subclassed system controls, whose window slots belong to their class: the
+// control object, and the class's own procedure.
 const wchar_t kControlProp[] = L"KvControl";
+const wchar_t kControlProcProp[] = L"KvControlProc";
 UINT_PTR gNextControlId = 1000;
 
 bool IsOwnClassWindow(HWND Wnd)
@@ -181,8 +184,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& p)
             return;
         FHandle = w;
         SetPropW(w, kControlProp, this);
-        FDefWndProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KvStdWndProc)));
+        FDefWndProc = SubclassWindow(w, &KvStdWndProc, kControlProcProp);
         return;
     }
     FDefWndProc = DefWindowProcW;
@@ -197,8 +199,10 @@ void TWinControl::DetachWindow(HWND Wnd)
 {
     if (FDefWndProc == DefWindowProcW)
         SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
-    else
+    else {
         RemovePropW(Wnd, kControlProp);
+        UnsubclassWindow(Wnd, &KvStdWndProc, kControlProcProp);
+    }
     FHandle = nullptr;
 }
 

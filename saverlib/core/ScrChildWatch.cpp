@@ -1,6 +1,7 @@
 #include "saverlib/core/ScrChildWatch.h"
 
 #include "framework/Application.h"
+#include "framework/Subclass.h"
 #include "saverlib/core/ScrForms.h"
 
 namespace {
@@ -21,7 +22,7 @@ template <class F> void Guarded(F&& Action)
 
 LRESULT CALLBACK WatchProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    auto stored = reinterpret_cast<WNDPROC>(GetPropW(Window, kWndProcProp));
+    const WNDPROC stored = KeptProc(Window, kWndProcProp);
     auto* root = static_cast<TScrForm*>(GetPropW(Window, kRootProp));
     auto passOn = [&] {
         return stored ? CallWindowProcW(stored, Window, Msg, WParam, LParam)
@@ -59,21 +60,13 @@ void ScrWatchChild(HWND Window, TScrForm* Root)
 {
     if (GetPropW(Window, kRootProp))
         return; // already ours: keeping our own procedure as "theirs" would loop
-    SetPropW(Window, kWndProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(Window, GWLP_WNDPROC)));
     SetPropW(Window, kRootProp, Root);
-    SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchProc));
+    SubclassWindow(Window, &WatchProc, kWndProcProp);
 }
 
 bool ScrUnwatchChild(HWND Window)
 {
-    bool ours = true;
-    if (GetPropW(Window, kRootProp)) {
-        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Window, GWLP_WNDPROC)) == &WatchProc) {
-            if (auto stored = GetPropW(Window, kWndProcProp))
-                SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stored));
-        } else
-            ours = false;
-    }
+    const bool ours = GetPropW(Window, kRootProp) ? UnsubclassWindow(Window, &WatchProc, kWndProcProp) : true;
     RemovePropW(Window, kWndProcProp);
     RemovePropW(Window, kRootProp);
     return ours;

@@ -166,14 +166,14 @@ TScrControl::TScrControl(TComponent* AOwner)
         Application->Terminate();
 
     // Posted, so Execute runs once the whole data module exists.
-    FWindow = AllocateHWnd(TWndMethod(this, &TScrControl::ControlWindowProc));
-    PostMessageW(FWindow, WM_APP, 0, 0);
+    FWindow = std::make_unique<TMessageWindow>(
+        TWndMethod(this, &TScrControl::ControlWindowProc), HiddenWindowParams());
+    PostMessageW(FWindow->Handle(), WM_APP, 0, 0);
 }
 
 TScrControl::~TScrControl()
 {
-    if (FWindow)
-        DeallocateHWnd(FWindow);
+    FWindow.reset();
     FFormFullScreen.reset();
     FFormPreview.reset();
     FFormConfig.reset();
@@ -196,7 +196,7 @@ void TScrControl::ControlWindowProc(TMessage& Message)
         Execute();
         return;
     }
-    Message.Result = DefWindowProcW(FWindow, Message.Msg, Message.WParam, Message.LParam);
+    Message.Result = DefWindowProcW(FWindow->Handle(), Message.Msg, Message.WParam, Message.LParam);
 }
 
 // ---- Properties --------------------------------------------------------------

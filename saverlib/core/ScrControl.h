@@ -10,6 +10,7 @@
 
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "framework/MessageWindow.h"
 #include "saverlib/core/ScrDebug.h"
 #include "saverlib/core/ScrHooks.h"
 #include "saverlib/core/ScrMode.h"
@@ -133,7 +134,7 @@ public:
     bool AppWindowHookMessageProc(TMessage& Message);
 
     // The component's own message window, where the start message arrives.
-    HWND ControlWindow() const { return FWindow; }
+    HWND ControlWindow() const { return FWindow ? FWindow->Handle() : nullptr; }
 
 private:
     void ControlWindowProc(TMessage& Message);
@@ -158,7 +159,7 @@ private:
     String FDebugLog = L"OutputDebugString";
     TScrControlOptions FOptions{
         scoHandleInput, scoHandlePanelsAlso, scoAboutMenuItem, scoCheckActivePassword, scoActiveDragging};
-    HWND FWindow = nullptr;
+    std::unique_ptr<TMessageWindow> FWindow;
     TScrFormCreateSuggestions FSuggestions;
     bool FSuggestionsValid = false;
 };
