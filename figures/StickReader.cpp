@@ -152,27 +152,23 @@ std::size_t CountListEntries(const char* p)
     return n;
 }
 
-// Reads one limb; returns false with err written.
-bool ReadLimb(const char* v, int nlimbs, double version, TLimb& l, char* err)
-{
-    l = TLimb{};
-    if (std::strstr(v, "arc"))
-        l.type = 1;
-    if (std::strstr(v, "spring"))
-        l.type = 2;
-    if (std::strstr(v, "circle"))
-        l.type = 3;
-    l.visible = std::strstr(v, "invisible") == nullptr;
-    l.negative = std::strstr(v, "negative") != nullptr;
+// Each of these reads one keyword of a limb's line, or a family of them, into l;
+// false with err written.
 
+bool ReadLimbRoot(const char* v, int nlimbs, TLimb& l, char* err)
+{
     const char* p = std::strstr(v, "root");
     if (!p)
         return SetErr(err, "limb has no root:\r\n%s", v), false;
     if (std::sscanf(p, "root(%i)", &l.root) != 1 || l.root < 0 || l.root >= nlimbs)
         return SetErr(err, "limb has invalid root:\r\n%s", v), false;
+    return true;
+}
 
+bool ReadLimbAngles(const char* v, TLimb& l, char* err)
+{
     const char* word = "angabs(%lf,%lf)%n";
-    p = std::strstr(v, "angabs");
+    const char* p = std::strstr(v, "angabs");
     l.relative = false;
     if (!p) {
         p = std::strstr(v, "ang");
@@ -186,8 +182,12 @@ bool ReadLimb(const char* v, int nlimbs, double version, TLimb& l, char* err)
         return SetErr(err, "limb has invalid angles:\r\n%s", v), false;
     if (used > 0 && p[used] == '(')
         std::sscanf(p + used, "(%lf)", &l.fixedAngle);
+    return true;
+}
 
-    p = std::strstr(v, "length");
+bool ReadLimbLength(const char* v, TLimb& l, char* err)
+{
+    const char* p = std::strstr(v, "length");
     if (!p)
         return SetErr(err, "limb has no length:\r\n%s", v), false;
     if (std::sscanf(p, "length(%lf)", &l.length) != 1)
@@ -197,8 +197,12 @@ bool ReadLimb(const char* v, int nlimbs, double version, TLimb& l, char* err)
     p = std::strstr(v, "lmin");
     if (p && std::sscanf(p, "lmin(%lf)", &l.lmin) != 1)
         return SetErr(err, "limb has invalid lmin:\r\n%s", v), false;
+    return true;
+}
 
-    p = std::strstr(v, "freq");
+bool ReadLimbFreq(const char* v, TLimb& l, char* err)
+{
+    const char* p = std::strstr(v, "freq");
     if (!p)
         return SetErr(err, "limb has no freq:\r\n%s", v), false;
     if (std::sscanf(p, "freq(%i,%i)", &l.freqSource, &l.freqIndex) != 2)
@@ -206,8 +210,13 @@ bool ReadLimb(const char* v, int nlimbs, double version, TLimb& l, char* err)
     // Sources 0..2 index the six bands of a channel; other sources leave the limb undriven.
     if (l.freqSource >= 0 && l.freqSource <= 2 && (l.freqIndex < 0 || l.freqIndex > 5))
         return SetErr(err, "limb has invalid freq:\r\n%s", v), false;
+    return true;
+}
 
-    p = std::strstr(v, "col");
+// Colour, thickness and anchor.
+bool ReadLimbLooks(const char* v, TLimb& l, char* err)
+{
+    const char* p = std::strstr(v, "col");
     if (p) {
         TRgb c;
         if (std::sscanf(p, "col(%i,%i,%i)", &c.r, &c.g, &c.b) != 3)
@@ -224,9 +233,14 @@ bool ReadLimb(const char* v, int nlimbs, double version, TLimb& l, char* err)
     p = std::strstr(v, "anchor");
     if (p && std::sscanf(p, "anchor(%i)", &l.anchor) != 1)
         return SetErr(err, "limb has invalid anchor:\r\n%s", v), false;
+    return true;
+}
 
+// The fraction, random when not given, and what older versions meant by it.
+void ReadLimbFrac(const char* v, double version, TLimb& l)
+{
     l.frac = (std::rand() % 100) * 0.005 + 0.25;
-    p = std::strstr(v, "frac");
+    const char* p = std::strstr(v, "frac");
     if (p) {
         double f = 0;
         if (std::sscanf(p, "frac(%lf)", &f) == 1)
@@ -239,7 +253,25 @@ bool ReadLimb(const char* v, int nlimbs, double version, TLimb& l, char* err)
     } else if (version < 3.46 && (l.type == 0 || l.type == 1) && l.freqSource == 4 && l.freqIndex == 0) {
         l.frac = l.frac - l.baseAngle;
     }
+}
 
+// Reads one limb; returns false with err written.
+bool ReadLimb(const char* v, int nlimbs, double version, TLimb& l, char* err)
+{
+    l = TLimb{};
+    if (std::strstr(v, "arc"))
+        l.type = 1;
+    if (std::strstr(v, "spring"))
+        l.type = 2;
+    if (std::strstr(v, "circle"))
+        l.type = 3;
+    l.visible = std::strstr(v, "invisible") == nullptr;
+    l.negative = std::strstr(v, "negative") != nullptr;
+
+    if (!ReadLimbRoot(v, nlimbs, l, err) || !ReadLimbAngles(v, l, err) || !ReadLimbLength(v, l, err)
+        || !ReadLimbFreq(v, l, err) || !ReadLimbLooks(v, l, err))
+        return false;
+    ReadLimbFrac(v, version, l);
     l.linestyle = DecodeName(v, "linestyle");
     l.freqstyle = DecodeName(v, "freqstyle");
     return true;
