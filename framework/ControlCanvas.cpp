@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/Form.h"
+#include "framework/ScopeGuard.h"
 #include "framework/SysUtils.h"
 
 #include <algorithm>
@@ -79,13 +80,8 @@ template <class F> static void PaintWith(TControlCanvas& canvas, TControl& contr
     canvas.FreeBorrowed();
     canvas.SetHandle(dc);
     canvas.Font()->Assign(control.Font());
-    try {
-        paint();
-    } catch (...) {
-        canvas.SetHandle(nullptr);
-        throw;
-    }
-    canvas.SetHandle(nullptr);
+    TScopeGuard release([&] { canvas.SetHandle(nullptr); });
+    paint();
 }
 
 // ---- TGraphicControl / TCustomControl ------------------------------------------
@@ -156,16 +152,12 @@ void TCustomControl::WndProc(TMessage& Message)
     if (Message.Msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : BeginPaint(Handle(), &ps);
-        try {
-            PaintWith(*FCanvas, *this, dc, [this] { Paint(); });
-        } catch (...) {
+        TScopeGuard endPaint([&] {
             if (!Message.WParam)
                 EndPaint(Handle(), &ps);
-            throw;
-        }
+        });
+        PaintWith(*FCanvas, *this, dc, [this] { Paint(); });
         PaintControls(dc);
-        if (!Message.WParam)
-            EndPaint(Handle(), &ps);
         return;
     }
     if (Message.Msg == WM_ERASEBKGND && ControlStyle().Contains(csOpaque)) {

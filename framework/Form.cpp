@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/FormReader.h"
+#include "framework/ScopeGuard.h"
 #include "framework/StdControls.h"
 #include "framework/SysUtils.h"
 #include "framework/TextFit.h"
@@ -84,13 +85,10 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0)
     TClass cls = NewClass() ? NewClass() : StaticClass();
     // A plain TForm is designed by nobody and needs no resource.
     const bool plain = cls == TForm::StaticClass() || cls == TCustomForm::StaticClass();
-    try {
-        if (!plain && !InitInheritedComponent(this, cls))
-            throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
-    } catch (...) {
-        UnregisterModule(this);
-        throw;
-    }
+    // A failure here runs the destructor (the delegated constructor has finished), which
+    // unregisters the module.
+    if (!plain && !InitInheritedComponent(this, cls))
+        throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
     if (!plain) {
         // Designed in pixels at 96 DPI.
         RecordDesign();
@@ -244,14 +242,17 @@ int TCustomForm::ShowModal()
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&collect));
-    auto restore = [&] {
-        for (HWND w : collect.disabled)
-            if (IsWindow(w))
-                EnableWindow(w, TRUE);
-    };
     FModal = true;
     FModalResult = mrNone;
-    try {
+    {
+        // Re-enable the others before hiding, so that the system activates one of them.
+        TScopeGuard end([&] {
+            for (HWND w : collect.disabled)
+                if (IsWindow(w))
+                    EnableWindow(w, TRUE);
+            Hide();
+            FModal = false;
+        });
         Show();
         while (true) {
             if (Application->Terminated()) {
@@ -278,16 +279,8 @@ int TCustomForm::ShowModal()
                     break;
             }
         }
-    } catch (...) {
-        restore();
-        FModal = false;
-        Hide();
-        throw;
     }
-    // Re-enable the others before hiding, so that the system activates one of them.
-    restore();
-    Hide();
-    FModal = false;
+    // Read once the form has hidden: hiding runs handlers that may still close it.
     return FModalResult;
 }
 
@@ -591,13 +584,9 @@ TDataModule::TDataModule(TComponent* AOwner, int) : TComponent(AOwner)
 TDataModule::TDataModule(TComponent* AOwner) : TDataModule(AOwner, 0)
 {
     TClass cls = NewClass() ? NewClass() : StaticClass();
-    try {
-        if (cls != TDataModule::StaticClass() && !InitInheritedComponent(this, cls))
-            throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
-    } catch (...) {
-        UnregisterModule(this);
-        throw;
-    }
+    // As for forms, a failure runs the destructor, which unregisters the module.
+    if (cls != TDataModule::StaticClass() && !InitInheritedComponent(this, cls))
+        throw EResNotFound(L"Resource " + cls->ClassName() + L" not found");
 }
 
 TDataModule::~TDataModule()

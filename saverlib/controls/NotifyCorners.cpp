@@ -1,6 +1,7 @@
 #include "saverlib/controls/NotifyCorners.h"
 
 #include "framework/Application.h"
+#include "framework/ScopeGuard.h"
 #include "framework/SysUtils.h"
 
 #include <windowsx.h>
@@ -91,14 +92,9 @@ void TNotifyCorners::SetCornersFromString(const String& S)
 {
     const String padded = S + L"----";
     SetUpdating(true);
-    try {
-        for (int i = 0; i < 4; ++i)
-            SetCorner(i, CornerActionFromChar(padded[static_cast<size_t>(i)]));
-    } catch (...) {
-        SetUpdating(false);
-        throw;
-    }
-    SetUpdating(false);
+    TScopeGuard endUpdate([this] { SetUpdating(false); });
+    for (int i = 0; i < 4; ++i)
+        SetCorner(i, CornerActionFromChar(padded[static_cast<size_t>(i)]));
 }
 
 String TNotifyCorners::GetStringFromCorners()
@@ -174,16 +170,12 @@ void TNotifyCorners::ShowMenuAt(POINT P)
     TMenuItem* mark = current == L'Y' ? FItems[0] : current == L'N' ? FItems[1] : FItems[2];
     mark->Checked = true;
     const POINT screen = ClientToScreen(P);
-    try {
-        FPopup->Popup(screen.x, screen.y, GetAncestor(Handle(), GA_ROOT));
-        Application->ProcessMessages();
-    } catch (...) {
+    TScopeGuard unmark([&] {
         mark->Checked = false;
         FClickedCorner = -1;
-        throw;
-    }
-    mark->Checked = false;
-    FClickedCorner = -1;
+    });
+    FPopup->Popup(screen.x, screen.y, GetAncestor(Handle(), GA_ROOT));
+    Application->ProcessMessages();
 }
 
 void TNotifyCorners::WndProc(TMessage& Message)

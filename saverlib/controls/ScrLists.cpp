@@ -1,5 +1,6 @@
 #include "saverlib/controls/ScrLists.h"
 
+#include "framework/ScopeGuard.h"
 #include "saverlib/controls/ScrEdit.h"
 #include "saverlib/values/ScrVBoolean.h"
 #include "saverlib/values/ScrVColor.h"
@@ -17,16 +18,11 @@ void FillFromController(TList_* List, TScrListBoxController* Controller, TValueN
     if (ns.Contains(vnRange)) {
         TStrings* items = List->Items();
         items->BeginUpdate();
-        try {
-            items->Clear();
-            const int count = Controller ? Controller->GetNumRanges() : 0;
-            for (int i = 0; i < count; ++i)
-                items->Add(Controller->GetRangeString(i));
-        } catch (...) {
-            items->EndUpdate();
-            throw;
-        }
-        items->EndUpdate();
+        TScopeGuard endUpdate([items] { items->EndUpdate(); });
+        items->Clear();
+        const int count = Controller ? Controller->GetNumRanges() : 0;
+        for (int i = 0; i < count; ++i)
+            items->Add(Controller->GetRangeString(i));
     }
     if (ns.Contains(vnChange))
         List->SetItemIndex(Controller ? Controller->GetItemIndex() : -1);

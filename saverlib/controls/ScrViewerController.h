@@ -6,6 +6,20 @@
 
 #include "saverlib/values/ScrValue.h"
 
+// Sets Flag for the life of the guard, then restores what it was: the reentrancy
+// flags of both sides of a binding, set while either direction of it runs.
+class TScrBusyGuard {
+public:
+    explicit TScrBusyGuard(bool& Flag) : FFlag(Flag), FPrevious(Flag) { Flag = true; }
+    ~TScrBusyGuard() { FFlag = FPrevious; }
+    TScrBusyGuard(const TScrBusyGuard&) = delete;
+    TScrBusyGuard& operator=(const TScrBusyGuard&) = delete;
+
+private:
+    bool& FFlag;
+    bool FPrevious;
+};
+
 class TScrValueViewerControllerAncestor : public TScrValueController {
     KV_CLASS(TScrValueViewerControllerAncestor, TScrValueController)
 public:
@@ -25,47 +39,26 @@ protected:
     {
         if (NewViewer == Field)
             return;
-        const bool wasChanging = FChangingViewer;
-        FChangingViewer = true;
-        try {
-            if (TViewer* old = Field) {
-                Field = nullptr;
-                RemoveFreeNotification(old);
-                old->SetController(nullptr);
-            }
-            Field = NewViewer;
-            if (NewViewer) {
-                NewViewer->FreeNotification(this);
-                NewViewer->SetController(Self);
-                // The control took an owned copy instead: this one drives nothing.
-                if (Field == NewViewer && NewViewer->Controller() != Self) {
-                    Field = nullptr;
-                    RemoveFreeNotification(NewViewer);
-                }
-            }
-        } catch (...) {
-            FChangingViewer = wasChanging;
-            throw;
+        TScrBusyGuard changing(FChangingViewer);
+        if (TViewer* old = Field) {
+            Field = nullptr;
+            RemoveFreeNotification(old);
+            old->SetController(nullptr);
         }
-        FChangingViewer = wasChanging;
+        Field = NewViewer;
+        if (NewViewer) {
+            NewViewer->FreeNotification(this);
+            NewViewer->SetController(Self);
+            // The control took an owned copy instead: this one drives nothing.
+            if (Field == NewViewer && NewViewer->Controller() != Self) {
+                Field = nullptr;
+                RemoveFreeNotification(NewViewer);
+            }
+        }
     }
 
 private:
     bool FChangingViewer = false;
-};
-
-// Sets Flag for the life of the guard: the reentrancy flag of a bound control,
-// set while either direction of the binding runs.
-class TScrBusyGuard {
-public:
-    explicit TScrBusyGuard(bool& Flag) : FFlag(Flag), FPrevious(Flag) { Flag = true; }
-    ~TScrBusyGuard() { FFlag = FPrevious; }
-    TScrBusyGuard(const TScrBusyGuard&) = delete;
-    TScrBusyGuard& operator=(const TScrBusyGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FPrevious;
 };
 
 // The control side of SetController, the same for every bound control: Field is

@@ -1,5 +1,6 @@
 #include "saverlib/core/ScrControl.h"
 
+#include "framework/ScopeGuard.h"
 #include "saverlib/core/ScrAboutDialog.h"
 #include "saverlib/core/ScrForms.h"
 #include "saverlib/core/ScrPreview.h"
@@ -240,29 +241,26 @@ void TScrControl::Execute()
     // Every mode ends the run. An exception out of one (a form that cannot be read or
     // made) is shown by the message loop, which would then go on with nothing to do:
     // the run ends here as well.
-    try {
-        switch (gScrMode) {
-            case smSFull:
-                PerformFull();
-                break;
-            case smSPMain:
-                PerformPreview(gScrHWnd, true);
-                break;
-            case smCRegular:
-                PerformConfig(gScrHWnd, false, 0, 0, false);
-                break;
-            case smPasswordChange:
-                PerformChangePassword(gScrHWnd);
-                break;
-            default:
-                ScrDebugErr("Command line gave odd result");
-                Application->Terminate();
-                break;
-        }
-    } catch (...) {
-        Application->Terminate();
-        throw;
+    TScopeGuard endRun([] { Application->Terminate(); });
+    switch (gScrMode) {
+        case smSFull:
+            PerformFull();
+            break;
+        case smSPMain:
+            PerformPreview(gScrHWnd, true);
+            break;
+        case smCRegular:
+            PerformConfig(gScrHWnd, false, 0, 0, false);
+            break;
+        case smPasswordChange:
+            PerformChangePassword(gScrHWnd);
+            break;
+        default:
+            ScrDebugErr("Command line gave odd result");
+            Application->Terminate();
+            break;
     }
+    endRun.Dismiss();
 }
 
 // ---- Form creation -------------------------------------------------------------
@@ -515,15 +513,13 @@ HWND TScrControl::PerformPreview(HWND Host, bool Main)
         return nullptr;
     }
 
-    auto* proxy = new TPreviewProxy(this);
-    if (!proxy->Registered()) {
-        delete proxy;
+    // Freed on every way out until the form takes it over.
+    std::unique_ptr<TPreviewProxy> proxy(new TPreviewProxy(this));
+    if (!proxy->Registered())
         return nullptr;
-    }
     proxy->SetHostWindow(Host);
     // Without a window in the host nothing would ever end the command-line preview.
     if (Main && !proxy->ChildWindow()) {
-        delete proxy;
         ScrDebugErr("Preview host is not a window: nothing to show the preview in");
         Application->Terminate();
         return nullptr;
@@ -543,22 +539,16 @@ HWND TScrControl::PerformPreview(HWND Host, bool Main)
     FSuggestions.Mode = Main ? smSPMain : smSPConfig;
     FSuggestions.Use << fcsBorderStyle << fcsParentWindow << fcsLeftTop << fcsSize << fcsPosition << fcsMode;
 
-    TCustomForm* form = nullptr;
-    try {
-        form = CreateSuggestedForm(cls);
-    } catch (...) {
-        delete proxy;
-        throw;
-    }
+    TCustomForm* form = CreateSuggestedForm(cls);
     if (!form) {
-        delete proxy;
         ScrDebugErr("No preview form found. Did you include ScrSysDefs in the main project? FormPreview='"
             + NameOf(FFormPreview.get()) + "'");
         Application->Terminate();
         return nullptr;
     }
-    // From here on the form, the proxy and its window go together.
-    proxy->SetChildForm(form);
+    // From here on the form, the proxy and its window go together (this component,
+    // the proxy's owner, frees it at the latest).
+    proxy.release()->SetChildForm(form);
     // A second preview in the configuration dialog leaves the first one the running saver.
     if ((gScrMode == smSPMain && Main) || (gScrMode != smSFull && !gScrSaver))
         gScrSaver = form;

@@ -1,5 +1,7 @@
 #include "saverlib/core/ScrForms.h"
 
+#include "framework/ScopeGuard.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -189,82 +191,16 @@ void TScrForm::WndProc(TMessage& Message)
     const UINT msg = Message.Msg;
     if (msg != WM_NCHITTEST)
         ScrDebugAll(FNesting + ScrModeName(FMode) + " " + MessageName(msg));
-    bool passOn = true;
     const bool savedInWndProc = FInWndProc;
     FInWndProc = true;
-    const bool full = FMode == smSFull;
-    const bool compact = Compact();
-
-    if (msg == WM_CREATE) {
-        GetCursorPos(&FStartCursor);
-        FCreatedTick = FGuzzleUntil = GetTickCount();
-    } else if ((msg == WM_ACTIVATE || msg == WM_ACTIVATEAPP) && LOWORD(Message.WParam) == 0 && full
-        && !FDialogShowing && !compact) {
-        FPendingAction = saClose;
-        ScrDebugMsg("Full activation message: closing...");
-    } else if (msg == WM_NCACTIVATE && full && !compact) {
-        if (Message.WParam)
-            ScrDebugMsg("Got a WM_NCACTIVATE:true. Letting it continue.");
-        else if (FDialogShowing)
-            ScrDebugMsg("Got a WM_NCACTIVATE:false relating to a dialog. Letting it continue.");
-        else {
-            Message.Result = 0;
-            passOn = false;
-            FPendingAction = saClose;
-            ScrDebugMsg("Got a WM_NCACTIVATE:false. Denying its loose-focus request, and doing saClose.");
-        }
-    } else if (msg == WM_CLOSE && full && !Designing()) {
-        Message.Result = 0;
-        passOn = false;
-        ScrDebugMsg("WM_CLOSE: but we're ignoring it, since it wasn't legit");
-    } else if (msg == WM_SYSCOMMAND && full && !Designing()) {
-        const WPARAM command = Message.WParam & 0xFFF0;
-        if (command == SC_SCREENSAVE) {
-            Message.Result = 0;
-            passOn = false;
-            ScrDebugMsg("SC_SCREENSAVE: gobbling up!");
-        } else if (command == SC_CLOSE) {
-            FPendingAction = saClose;
-            Message.Result = 0;
-            passOn = false;
-            ScrDebugMsg("SC_CLOSE: saClosing it");
-        }
-    } else if (msg == WM_PARENTNOTIFY) {
-        ParentNotifyCheck(Message.WParam, Message.LParam);
-    } else if (msg == CM_RELEASE) {
-        passOn = false;
-        ScrDebugMsg("CM_RELEASE: will do it in a sec.");
-    } else if (msg == FScrMessage && FScrMessage != 0) {
-        passOn = false;
-        // A close noticed while a password dialog is up must not open a second one
-        // inside the first one's loop.
-        if (FDialogShowing) {
-        } else if ((Message.WParam & 0xFF) == saClose) {
-            ScrDebugMsg("got the saClose at last...");
-            Close();
-        } else if ((Message.WParam & 0xFF) == saActiveConfig) {
-            ScrDebugMsg("got the saActiveConfig at last...");
-            bool allowed = true;
-            if (gScrControl && gScrControl->Options().Contains(scoCheckActivePassword))
-                allowed = TestRequirePassword() ? VerifyPassword() : true;
-            if (allowed)
-                ActiveConfig(FActiveConfigX, FActiveConfigY, FActiveConfigCentre);
-        }
-    } else if (msg == WM_DISPLAYCHANGE) {
-        FGuzzleUntil = GetTickCount() + 2000;
-        FGuzzleCount = 5;
-    }
-
-    try {
+    bool passOn = HandleOwnMessage(Message);
+    {
+        TScopeGuard leave([&] { FInWndProc = savedInWndProc; });
         if (!CommonWndProc(HandleAllocated() ? Handle() : nullptr, Message))
             passOn = false;
         if (passOn)
             inherited::WndProc(Message);
-    } catch (...) {
-        FInWndProc = savedInWndProc;
-        throw;
     }
-    FInWndProc = savedInWndProc;
 
     switch (msg) {
         case WM_ACTIVATE:
@@ -291,6 +227,108 @@ void TScrForm::WndProc(TMessage& Message)
         ScrDebugMsg("Just now doing the CM_RELEASE");
         FReleased = true;
         inherited::WndProc(Message); // frees the form: nothing of it is touched after this
+    }
+}
+
+bool TScrForm::HandleOwnMessage(TMessage& Message)
+{
+    const UINT msg = Message.Msg;
+    if (msg == FScrMessage && FScrMessage != 0) {
+        HandleScrMessage(Message.WParam);
+        return false;
+    }
+    switch (msg) {
+        case WM_CREATE:
+            GetCursorPos(&FStartCursor);
+            FCreatedTick = FGuzzleUntil = GetTickCount();
+            return true;
+        case WM_ACTIVATE:
+        case WM_ACTIVATEAPP:
+        case WM_NCACTIVATE:
+            return HandleDeactivation(Message);
+        case WM_CLOSE:
+        case WM_SYSCOMMAND:
+            return HandleCloseRequest(Message);
+        case WM_PARENTNOTIFY:
+            ParentNotifyCheck(Message.WParam, Message.LParam);
+            return true;
+        case CM_RELEASE:
+            ScrDebugMsg("CM_RELEASE: will do it in a sec.");
+            return false;
+        case WM_DISPLAYCHANGE:
+            FGuzzleUntil = GetTickCount() + 2000;
+            FGuzzleCount = 5;
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool TScrForm::HandleDeactivation(TMessage& Message)
+{
+    if (FMode != smSFull || Compact())
+        return true;
+    if (Message.Msg != WM_NCACTIVATE) {
+        if (LOWORD(Message.WParam) == 0 && !FDialogShowing) {
+            FPendingAction = saClose;
+            ScrDebugMsg("Full activation message: closing...");
+        }
+        return true;
+    }
+    if (Message.WParam) {
+        ScrDebugMsg("Got a WM_NCACTIVATE:true. Letting it continue.");
+        return true;
+    }
+    if (FDialogShowing) {
+        ScrDebugMsg("Got a WM_NCACTIVATE:false relating to a dialog. Letting it continue.");
+        return true;
+    }
+    Message.Result = 0;
+    FPendingAction = saClose;
+    ScrDebugMsg("Got a WM_NCACTIVATE:false. Denying its loose-focus request, and doing saClose.");
+    return false;
+}
+
+bool TScrForm::HandleCloseRequest(TMessage& Message)
+{
+    if (FMode != smSFull || Designing())
+        return true;
+    if (Message.Msg == WM_CLOSE) {
+        Message.Result = 0;
+        ScrDebugMsg("WM_CLOSE: but we're ignoring it, since it wasn't legit");
+        return false;
+    }
+    const WPARAM command = Message.WParam & 0xFFF0;
+    if (command == SC_SCREENSAVE) {
+        Message.Result = 0;
+        ScrDebugMsg("SC_SCREENSAVE: gobbling up!");
+        return false;
+    }
+    if (command == SC_CLOSE) {
+        FPendingAction = saClose;
+        Message.Result = 0;
+        ScrDebugMsg("SC_CLOSE: saClosing it");
+        return false;
+    }
+    return true;
+}
+
+void TScrForm::HandleScrMessage(WPARAM Action)
+{
+    // A close noticed while a password dialog is up must not open a second one
+    // inside the first one's loop.
+    if (FDialogShowing)
+        return;
+    if ((Action & 0xFF) == saClose) {
+        ScrDebugMsg("got the saClose at last...");
+        Close();
+    } else if ((Action & 0xFF) == saActiveConfig) {
+        ScrDebugMsg("got the saActiveConfig at last...");
+        bool allowed = true;
+        if (gScrControl && gScrControl->Options().Contains(scoCheckActivePassword))
+            allowed = TestRequirePassword() ? VerifyPassword() : true;
+        if (allowed)
+            ActiveConfig(FActiveConfigX, FActiveConfigY, FActiveConfigCentre);
     }
 }
 
@@ -468,14 +506,9 @@ bool TScrForm::TestRequirePassword()
 bool TScrForm::VerifyPassword()
 {
     ScrBeginDialog();
-    bool result = true;
-    try {
-        result = gScrControl ? gScrControl->ExecuteVerifyPassword(this) : true;
-    } catch (...) {
-        ScrEndDialog(false);
-        throw;
-    }
-    ScrEndDialog(result);
+    bool result = false;
+    TScopeGuard end([&] { ScrEndDialog(result); });
+    result = gScrControl ? gScrControl->ExecuteVerifyPassword(this) : true;
     return result;
 }
 
@@ -484,13 +517,8 @@ void TScrForm::ActiveConfig(int X, int Y, bool Centre)
     if (!gScrControl || !gScrControl->FormActiveConfig()->GetMetaClass())
         return;
     ScrBeginDialog();
-    try {
-        gScrControl->ExecuteActiveConfig(this, X, Y, Centre);
-    } catch (...) {
-        ScrEndDialog(false);
-        throw;
-    }
-    ScrEndDialog(false);
+    TScopeGuard end([this] { ScrEndDialog(false); });
+    gScrControl->ExecuteActiveConfig(this, X, Y, Centre);
 }
 
 void TScrForm::ScrBeginDialog()
@@ -570,36 +598,31 @@ void TScrDialog::WndProc(TMessage& Message)
 {
     const UINT msg = Message.Msg;
     ScrDebugAll(FNesting + ScrModeName(FMode) + " " + MessageName(msg));
+    if (HandleOwnMessage(Message))
+        return;
+    inherited::WndProc(Message);
+    // An OK is only an OK when every edit of the dialog holds acceptable content.
+    if (FInShowModalEx && (msg == WM_COMMAND || msg == CM_DIALOGKEY) && ModalResult() == mrOk) {
+        SetModalResult(mrNone);
+        if (NotifyEditIsDialogOkay(this))
+            SetModalResult(mrOk);
+    }
+}
+
+bool TScrDialog::HandleOwnMessage(TMessage& Message)
+{
     const bool designing = ComponentState().Contains(csDesigning);
-    switch (msg) {
-        case WM_CREATE: {
-            if (designing)
-                break;
-            const TScrFormCreateSuggestions* s
-                = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr;
-            const TScrMode mode = s ? s->Mode : FMode;
-            if ((mode == smCRegular || mode == smCActive) && gScrControl
-                && gScrControl->Options().Contains(scoAboutMenuItem)
-                && (GetWindowLongW(Handle(), GWL_STYLE) & WS_SYSMENU)) {
-                if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
-                    AppendMenuW(menu, MF_SEPARATOR, kAboutSeparator, nullptr);
-                    AppendMenuW(menu, MF_STRING, kAboutCommand, L"&About...");
-                }
-            }
-            if (HICON icon = Application->Icon()) {
-                FOldBigIcon = reinterpret_cast<HICON>(
-                    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)));
-                FOldSmallIcon = reinterpret_cast<HICON>(
-                    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
-            }
-            break;
-        }
+    switch (Message.Msg) {
+        case WM_CREATE:
+            if (!designing)
+                AddAboutItemAndIcon();
+            return false;
         case WM_DESTROY:
             if (FOldBigIcon)
                 SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FOldBigIcon));
             if (FOldSmallIcon)
                 SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FOldSmallIcon));
-            break;
+            return false;
         case WM_SYSCOMMAND:
             if (Message.WParam == kAboutCommand) {
                 ScrDebugMsg("About system menu click: executing about dialog...");
@@ -608,54 +631,69 @@ void TScrDialog::WndProc(TMessage& Message)
             } else if (FMode == smSFull && !designing && (Message.WParam & 0xFFF0) == SC_SCREENSAVE) {
                 Message.Result = 0;
                 ScrDebugMsg("SC_SCREENSAVE to dialog: gobbling up!");
-                return;
+                return true;
             }
-            break;
+            return false;
         case WM_NCACTIVATE:
-            if (Message.WParam == 0 && gScrMode == smSFull && ModalResult() == mrNone) {
-                DWORD process = 0;
-                const HWND other = reinterpret_cast<HWND>(Message.LParam);
-                if (other && GetWindowThreadProcessId(other, &process) && process == GetCurrentProcessId())
-                    ScrDebugMsg("Got a WM_NCACTIVATE from a friendly window showing: let it activate");
-                else {
-                    Message.Result = 0;
-                    ScrDebugMsg("Got a WM_NCACTIVATE deactivate request. Not one of ours, so denying it.");
-                    return;
-                }
-            }
-            break;
+            return RefuseForeignActivation(Message);
         case CM_SHOWINGCHANGED:
-            if (Showing()) {
-                ScrDebugMsg("About to do a positive CM_SHOWINGCHANGED");
-                inherited::WndProc(Message);
-                if (GetForegroundWindow() != Handle() && FMode == smPasswordVerify) {
-                    ScrDebugMsg("Oh dear... we're not in the foreground");
-                    SetForegroundWindow(Handle());
-                }
-                ScrDebugMsg("At the end of a positive CM_SHOWINGCHANGED");
-                return;
+            if (!Showing())
+                return false;
+            ScrDebugMsg("About to do a positive CM_SHOWINGCHANGED");
+            inherited::WndProc(Message);
+            if (GetForegroundWindow() != Handle() && FMode == smPasswordVerify) {
+                ScrDebugMsg("Oh dear... we're not in the foreground");
+                SetForegroundWindow(Handle());
             }
-            break;
+            ScrDebugMsg("At the end of a positive CM_SHOWINGCHANGED");
+            return true;
         case WM_NCHITTEST:
-            if (FMode == smCActive && gScrControl && gScrControl->Options().Contains(scoActiveDragging)) {
-                inherited::WndProc(Message);
-                if (Message.Result == HTCLIENT) {
-                    Message.Result = HTCAPTION;
-                    ScrDebugMsg("Active-config nc-hittest: tell it we're in Caption country");
-                }
-                return;
+            if (FMode != smCActive || !gScrControl || !gScrControl->Options().Contains(scoActiveDragging))
+                return false;
+            inherited::WndProc(Message);
+            if (Message.Result == HTCLIENT) {
+                Message.Result = HTCAPTION;
+                ScrDebugMsg("Active-config nc-hittest: tell it we're in Caption country");
             }
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
-    inherited::WndProc(Message);
-    // An OK is only an OK when every edit of the dialog holds acceptable content.
-    if (FInShowModalEx && (msg == WM_COMMAND || msg == CM_DIALOGKEY) && ModalResult() == mrOk) {
-        SetModalResult(mrNone);
-        if (NotifyEditIsDialogOkay(this))
-            SetModalResult(mrOk);
+}
+
+void TScrDialog::AddAboutItemAndIcon()
+{
+    const TScrFormCreateSuggestions* s = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr;
+    const TScrMode mode = s ? s->Mode : FMode;
+    if ((mode == smCRegular || mode == smCActive) && gScrControl
+        && gScrControl->Options().Contains(scoAboutMenuItem)
+        && (GetWindowLongW(Handle(), GWL_STYLE) & WS_SYSMENU)) {
+        if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
+            AppendMenuW(menu, MF_SEPARATOR, kAboutSeparator, nullptr);
+            AppendMenuW(menu, MF_STRING, kAboutCommand, L"&About...");
+        }
     }
+    if (HICON icon = Application->Icon()) {
+        FOldBigIcon = reinterpret_cast<HICON>(
+            SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)));
+        FOldSmallIcon = reinterpret_cast<HICON>(
+            SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+    }
+}
+
+bool TScrDialog::RefuseForeignActivation(TMessage& Message)
+{
+    if (Message.WParam != 0 || gScrMode != smSFull || ModalResult() != mrNone)
+        return false;
+    DWORD process = 0;
+    const HWND other = reinterpret_cast<HWND>(Message.LParam);
+    if (other && GetWindowThreadProcessId(other, &process) && process == GetCurrentProcessId()) {
+        ScrDebugMsg("Got a WM_NCACTIVATE from a friendly window showing: let it activate");
+        return false;
+    }
+    Message.Result = 0;
+    ScrDebugMsg("Got a WM_NCACTIVATE deactivate request. Not one of ours, so denying it.");
+    return true;
 }
 
 int TScrDialog::ShowModalEx()
@@ -672,19 +710,16 @@ int TScrDialog::ShowModalEx()
         EnableWindow(owner, FALSE);
     FInShowModalEx = true;
     int result = mrNone;
-    try {
+    {
+        TScopeGuard end([&] {
+            FInShowModalEx = false;
+            if (owner)
+                EnableWindow(owner, TRUE);
+        });
         result = ShowModal();
-    } catch (...) {
-        FInShowModalEx = false;
-        if (owner)
-            EnableWindow(owner, TRUE);
-        throw;
     }
-    FInShowModalEx = false;
-    if (owner) {
-        EnableWindow(owner, TRUE);
+    if (owner)
         SetActiveWindow(owner);
-    }
     // Only a configuration's OK stores the settings; a password or about dialog's does not.
     if (result == mrOk && (FMode == smCRegular || FMode == smCActive))
         gScrControl->SaveValuesToRegistry();

@@ -92,6 +92,15 @@ protected:
     UINT FScrMessage = 0;
 
 private:
+    // The form's own handling, before the input rules and the inherited handling, one
+    // family of messages each: false when the message goes no further.
+    bool HandleOwnMessage(TMessage& Message);
+    // Full screen: losing the activation ends the run, unless a dialog of ours takes it.
+    bool HandleDeactivation(TMessage& Message);
+    // Full screen: only the saver itself closes the saver, and no second saver starts.
+    bool HandleCloseRequest(TMessage& Message);
+    // The action posted to the form arrives.
+    void HandleScrMessage(WPARAM Action);
     void CommonConstruction();
     void MouseMovement();
     bool ActiveConfigAvailable() const;
@@ -113,4 +122,13 @@ public:
 protected:
     HICON FOldBigIcon = nullptr, FOldSmallIcon = nullptr;
     bool FInShowModalEx = false;
+
+private:
+    // The dialog's own handling of one family of messages each: true when the message
+    // has been handled in full.
+    bool HandleOwnMessage(TMessage& Message);
+    // The about item in the system menu of a configuration dialog, and the program's icon.
+    void AddAboutItemAndIcon();
+    // Full screen: only a window of this program may take the activation.
+    bool RefuseForeignActivation(TMessage& Message);
 };

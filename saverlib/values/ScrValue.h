@@ -8,6 +8,7 @@
 
 #include "framework/Collection.h"
 #include "framework/Component.h"
+#include "framework/ScopeGuard.h"
 
 #include <memory>
 
@@ -64,16 +65,11 @@ protected:
     template <class F> void LoadWith(F&& Read)
     {
         SetUpdating(true);
-        try {
-            Read();
-        } catch (...) {
-            SetUpdating(false);
-            throw;
-        }
+        TScopeGuard endUpdate([this] { SetUpdating(false); });
+        Read();
         if (FLoaded)
             Changed(vnChange);
         FLoaded = true;
-        SetUpdating(false);
     }
 
 private:
