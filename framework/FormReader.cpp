@@ -4,6 +4,7 @@
 #include "framework/Control.h"
 #include "framework/Form.h"
 #include "framework/Graphics.h"
+#include "framework/ScopeGuard.h"
 #include "framework/Strings.h"
 #include "framework/SysUtils.h"
 
@@ -128,42 +129,68 @@ private:
             Assign(obj, p);
     }
 
+    [[noreturn]] void Fail(const TResProperty& p, const String& detail)
+    {
+        throw EReadError(FRes, p.Line, p.Path, detail);
+    }
+
     void Assign(TPersistent* obj, const TResProperty& p)
     {
-        auto fail = [&](const String& detail) -> void { throw EReadError(FRes, p.Line, p.Path, detail); };
-        // Walk through nested objects: A.B.C = value.
         TPersistent* target = obj;
+        const TPropInfo* info = FindProperty(target, p);
+        switch (info->Kind) {
+            case pkReference:
+                AssignReference(target, info, p);
+                return;
+            case pkObject:
+                AssignObject(target, info, p);
+                return;
+            default: {
+                const TPropArg a = Convert(info, p);
+                Wrap(p.Line, p.Path, [&] { info->Set(target, a); });
+                return;
+            }
+        }
+    }
+
+    // Walks through nested objects (A.B.C = value) from target to the object that holds
+    // the last name; returns that name's property.
+    const TPropInfo* FindProperty(TPersistent*& target, const TResProperty& p)
+    {
         size_t start = 0;
-        const TPropInfo* info = nullptr;
         while (true) {
             size_t dot = p.Path.find(L'.', start);
             String part = p.Path.substr(start, dot == String::npos ? String::npos : dot - start);
-            info = target->ClassType()->FindProperty(part);
+            const TPropInfo* info = target->ClassType()->FindProperty(part);
             if (!info || info->Kind == pkMethod)
-                fail(L"unknown property " + part + L" of " + target->ClassName());
+                Fail(p, L"unknown property " + part + L" of " + target->ClassName());
             if (dot == String::npos)
-                break;
+                return info;
             if (info->Kind != pkObject)
-                fail(part + L" is not an object");
+                Fail(p, part + L" is not an object");
             TPersistent* next = nullptr;
             Wrap(p.Line, p.Path, [&] { next = info->Get(target); });
             if (!next)
-                fail(part + L" is empty");
+                Fail(p, part + L" is empty");
             target = next;
             start = dot + 1;
         }
+    }
+
+    // The resource's value as the setter of a plain property takes it.
+    TPropArg Convert(const TPropInfo* info, const TResProperty& p)
+    {
         const TResValue& v = p.Value;
         TPropArg a;
-        auto needs = [&](const wchar_t* what) { fail(String(L"expected ") + what); };
+        auto needs = [&](const wchar_t* what) { Fail(p, String(L"expected ") + what); };
         switch (info->Kind) {
             case pkInteger:
                 if (v.Kind == TResValue::rvInteger)
                     a.Int = v.Int;
-                else if (v.Kind == TResValue::rvIdent && IdentToInt(v.Text, a.Int)) {
-                } else
+                else if (v.Kind != TResValue::rvIdent || !IdentToInt(v.Text, a.Int))
                     needs(L"an integer");
                 if (a.Int < INT32_MIN || a.Int > static_cast<long long>(UINT32_MAX))
-                    fail(L"integer out of range");
+                    Fail(p, L"integer out of range");
                 break;
             case pkBool:
                 if (v.Kind == TResValue::rvIdent && SameText(v.Text, L"true"))
@@ -186,30 +213,10 @@ private:
                     needs(L"a string");
                 a.Text = v.Text;
                 break;
-            case pkEnum: {
-                if (v.Kind == TResValue::rvInteger) {
-                    a.Int = v.Int;
-                    break;
-                }
-                int i = v.Kind == TResValue::rvIdent ? info->Enum->IndexOf(v.Text) : -1;
-                if (i < 0)
-                    fail(L"'" + v.Text + L"' is not a member");
-                a.Int = i;
+            case pkEnum:
+            case pkSet:
+                a.Int = ConvertMembers(info, p);
                 break;
-            }
-            case pkSet: {
-                if (v.Kind != TResValue::rvSet)
-                    needs(L"a set [a, b]");
-                unsigned long long bits = 0;
-                for (const String& m : v.Items) {
-                    int i = info->Enum->IndexOf(m);
-                    if (i < 0)
-                        fail(L"'" + m + L"' is not a member");
-                    bits |= 1ull << i;
-                }
-                a.Int = static_cast<long long>(bits);
-                break;
-            }
             case pkColor: {
                 TColor c;
                 if (v.Kind == TResValue::rvInteger)
@@ -217,64 +224,105 @@ private:
                 else if (v.Kind == TResValue::rvIdent && IdentToColor(v.Text, c))
                     a.Int = c;
                 else
-                    fail(L"'" + v.Text + L"' is not a colour");
+                    Fail(p, L"'" + v.Text + L"' is not a colour");
                 break;
             }
-            case pkReference:
-                if (v.Kind != TResValue::rvIdent)
-                    needs(L"a component name");
-                if (!SameText(v.Text, L"nil"))
-                    FFixups.push_back({target, info, v.Text, p.Path, p.Line});
-                else
-                    Wrap(p.Line, p.Path, [&] { info->Set(target, a); });
-                return;
-            case pkEvent: {
-                if (v.Kind != TResValue::rvIdent)
-                    needs(L"a method name");
-                const TPropInfo* m = FRootClass->FindProperty(v.Text);
-                if (!m || m->Kind != pkMethod)
-                    fail(L"no published method " + v.Text + L" in " + FRootClass->Name);
-                a.Event = m->Bind(FRoot);
+            case pkEvent:
+                a.Event = BindEvent(info, p);
                 break;
-            }
-            case pkObject: {
-                TPersistent* sub = nullptr;
-                Wrap(p.Line, p.Path, [&] { sub = info->Get(target); });
-                if (v.Kind == TResValue::rvList) {
-                    auto* list = dynamic_cast<TStrings*>(sub);
-                    if (!list)
-                        fail(L"not a string list");
-                    Wrap(p.Line, p.Path, [&] {
-                        list->BeginUpdate();
-                        list->Clear();
-                        for (const String& s : v.Items)
-                            list->Add(s);
-                        list->EndUpdate();
-                    });
-                    return;
-                }
-                if (v.Kind == TResValue::rvCollection) {
-                    auto* coll = dynamic_cast<TCollection*>(sub);
-                    if (!coll)
-                        fail(L"not a collection");
-                    coll->BeginUpdate();
-                    Wrap(p.Line, p.Path, [&] { coll->Clear(); });
-                    for (const auto& e : v.Elements) {
-                        TCollectionItem* item = nullptr;
-                        Wrap(e.Line, p.Path, [&] { item = coll->Add(); });
-                        AssignAll(item, e.Properties);
-                    }
-                    Wrap(p.Line, p.Path, [&] { coll->EndUpdate(); });
-                    return;
-                }
-                fail(L"an object is set through its properties (" + p.Path + L".Name = ...)");
-                return;
-            }
-            case pkMethod:
-                fail(L"not a property");
-                return;
+            default:
+                Fail(p, L"not a property");
         }
-        Wrap(p.Line, p.Path, [&] { info->Set(target, a); });
+        return a;
+    }
+
+    // An enumeration's ordinal (a member's name or a number), or a set's bits.
+    long long ConvertMembers(const TPropInfo* info, const TResProperty& p)
+    {
+        const TResValue& v = p.Value;
+        if (info->Kind == pkEnum) {
+            if (v.Kind == TResValue::rvInteger)
+                return v.Int;
+            int i = v.Kind == TResValue::rvIdent ? info->Enum->IndexOf(v.Text) : -1;
+            if (i < 0)
+                Fail(p, L"'" + v.Text + L"' is not a member");
+            return i;
+        }
+        if (v.Kind != TResValue::rvSet)
+            Fail(p, L"expected a set [a, b]");
+        unsigned long long bits = 0;
+        for (const String& m : v.Items) {
+            int i = info->Enum->IndexOf(m);
+            if (i < 0)
+                Fail(p, L"'" + m + L"' is not a member");
+            bits |= 1ull << i;
+        }
+        return static_cast<long long>(bits);
+    }
+
+    // The root's published method of that name, which must take the event's parameters.
+    std::any BindEvent(const TPropInfo* info, const TResProperty& p)
+    {
+        const TResValue& v = p.Value;
+        if (v.Kind != TResValue::rvIdent)
+            Fail(p, L"expected a method name");
+        const TPropInfo* m = FRootClass->FindProperty(v.Text);
+        if (!m || m->Kind != pkMethod)
+            Fail(p, L"no published method " + v.Text + L" in " + FRootClass->Name);
+        if (*m->EventType != *info->EventType)
+            Fail(p, L"the parameters of " + v.Text + L" are not those of " + info->Name);
+        return m->Bind(FRoot);
+    }
+
+    // A component's name, resolved once the whole module is loaded; nil at once.
+    void AssignReference(TPersistent* target, const TPropInfo* info, const TResProperty& p)
+    {
+        const TResValue& v = p.Value;
+        if (v.Kind != TResValue::rvIdent)
+            Fail(p, L"expected a component name");
+        if (!SameText(v.Text, L"nil"))
+            FFixups.push_back({target, info, v.Text, p.Path, p.Line});
+        else
+            Wrap(p.Line, p.Path, [&] { info->Set(target, TPropArg{}); });
+    }
+
+    // A nested object takes a list of strings or a collection of items.
+    void AssignObject(TPersistent* target, const TPropInfo* info, const TResProperty& p)
+    {
+        const TResValue& v = p.Value;
+        TPersistent* sub = nullptr;
+        Wrap(p.Line, p.Path, [&] { sub = info->Get(target); });
+        if (v.Kind == TResValue::rvList) {
+            auto* list = dynamic_cast<TStrings*>(sub);
+            if (!list)
+                Fail(p, L"not a string list");
+            Wrap(p.Line, p.Path, [&] {
+                list->BeginUpdate();
+                TScopeGuard endUpdate([list] { list->EndUpdate(); });
+                list->Clear();
+                for (const String& s : v.Items)
+                    list->Add(s);
+            });
+            return;
+        }
+        if (v.Kind == TResValue::rvCollection) {
+            auto* coll = dynamic_cast<TCollection*>(sub);
+            if (!coll)
+                Fail(p, L"not a collection");
+            Wrap(p.Line, p.Path, [&] {
+                coll->BeginUpdate();
+                // A failing item must not leave the collection deaf to later changes.
+                TScopeGuard endUpdate([coll] { coll->EndUpdate(); });
+                coll->Clear();
+                for (const auto& e : v.Elements) {
+                    TCollectionItem* item = nullptr;
+                    Wrap(e.Line, p.Path, [&] { item = coll->Add(); });
+                    AssignAll(item, e.Properties);
+                }
+            });
+            return;
+        }
+        Fail(p, L"an object is set through its properties (" + p.Path + L".Name = ...)");
     }
 
     void Resolve(const TFixup& f)

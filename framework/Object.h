@@ -24,11 +24,13 @@
 
 #include "framework/Events.h"
 
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class TObject;
@@ -64,7 +66,7 @@ struct TPropArg {
     double Real = 0;
     String Text;
     TComponent* Ref = nullptr;
-    TNotifyEvent Event;
+    std::any Event; // the event's own closure type (TNotifyEvent, or one with more parameters)
 };
 
 struct TPropInfo {
@@ -78,7 +80,8 @@ struct TPropInfo {
     TClass RefClass = nullptr;                              // pkReference: required class
     std::function<void(TPersistent*, const TPropArg&)> Set; // every kind but pkObject, pkMethod
     std::function<TPersistent*(TPersistent*)> Get;          // pkObject
-    std::function<TNotifyEvent(TPersistent*)> Bind;         // pkMethod: the method bound to a root
+    std::function<std::any(TPersistent*)> Bind;             // pkMethod: the method bound to a root
+    const std::type_info* EventType = nullptr;              // pkEvent, pkMethod: the closure type
 };
 
 struct TClassInfo {
@@ -269,12 +272,14 @@ template <class T, class C, class F> TPropInfo RefProp(const wchar_t* name, F se
     return p;
 }
 
-// An event, assigned the name of a published method of the form being loaded.
-template <class T, class F> TPropInfo EventProp(const wchar_t* name, F setter)
+// An event, assigned the name of a published method of the form being loaded whose
+// parameters are the event's (E, a plain notify event unless named).
+template <class T, class E = TNotifyEvent, class F> TPropInfo EventProp(const wchar_t* name, F setter)
 {
     TPropInfo p{name, pkEvent};
+    p.EventType = &typeid(E);
     p.Set = [setter](TPersistent* o, const TPropArg& a) mutable {
-        kv_detail::Assign(static_cast<T&>(*o), setter, a.Event);
+        kv_detail::Assign(static_cast<T&>(*o), setter, std::any_cast<const E&>(a.Event));
     };
     return p;
 }
@@ -292,12 +297,17 @@ template <class T, class F> TPropInfo ObjectProp(const wchar_t* name, F getter)
     return p;
 }
 
-// A published method of a form class, named by event properties in its resource.
-template <class T, class M> TPropInfo MethodDecl(const wchar_t* name, void (M::*method)(TObject*))
+// A published method of a form class, named by event properties in its resource;
+// it fits the events whose parameters are its own.
+template <class T, class M, class... A>
+TPropInfo MethodDecl(const wchar_t* name, void (M::*method)(TObject*, A...))
 {
+    using TEvent = TClosure<void(TObject*, A...)>;
     TPropInfo p{name, pkMethod};
-    p.Bind = [method](
-                 TPersistent* root) { return TNotifyEvent(static_cast<M*>(static_cast<T*>(root)), method); };
+    p.EventType = &typeid(TEvent);
+    p.Bind = [method](TPersistent* root) {
+        return std::any(TEvent(static_cast<M*>(static_cast<T*>(root)), method));
+    };
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "saverlib/controls/NotifyEdit.h"
 
+#include "framework/ScopeGuard.h"
 #include "saverlib/core/ScrHooks.h"
 
 #include <algorithm>
@@ -61,10 +62,19 @@ void TNotifyEdit::UpdateValidity()
         IndicateValidity();
         return;
     }
-    if (FInvalidityAllowed != iaNever || FRollingBack || !HandleAllocated()) {
+    if (FInvalidityAllowed != iaNever || FRollingBack) {
         // A text restored by the roll-back that no longer passes stays, coloured,
         // rather than being restored again and again.
         IndicateValidity();
+        return;
+    }
+    if (!HandleAllocated()) {
+        // No window yet: no caret to keep, and no edit notification to check the
+        // restored text, so it is checked here.
+        FRollingBack = true;
+        TScopeGuard rolledBack([this] { FRollingBack = false; });
+        SetText(FLastValidText);
+        UpdateValidity();
         return;
     }
     // Put the last valid text back with the caret where the user had it before the
@@ -74,13 +84,10 @@ void TNotifyEdit::UpdateValidity()
     const int selStart
         = std::clamp(SelStart() - std::max(grown, 0), 0, static_cast<int>(FLastValidText.size()));
     FRollingBack = true;
-    try {
+    {
+        TScopeGuard rolledBack([this] { FRollingBack = false; });
         SetText(FLastValidText);
-    } catch (...) {
-        FRollingBack = false;
-        throw;
     }
-    FRollingBack = false;
     SetSelStart(selStart);
     SetSelLength(std::min(selLength, static_cast<int>(FLastValidText.size()) - selStart));
 }

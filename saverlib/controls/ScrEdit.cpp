@@ -19,6 +19,7 @@ KV_CLASS_IMPL(TScrEdit)
         EnumProp<TScrEdit, TNotifyEditNotifyImmediacy>(
             L"NotifyImmediacy", NotifyEditNotifyImmediacyInfo, &TScrEdit::SetNotifyImmediacy),
         ColorProp<TScrEdit>(L"ColorInvalid", &TScrEdit::SetColorInvalid),
+        EventProp<TScrEdit, TValidateOrChangeEvent>(L"OnValidateOrChange", &TScrEdit::OnValidateOrChange),
         EventProp<TScrEdit>(L"OnChange", [](TScrEdit& e, TNotifyEvent v) { e.OnChange = v; })};
 }
 

@@ -127,6 +127,7 @@ KV_CLASS_IMPL(TScrValueController)
         EventProp<TScrValueController>(L"OnChange", &TScrValueController::OnChange),
         EventProp<TScrValueController>(L"OnLink", &TScrValueController::OnLink),
         EventProp<TScrValueController>(L"OnRemove", &TScrValueController::OnRemove),
+        EventProp<TScrValueController, TValueNotifyEvent>(L"OnNotify", &TScrValueController::OnNotify),
     };
 }
 

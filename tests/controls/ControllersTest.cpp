@@ -562,3 +562,77 @@ TEST_CASE_FIXTURE(
     Pump(50);
     CHECK(PixelOf(form->Picker, 2, 2) == RGB(192, 192, 192)); // no longer greyed
 }
+
+namespace {
+// Published methods with each event's own parameters, named by a form resource.
+class TEventForm : public TForm {
+    KV_CLASS(TEventForm, TForm)
+public:
+    TEventForm(TComponent* AOwner, int Dummy) : TForm(AOwner, Dummy) { }
+    void WordsNotify(TObject* Sender, TValueNotifications ns) { Notified.push_back({Sender, ns}); }
+    void CheckNotNo(TObject*, String& Text, bool& Valid)
+    {
+        if (Text == L"no")
+            Valid = false;
+    }
+    void Plain(TObject*) { }
+    std::vector<std::pair<TObject*, TValueNotifications>> Notified;
+};
+} // namespace
+
+KV_CLASS_IMPL(TEventForm)
+{
+    return {MethodDecl<TEventForm>(L"WordsNotify", &TEventForm::WordsNotify),
+        MethodDecl<TEventForm>(L"CheckNotNo", &TEventForm::CheckNotNo),
+        MethodDecl<TEventForm>(L"Plain", &TEventForm::Plain)};
+}
+
+TEST_CASE("a form resource binds every kind of event to a method with its parameters")
+{
+    Application->Initialize();
+    auto load = [](const String& watchEvents, const String& editEvents) {
+        auto form = std::make_unique<TEventForm>(nullptr, 0);
+        ReadComponentText(form.get(), TEventForm::StaticClass(),
+            L"F : TEventForm {\n"
+            L"  Words : TScrVString {\n    Def = \"hello\"\n  }\n"
+            L"  Watch : TScrValueController {\n    Value = Words\n"
+                + watchEvents + L"  }\n  Edit : TScrEdit {\n" + editEvents + L"  }\n}\n",
+            L"TEventForm");
+        return form;
+    };
+    auto form = load(L"    OnNotify = WordsNotify\n", L"    OnValidateOrChange = CheckNotNo\n");
+    auto* words = dynamic_cast<TScrVString*>(form->FindComponent(L"Words"));
+    auto* edit = dynamic_cast<TScrEdit*>(form->FindComponent(L"Edit"));
+    REQUIRE(words);
+    REQUIRE(edit);
+    form->Notified.clear();
+    words->SetValue(L"changed");
+    REQUIRE_FALSE(form->Notified.empty());
+    CHECK(form->Notified.back().first == words);
+    CHECK(form->Notified.back().second.Contains(vnChange));
+    String text = L"no";
+    CHECK_FALSE(edit->ValidateOrChange(text));
+    text = L"yes";
+    CHECK(edit->ValidateOrChange(text));
+
+    // A method whose parameters are another event's is refused where it is named.
+    struct Case {
+        const wchar_t* watchEvents;
+        const wchar_t* editEvents;
+        const wchar_t* property;
+    } cases[] = {
+        {L"", L"    OnValidateOrChange = Plain\n", L"OnValidateOrChange"},
+        {L"    OnChange = WordsNotify\n", L"", L"OnChange"},
+        {L"    OnNotify = CheckNotNo\n", L"", L"OnNotify"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(ToUtf8(c.property));
+        try {
+            load(c.watchEvents, c.editEvents);
+            FAIL("loaded a method with the wrong parameters");
+        } catch (const EReadError& e) {
+            CHECK(e.Property == c.property);
+            CHECK(e.Message().find(L"parameters") != String::npos);
+        }
+    }
+}

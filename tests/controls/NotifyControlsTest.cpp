@@ -280,3 +280,25 @@ TEST_CASE_FIXTURE(TListForm, "a radio button checks itself on a click and leaves
     CHECK(clicks == 1);
     CHECK(SendMessageW(second->Handle(), BM_GETCHECK, 0, 0) == BST_UNCHECKED);
 }
+
+TEST_CASE_FIXTURE(TEditForm, "with iaNever an edit without a window gets its last valid text back")
+{
+    // Not placed on the form: it has no window, as while a dialog is still being read.
+    auto* hidden = new TNotifyEdit(form.get());
+    hidden->OnValidateOrChange = edit->OnValidateOrChange;
+    hidden->SetInvalidityAllowed(iaNever);
+    hidden->SetText(L"12");
+    hidden->UpdateValidity();
+    hidden->SetText(L"1a");
+    hidden->UpdateValidity();
+    CHECK_FALSE(hidden->HandleAllocated());
+    CHECK(hidden->Text() == L"12");
+    CHECK(hidden->Valid());
+    CHECK(hidden->Color() == clWindow);
+    // Other policies keep the invalid text, coloured.
+    hidden->SetInvalidityAllowed(iaAlways);
+    hidden->SetText(L"1b");
+    hidden->UpdateValidity();
+    CHECK(hidden->Text() == L"1b");
+    CHECK(hidden->Color() == clRed);
+}

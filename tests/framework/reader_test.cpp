@@ -192,3 +192,20 @@ TEST_CASE("a form class without a resource cannot be made with the resource cons
     std::unique_ptr<TComponent> form(TForm::StaticClass()->NewInstance(nullptr));
     CHECK(form->ComponentCount() == 0);
 }
+
+TEST_CASE("a collection whose item fails to load still reports later changes")
+{
+    RegisterProbeClasses();
+    auto dm = std::make_unique<TDataModule>(nullptr, 0);
+    CHECK_THROWS_AS(
+        ReadComponentText(dm.get(), TDataModule::StaticClass(),
+            L"R : TDataModule {\n X : TProbe {\n  Ranges = < { Caption = \"one\" } { Cuont = 2 } >\n"
+            L" }\n}",
+            L"TTest"),
+        EReadError);
+    auto* x = dynamic_cast<TProbe*>(dm->FindComponent(L"X"));
+    REQUIRE(x);
+    const int updates = x->Ranges()->Updates;
+    x->Ranges()->Add();
+    CHECK(x->Ranges()->Updates == updates + 1);
+}
