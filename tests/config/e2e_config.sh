@@ -29,6 +29,16 @@ reg_run() { timeout 60 "$KV_WINE_RUN" reg "$@" >/dev/null 2>&1; }
 # The dialog's child windows as "class|text|flags" (V visible, F focused), list items as "item|text".
 peek() { timeout 30 "$KV_WINE_RUN" "$PEEK" 2>/dev/null | tr -d '\r'; }
 shows() { peek | grep -qxF -- "$1"; }
+# eventually COMMAND...: the command succeeds within 5 s (what a busy machine may take to
+# show the result of input).
+eventually() {
+  local _
+  for _ in $(seq 20); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  "$@"
+}
 
 KEY='HKCU\Software\Veltrix\Kelvarin'
 SYSKEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers'
@@ -174,8 +184,8 @@ if part delay; then
   reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 120 /f
   if start delay; then
     click_at $TAB_GENERAL
-    shows 'Edit|2|V' || fail "delay: 120 seconds do not show as 2"
-    shows 'ComboBox|minutes|V' || fail "delay: 120 seconds are not in minutes"
+    eventually shows 'Edit|2|V' || fail "delay: 120 seconds do not show as 2"
+    eventually shows 'ComboBox|minutes|V' || fail "delay: 120 seconds are not in minutes"
     click_at $DELAY_EDIT
     xdotool key End BackSpace BackSpace BackSpace type 61
     sleep 0.5
@@ -185,7 +195,7 @@ if part delay; then
     click_at $OK_BUTTON
     sleep 1
     running || fail "delay: OK closed the dialog with an invalid delay"
-    shows 'Edit|61|VF' || fail "delay: OK did not put the focus into the invalid field"
+    eventually shows 'Edit|61|VF' || fail "delay: OK did not put the focus into the invalid field"
     xdotool key Tab
     sleep 0.5
     shows 'Edit|61|VF' || fail "delay: Tab took the focus out of the invalid field"
@@ -209,9 +219,9 @@ if part delay; then
     click_at $DELAY_UNITS
     xdotool key Up Return
     sleep 0.5
-    shows 'ComboBox|seconds|VF' || fail "updown: the units did not change to seconds"
+    eventually shows 'ComboBox|seconds|VF' || fail "updown: the units did not change to seconds"
     click_at $DELAY_UP
-    shows 'Edit|61|VF' || fail "updown: the step did not follow the units"
+    eventually shows 'Edit|61|VF' || fail "updown: the step did not follow the units"
     click_at $OK_BUTTON
     finish updown
     reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x3d$' || fail "updown: OK did not store 61 seconds"
@@ -250,11 +260,15 @@ if part folder; then
       xdotool type --delay 50 "kvconfig-$$"
       sleep 0.5
       xdotool mousemove $((X + WIDTH - 150)) $((Y + HEIGHT - 20)) click 1
-      sleep 1
+      # Its OK closes it; the dialog then shows the choice (at once, or late on a busy machine).
+      for _ in $(seq 100); do
+        [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && break
+        sleep 0.1
+      done
     else
       fail "folder: no folder browser"
     fi
-    shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
+    eventually shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
     click_at $OK_BUTTON
     finish folder
     # Wine's trace lines double every backslash.
@@ -420,7 +434,7 @@ if part source; then
     click_at $SOURCE_BOX
     xdotool key Down Return
     sleep 1
-    shows 'ComboBox|The recording device|VF' || fail "source: the recording device was not chosen"
+    eventually shows 'ComboBox|The recording device|VF' || fail "source: the recording device was not chosen"
     wave_shot "$out/source2.png"
     sleep 0.5
     wave_shot "$out/source3.png"
