@@ -28,6 +28,33 @@ export WINEDEBUG=${KV_WINEDEBUG:-"-all,err+module"}
 # No Mono or Gecko installers, no menu entries, and no crash dialog: a crash must
 # fail at once (exit 5) instead of hanging on a dialog or exiting 0.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+
+# kv_x_server FIRST PROGRAM ARGS...: an X server of the caller's own (Xvfb, Xephyr) on
+# the first free display number from FIRST on, run as "PROGRAM :N ARGS..."; sets
+# KV_X_PID and KV_X_DISPLAY. Tests running side by side may pick the same free number
+# at once: the server that loses ends at once (the lock file names the winner), and
+# the next number is tried.
+kv_x_server() {
+  local n=$1 program=$2 pid _
+  shift 2
+  for _ in $(seq 20); do
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    "$program" ":$n" "$@" >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 200); do
+      kill -0 "$pid" 2>/dev/null || break
+      if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ]; then
+        KV_X_PID=$pid KV_X_DISPLAY=:$n
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill "$pid" 2>/dev/null
+    n=$((n + 1))
+  done
+  return 1
+}
+
 # The display and sound started by `winenv start`, when it ran.
 if [ -f "$KV_WINE_STATE/display" ]; then
   DISPLAY=$(cat "$KV_WINE_STATE/display"); export DISPLAY

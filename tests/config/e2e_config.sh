@@ -123,6 +123,26 @@ finish() {
   PID=
   [ $rc -eq 0 ] || fail "$1: exit code $rc"
 }
+# wait_browser: the folder browser shows (within 5 s); its window is then in $browser.
+wait_browser() {
+  local _
+  browser=
+  for _ in $(seq 50); do
+    browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
+    [ -n "$browser" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# browser_gone: the folder browser closes (within 5 s).
+browser_gone() {
+  local _
+  for _ in $(seq 50); do
+    [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 tone() { # frequency: a tone into the null sink until stopped
   sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 120 sine "$1" vol 0.5 2>/dev/null |
     pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
@@ -241,13 +261,7 @@ if part folder; then
     [ "$(peek | grep -c '^item|')" = 11 ] || fail "folder: an empty folder does not list the eleven built-in figures"
     click_at $TAB_STICKS
     click_at $BROWSE_BUTTON
-    browser=
-    for _ in $(seq 50); do
-      browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
-      [ -n "$browser" ] && break
-      sleep 0.1
-    done
-    if [ -n "$browser" ]; then
+    if wait_browser; then
       sleep 1
       eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
       xdotool mousemove $((X + 60)) $((Y + 18)) click 1
@@ -261,10 +275,7 @@ if part folder; then
       sleep 0.5
       xdotool mousemove $((X + WIDTH - 150)) $((Y + HEIGHT - 20)) click 1
       # Its OK closes it; the dialog then shows the choice (at once, or late on a busy machine).
-      for _ in $(seq 100); do
-        [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && break
-        sleep 0.1
-      done
+      browser_gone
     else
       fail "folder: no folder browser"
     fi
@@ -362,13 +373,7 @@ if part folder; then
     click_at $TAB_STICKS
     for _ in 1 2; do
       click_at $BROWSE_BUTTON
-      browser=
-      for _ in $(seq 50); do
-        browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
-        [ -n "$browser" ] && break
-        sleep 0.1
-      done
-      [ -n "$browser" ] || fail "browse: no folder browser"
+      wait_browser || fail "browse: no folder browser"
       sleep 0.5
       # Its Cancel button sits 55 and 20 pixels in from the bottom-right corner.
       eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
@@ -376,12 +381,7 @@ if part folder; then
       xdotool mousemove $((X + 60)) $((Y + 18)) click 1
       sleep 0.3
       xdotool mousemove $((X + WIDTH - 55)) $((Y + HEIGHT - 20)) click 1
-      gone=0
-      for _ in $(seq 50); do
-        [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && gone=1 && break
-        sleep 0.1
-      done
-      [ $gone = 1 ] || fail "browse: the browser stayed open"
+      browser_gone || fail "browse: the browser stayed open"
     done
     click_at $CANCEL_BUTTON
     finish browse

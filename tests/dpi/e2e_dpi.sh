@@ -22,12 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-n=160
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-export DISPLAY=":$n"
+kv_x_server 160 Xvfb -screen 0 1600x1200x24 -nolisten tcp || { echo "FAIL: no Xvfb"; exit 1; }
+XVFB=$KV_X_PID
+export DISPLAY=$KV_X_DISPLAY
 
 "$KV_SOURCE_DIR/tools/winenv" new-prefix "$WINEPREFIX" || { echo "FAIL: no prefix"; exit 1; }
 wineserver -p >/dev/null 2>&1 </dev/null

@@ -81,12 +81,9 @@ EOF
 echo "packaging, the zip and bad input: $([ $failures -eq 0 ] && echo ok || echo FAILED) ($SECONDS s)"
 
 # The installer, under Wine.
-n=170
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-export DISPLAY=":$n"
+kv_x_server 170 Xvfb -screen 0 1024x768x24 -nolisten tcp || { fail "no Xvfb"; exit 1; }
+XVFB=$KV_X_PID
+export DISPLAY=$KV_X_DISPLAY
 # A fresh prefix every run, a copy of the never-used booted template: what an earlier
 # run installed must not count.
 rm -rf "$WINEPREFIX"

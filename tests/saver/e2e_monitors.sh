@@ -29,24 +29,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_display() {
-  local n=$1
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  echo "$n"
-}
-wait_display() { for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done; return 1; }
-
-host=$(free_display 140)
-Xvfb ":$host" -screen 0 1440x600x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB=$!
-wait_display "$host" || { echo "FAIL: no Xvfb"; exit 1; }
-nested=$(free_display $((host + 1)))
+kv_x_server 140 Xvfb -screen 0 1440x600x24 -nolisten tcp || { echo "FAIL: no Xvfb"; exit 1; }
+XVFB=$KV_X_PID
 # A white root (-wr): whatever the saver leaves uncovered shows.
-DISPLAY=":$host" Xephyr ":$nested" -screen 800x600x24 -screen 640x480x24 +xinerama -wr -nolisten tcp \
-  >/dev/null 2>&1 &
-XEPHYR=$!
-wait_display "$nested" || { echo "FAIL: no Xephyr"; exit 1; }
-export DISPLAY=":$nested"
+DISPLAY=$KV_X_DISPLAY kv_x_server $((${KV_X_DISPLAY#:} + 1)) Xephyr -screen 800x600x24 -screen 640x480x24 \
+  +xinerama -wr -nolisten tcp || { echo "FAIL: no Xephyr"; exit 1; }
+XEPHYR=$KV_X_PID
+export DISPLAY=$KV_X_DISPLAY
 heads=$(xdpyinfo -ext XINERAMA | grep -c 'head #')
 [ "$heads" -eq 2 ] || { echo "FAIL: the nested display has $heads monitors, not 2"; exit 1; }
 
