@@ -16,10 +16,13 @@ wine_reg() { timeout 60 "$KV_WINE_RUN" reg "$@" </dev/null 2>/dev/null | tr -d '
 KEY='HKCU\Software\Veltrix\Kelvarin'
 SYSKEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers'
 
-# The stored type and data of a value, "TYPE DATA", or "absent".
+# The stored type and data of a value, "TYPE DATA", or "absent". A key is read once after
+# each run (a Wine process for each value took much of the test's time).
 stored() { # key, name
-  local line
-  line=$(wine_reg query "$1" /v "$2" | grep -E "^ +$2 +REG_")
+  local line file
+  file=$out/key-$(echo "$1" | md5sum | cut -c1-12)
+  [ -f "$file" ] || wine_reg query "$1" >"$file"
+  line=$(grep -E "^ +$2 +REG_" "$file")
   if [ -z "$line" ]; then echo absent; return; fi
   echo "$line" | sed -E "s/^ +$2 +(REG_[A-Z_]+) *(.*)$/\1 \2/"
 }
@@ -33,6 +36,7 @@ expect() { # what, key, name, expected "TYPE DATA" or absent
 # the run ends by itself with exit code 0.
 run() {
   local name=$1 key=$2 id=
+  rm -f "$out"/key-*
   xdotool mousemove 1000 700
   timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /c </dev/null >"$out/$name.out" 2>"$out/$name.err" &
   PID=$!
