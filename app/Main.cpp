@@ -2,9 +2,6 @@
 
 #include "framework/SysUtils.h"
 
-#include <cstdlib>
-#include <cstring>
-
 TMainForm* MainForm = nullptr;
 bool gComInitialised = false;
 
@@ -48,10 +45,4 @@ bool TMainForm::HearPlayback()
 bool TMainForm::EveryMonitor()
 {
     return !Monitors || Monitors->IntegerFromCurrentIndex() == kEveryMonitor;
-}
-
-void PreparePlaybackCapture(TLoopbackCapture& Capture)
-{
-    const char* source = std::getenv("KELVARIN_PLAYBACK_SOURCE");
-    Capture.SetLoopback(!source || std::strcmp(source, "recording") != 0);
 }

@@ -46,12 +46,6 @@ public:
 
 extern TMainForm* MainForm;
 
-// Sets up a playback capture before it starts. With KELVARIN_PLAYBACK_SOURCE=recording
-// in the environment it records the default recording device through the same audio
-// engine instead, for systems whose engine has no loopback (Wine), so that what the
-// saver and the dialog do with it can be tried there.
-void PreparePlaybackCapture(TLoopbackCapture& Capture);
-
 // Set by whatever initialised COM during the run, so that the entry function
 // uninitialises it once at the end.
 extern bool gComInitialised;

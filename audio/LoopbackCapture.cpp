@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -392,4 +394,10 @@ void TLoopbackCapture::WndProc(TMessage& Message)
         return;
     }
     Message.Result = DefWindowProcW(FWindow, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void PreparePlaybackCapture(TLoopbackCapture& Capture)
+{
+    const char* source = std::getenv("KELVARIN_PLAYBACK_SOURCE");
+    Capture.SetLoopback(!source || std::strcmp(source, "recording") != 0);
 }

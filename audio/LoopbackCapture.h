@@ -90,6 +90,12 @@ private:
     std::vector<std::uint8_t> FPacket;
 };
 
+// Sets up a playback capture before it starts. With KELVARIN_PLAYBACK_SOURCE=recording
+// in the environment it records the default recording device through the same audio
+// engine instead, for systems whose engine has no loopback (Wine), so that what the
+// saver, the dialog and the figure viewer do with it can be tried there.
+void PreparePlaybackCapture(TLoopbackCapture& Capture);
+
 // Loads the sound libraries and starts the system's audio drivers without opening a
 // stream: the first open of a sound source in a process pays for that, tens of
 // milliseconds or more. Run on a worker thread, it keeps the cost off the thread that

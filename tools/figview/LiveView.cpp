@@ -539,6 +539,7 @@ int TLiveView::Run()
     TListeningSettings settings;
     settings.Enabled = ListeningEnabled;
     settings.HearPlayback = HearPlayback;
+    settings.PreparePlayback = PreparePlaybackCapture;
     settings.Trace = [](TListeningTrace Kind, const std::string& Text) {
         if (Kind != ltLevels)
             Say(Text);
