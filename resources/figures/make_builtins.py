@@ -605,22 +605,22 @@ def sound_echoes():
 
 
 # ---------------------------------------------------------------------------
-# 10 Walk like an Egyptian: a figure in profile facing right, one arm up and one
-# down at right angles, walking to the bass, in a striped gold and blue headcloth
-# that covers the top of the head and falls behind it to the shoulders.
+# 10 Walk like an Egyptian: a pharaoh striding in profile as the old painters drew
+# him, one arm up and one down with flat hands, walking to the bass, in the striped
+# royal headcloth: a cap over the crown and forehead, and below it, behind the face,
+# the cloth in broad gold and blue stripes that widen down to the shoulders, with
+# two lappets hanging in front of them; and the beard.
 
 def egyptian():
     f = Figure(24)
     skin = (210, 150, 90)
     blue = (40, 90, 220)
     gold = (255, 200, 40)
-    # Legs walking in profile, feet pointing forward.
+    # Straight legs striding in opposite directions, so one steps forward as the other
+    # steps back; both stand on the ground.
     for name, stance, swing, ch in (("front", 62, 56, L), ("back", 118, -56, R)):
-        # The legs swing in opposite directions, so one steps forward as the other steps back.
-        f.limb(f"{name} thigh", "root", 2.4, stance, swing, rel=False, drive=ch(0), col=skin, thick=3)
-        f.limb(f"{name} shin", f"{name} thigh", 2.3, 0, 30, drive=ch(1), col=skin, thick=3)
-        f.limb(f"{name} foot", f"{name} shin", 0.7, 0, 0, rel=False, col=skin, thick=3, anchor=3)
-    # Torso upright; the arms held out at the shoulders, as the old painters drew them.
+        f.limb(f"{name} leg", "root", 4.4, stance, swing, rel=False, drive=ch(0), col=skin, thick=3, anchor=3)
+    # Torso upright; the arms held out at the shoulders.
     f.limb("torso", "root", 2.5, -95, 10, rel=False, drive=L(2), col=skin, thick=4)
     # The front arm: forward, then up, the hand flat forward; the back arm the mirror, down.
     f.limb("front upper arm", "torso", 1.9, -10, 20, rel=False, drive=R(2), col=skin, thick=3)
@@ -629,20 +629,40 @@ def egyptian():
     f.limb("back upper arm", "torso", 1.9, 170, 20, rel=False, drive=L(3), col=skin, thick=3)
     f.limb("back forearm", "back upper arm", 1.4, -90, 0, col=skin, thick=3)
     f.limb("back hand", "back forearm", 0.6, 90, -40, drive=L(4), col=skin, thick=3)
-    # The head, slid back and forth by the highs, wears the striped headcloth: a broad
-    # band over the crown, and from the temples two wings, striped blue and gold, that
-    # flare down to the shoulders and swing back with the treble; a pharaoh's beard
-    # below the chin.
-    f.limb("neck", "torso", 0.5, -20, 40, drive=R(5), col=skin, thick=3)
-    f.hidden("head centre", "neck", 0.85)
-    f.circle("head", "head centre", 0.85, 90, rel=False, col=skin, thick=3)
-    f.limb("beard", "head", 0.55, 90, rel=False, col=blue, thick=14)
-    f.hidden("temple", "head centre", 0.95, -165, rel=False)
-    f.arc("headcloth", "head centre", 0.95, -165, 150, rel=False, col=gold, thick=24)
-    for side, parent, angle, ch in (("front", "headcloth", 64, R), ("back", "temple", 116, L)):
-        f.limb(f"{side} wing", parent, 1.05, angle, 10, rel=False, drive=ch(5), col=blue, thick=20)
-        f.limb(f"{side} wing hem", f"{side} wing", 1.05, 0, col=gold, thick=20)
+    # The head, slid back and forth by the highs, on a neck the headcloth hides.
+    f.hidden("neck", "torso", 1.45, -16, 32, drive=R(5))
+    # Broad strokes drawn in order build the solid parts: the lappets, then the cloth
+    # over their upper ends, the beard, the face, and last the cap over the crown and
+    # forehead. The lappets fall in front of the shoulders and swing with band 1.
+    for name, sign, ch in (("front", 1, R), ("back", -1, L)):
+        f.limb(f"{name} lappet", "neck", 2.55, 90 - sign * 14, sign * 6, rel=False, drive=ch(1), col=gold,
+               thick=15)
+    # The cloth is a stack of broad rows, gold and blue, each wider than the one above,
+    # joined at the ends: from the middle of the head out to the back, across, then
+    # down and across again.
+    rows = ((1.1, 0.1, gold), (1.3, 0.5, blue), (1.5, 0.9, gold), (1.75, 1.3, blue))
+    point_to_from(f, "cloth start", "neck", (0, 0), (-rows[0][0], rows[0][1]), rel=False, col=gold, thick=18)
+    parent, at = "cloth start", (-rows[0][0], rows[0][1])
+    for k, (half, y, col) in enumerate(rows):
+        side = 1 if k % 2 == 0 else -1
+        if k > 0:
+            # Down the side to the next row: gold, the cloth's edge.
+            point_to_from(f, f"cloth edge {k}", parent, at, (-side * half, y), rel=False, col=gold, thick=18)
+            parent, at = f"cloth edge {k}", (-side * half, y)
+        point_to_from(f, f"cloth row {k}", parent, at, (side * half, y), rel=False, col=col, thick=18)
+        parent, at = f"cloth row {k}", (side * half, y)
+    # The beard hangs below the chin and wags with the treble; the face hides its upper end.
+    f.limb("beard", "neck", 2.2, 95, -10, rel=False, drive=L(5), col=blue, thick=14)
+    # The face, an oval, and the cap over the crown and forehead, reaching down to the temples.
+    f.limb("face", "neck", 0.5, 90, rel=False, col=skin, thick=48)
+    f.arc("cap", "neck", 0.85, 200, 140, rel=False, col=gold, thick=20)
     return f
+
+
+def point_to_from(f, name, parent, start, end, **kw):
+    """A limb from `start` to `end`, both measured from the head's centre."""
+    dx, dy = end[0] - start[0], end[1] - start[1]
+    f.limb(name, parent, math.hypot(dx, dy), math.degrees(math.atan2(dy, dx)), **kw)
 
 
 # ---------------------------------------------------------------------------
