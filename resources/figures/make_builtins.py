@@ -652,7 +652,7 @@ def egyptian():
         point_to_from(f, f"cloth row {k}", parent, at, (side * half, y), rel=False, col=col, thick=18)
         parent, at = f"cloth row {k}", (side * half, y)
     # The beard hangs below the chin and wags with the treble; the face hides its upper end.
-    f.limb("beard", "neck", 2.2, 95, -10, rel=False, drive=L(5), col=blue, thick=14)
+    f.limb("beard", "neck", 2.5, 95, -10, rel=False, drive=L(5), col=blue, thick=16)
     # The face, an oval, and the cap over the crown and forehead, reaching down to the temples.
     f.limb("face", "neck", 0.5, 90, rel=False, col=skin, thick=48)
     f.arc("cap", "neck", 0.85, 200, 140, rel=False, col=gold, thick=20)
