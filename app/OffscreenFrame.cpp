@@ -57,41 +57,41 @@ long TOffscreenFrame::ObjectsAlive()
     return gObjectsAlive;
 }
 
-void TOffscreenFrame::TTally::Made()
+void TOffscreenTally::Made()
 {
     ++gObjectsAlive;
 }
 
-void TOffscreenFrame::TTally::Gone()
+void TOffscreenTally::Gone()
 {
     --gObjectsAlive;
 }
 
-TOffscreenFrame::~TOffscreenFrame() = default;
-
-void TOffscreenFrame::ReleaseBitmap()
+void TOffscreenImage::Release()
 {
     if (!FBitmap)
         return;
     FSelected.reset();
     FBitmap.Reset();
     FWidth = FHeight = 0;
-    FDrawnKnown = FShownKnown = false;
+    FHolder = nullptr;
+    FDrawnKnown = false;
 }
 
-bool TOffscreenFrame::Ensure(int Width, int Height)
+bool TOffscreenImage::Fit(int Width, int Height, bool Dib)
 {
     if (Width <= 0 || Height <= 0)
         return false;
-    if (FBitmap && Width == FWidth && Height == FHeight)
+    if (FBitmap && Width == FWidth && Height == FHeight && Dib == FAskedDib)
         return true;
-    ReleaseBitmap();
+    Release();
+    FAskedDib = Dib;
     const TWindowDC screen(nullptr);
     if (!FDC || !FDC->Get())
-        FDC = std::make_unique<TBasicMemoryDC<TTally>>(screen.Get());
+        FDC = std::make_unique<TBasicMemoryDC<TOffscreenTally>>(screen.Get());
     if (!FDC->Get())
         return false;
-    if (screen.Get() && !FPreferDib)
+    if (screen.Get() && !Dib)
         FBitmap.Reset(CreateCompatibleBitmap(screen, Width, Height));
     FDib = !FBitmap;
     if (!FBitmap) {
@@ -106,42 +106,95 @@ bool TOffscreenFrame::Ensure(int Width, int Height)
     FSelected.emplace(*FDC, FBitmap.Get());
     FWidth = Width;
     FHeight = Height;
-    // A new bitmap's contents are not known, nor is what the window shows of it.
+    return true;
+}
+
+TOffscreenFrame::~TOffscreenFrame()
+{
+    // Another frame may come to live at this address.
+    if (FImage && FImage->FHolder == this)
+        FImage->FHolder = nullptr;
+}
+
+void TOffscreenFrame::ShareImage(std::shared_ptr<TOffscreenImage> Image)
+{
+    if (FImage && FImage->FHolder == this)
+        FImage->FHolder = nullptr;
+    FImage = std::move(Image);
+    FShared = FImage != nullptr;
     FDrawnKnown = FShownKnown = false;
+}
+
+bool TOffscreenFrame::Holds() const
+{
+    return FImage && FImage->FHolder == this && FImage->FDrawnKnown && FDrawnKnown;
+}
+
+bool TOffscreenFrame::Ensure(int Width, int Height)
+{
+    if (Width <= 0 || Height <= 0)
+        return false;
+    if (!FImage)
+        FImage = std::make_shared<TOffscreenImage>();
+    const TOffscreenImage* before = FImage->FBitmap ? FImage.get() : nullptr;
+    const HBITMAP bitmap = FImage->FBitmap.Get();
+    const bool fits = FImage->Ready() && FImage->Width() >= Width && FImage->Height() >= Height;
+    if (FShared ? !fits
+                : !(FImage->Ready() && FImage->Width() == Width && FImage->Height() == Height
+                    && FImage->FAskedDib == FPreferDib)) {
+        const int w = FShared ? std::max(Width, FImage->Width()) : Width;
+        const int h = FShared ? std::max(Height, FImage->Height()) : Height;
+        if (!FImage->Fit(w, h, FPreferDib)) {
+            FWidth = FHeight = 0;
+            FDrawnKnown = FShownKnown = false;
+            return false;
+        }
+    }
+    // A new size or bitmap: what the window shows of it is not known.
+    if (Width != FWidth || Height != FHeight || !before || FImage->FBitmap.Get() != bitmap) {
+        FWidth = Width;
+        FHeight = Height;
+        FDrawnKnown = FShownKnown = false;
+    }
     return true;
 }
 
 void TOffscreenFrame::Clear()
 {
-    if (!FBitmap)
+    if (!Ready())
         return;
-    const RECT all = {0, 0, FWidth, FHeight};
+    const RECT all = {0, 0, FImage->Width(), FImage->Height()};
     FillRect(DC(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     // Whoever clears this way draws without telling the frame what.
-    FDrawnKnown = false;
+    FImage->FHolder = this;
+    FImage->FDrawnKnown = FDrawnKnown = false;
 }
 
 void TOffscreenFrame::CopyTo(HDC Target, int X, int Y) const
 {
-    if (FBitmap && Target)
+    if (Ready() && Target)
         BitBlt(Target, X, Y, FWidth, FHeight, DC(), 0, 0, SRCCOPY);
 }
 
 void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
 {
-    if (!FBitmap)
+    if (!Ready())
         return;
     const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    if (!FDrawnKnown) {
-        const RECT all = {0, 0, FWidth, FHeight};
+    // The image's last user may be another frame, whose drawing may reach past this
+    // frame's part of the image: all of it is cleared.
+    const int width = FImage->Width(), height = FImage->Height();
+    if (!FImage->FDrawnKnown) {
+        const RECT all = {0, 0, width, height};
         FillRect(DC(), &all, black);
     } else {
         // Black where the last frame drew, less what the coming frame fills whole.
+        const TFrameDrawn& drawn = FImage->FDrawn;
         std::vector<RECT> last;
-        for (const TFrameDrawn::TFill& f : FDrawn.fills)
-            AddClipped(last, f.rect, FWidth, FHeight);
-        for (const RECT& r : FDrawn.inks)
-            AddClipped(last, r, FWidth, FHeight);
+        for (const TFrameDrawn::TFill& f : drawn.fills)
+            AddClipped(last, f.rect, width, height);
+        for (const RECT& r : drawn.inks)
+            AddClipped(last, r, width, height);
         if (!last.empty()) {
             const TRegionHandle dirty(CreateRectRgn(0, 0, 0, 0));
             const TRegionHandle part(CreateRectRgn(0, 0, 0, 0));
@@ -152,28 +205,31 @@ void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
                 }
                 std::vector<RECT> coming;
                 for (const RECT& r : Fills)
-                    AddClipped(coming, r, FWidth, FHeight);
+                    AddClipped(coming, r, width, height);
                 for (const RECT& r : coming) {
                     SetRectRgn(part, r.left, r.top, r.right, r.bottom);
                     CombineRgn(dirty, dirty, part, RGN_DIFF);
                 }
                 FillRgn(DC(), dirty, black);
             } else {
-                const RECT all = {0, 0, FWidth, FHeight};
+                const RECT all = {0, 0, width, height};
                 FillRect(DC(), &all, black);
             }
         }
     }
     // Until EndFrame says what was drawn, the image is not known.
-    FDrawnKnown = false;
+    FImage->FHolder = this;
+    FImage->FDrawnKnown = FDrawnKnown = false;
 }
 
 void TOffscreenFrame::EndFrame(TFrameDrawn& Drawn)
 {
-    if (!FBitmap)
+    if (!Ready() || FImage->FHolder != this)
         return;
     std::swap(FDrawn, Drawn);
     FDrawnKnown = true;
+    FImage->FDrawn = FDrawn;
+    FImage->FDrawnKnown = true;
 }
 
 void TOffscreenFrame::Shown()
@@ -185,9 +241,12 @@ void TOffscreenFrame::Shown()
 void TOffscreenFrame::CopyChanged(HDC Target, int X, int Y)
 {
     FCopied.clear();
-    if (!FBitmap || !Target)
+    if (!Ready() || !Target)
         return;
-    if (!FShownKnown || !FDrawnKnown) {
+    // The window keeps what it shows until this frame is drawn again.
+    if (FImage->FHolder != this)
+        return;
+    if (!FShownKnown || !FDrawnKnown || !FImage->FDrawnKnown) {
         CopyTo(Target, X, Y);
         FCopied.push_back({0, 0, FWidth, FHeight});
         Shown();

@@ -78,12 +78,15 @@ std::vector<TStageArea> SaverStageAreas(
     return areas;
 }
 
-TParadeStage::TParadeStage(std::wstring Name, TFigureCache& Figures, std::function<std::uint32_t()> Random)
+TParadeStage::TParadeStage(std::wstring Name, TFigureCache& Figures, std::function<std::uint32_t()> Random,
+    std::shared_ptr<TOffscreenImage> Image)
     : FName(std::move(Name)),
       FParade([this, &Figures, Random](
                   TProcessData& member) { return Figures.Pick(member, Random, FLeadPending); },
           Random)
 {
+    if (Image)
+        FFrame.ShareImage(std::move(Image));
 }
 
 bool TParadeStage::Ensure()
@@ -96,19 +99,26 @@ bool TParadeStage::Advance(std::uint32_t Now)
     return FParade.Advance(Now, ParadeBand(FFrame.Width(), FFrame.Height()).unit);
 }
 
-void TParadeStage::Draw(const body::TBandLevels& Levels)
+bool TParadeStage::ComposeFrame(const body::TBandLevels& Levels)
 {
-    // Cleared and copied only where this frame or the last one drew.
+    // Cleared and copied only where this frame or the image's last one drew.
     FParade.Layout(FFrame.Width(), FFrame.Height(), FPlaces);
     ParadeFills(FPlaces, FFills);
     FFrame.BeginFrame(FFills);
     const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, Levels, &FDrawn);
     FFrame.EndFrame(FDrawn);
-    FParade.DropOldestIfHidden(oldestVisible);
+    return oldestVisible;
 }
 
-void TParadeStage::ShowWhole(HDC Window)
+void TParadeStage::Draw(const body::TBandLevels& Levels)
 {
+    FParade.DropOldestIfHidden(ComposeFrame(Levels));
+}
+
+void TParadeStage::ShowWhole(HDC Window, const body::TBandLevels& Levels)
+{
+    if (!FFrame.Holds())
+        ComposeFrame(Levels);
     FFrame.CopyTo(Window, FArea.left, FArea.top);
     FFrame.ShowAll(); // the next tick copies the whole frame again
 }

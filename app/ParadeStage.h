@@ -1,12 +1,14 @@
 // One stage of the saver: a parade of its own in one area of the saver's window (a
-// monitor, or the whole window), with its own off-screen image, laid out for the
-// area's size. Every stage shares the figures and the band levels.
+// monitor, or the whole window), laid out for the area's size, composed in an
+// off-screen image that the stages take in turns. Every stage shares the figures and
+// the band levels.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,8 @@ class TParadeStage {
 public:
     // Random gives a non-negative 31-bit number; the figures come from Figures, the
     // lead figure first.
-    TParadeStage(std::wstring Name, TFigureCache& Figures, std::function<std::uint32_t()> Random);
+    TParadeStage(std::wstring Name, TFigureCache& Figures, std::function<std::uint32_t()> Random,
+        std::shared_ptr<TOffscreenImage> Image = nullptr);
     TParadeStage(const TParadeStage&) = delete;
     TParadeStage& operator=(const TParadeStage&) = delete;
 
@@ -57,17 +60,21 @@ public:
     void Place(const RECT& Area) { FArea = Area; }
     const RECT& Area() const { return FArea; }
 
-    // Makes the image for the area's size; false when there is nothing to draw into.
+    // Makes the image hold the area's size; false when there is nothing to draw into.
     bool Ensure();
     // Moves the parade to Now; true when it (re)started, see TParade::Advance.
     bool Advance(std::uint32_t Now);
-    // Composes the frame: clears what the last one drew, draws every member posed to
-    // Levels, and lets the oldest member go once it has left.
+    // Composes the frame and lets the oldest member go once it has left. Each stage's
+    // frame is to be shown before the next stage draws, as they share the image.
     void Draw(const body::TBandLevels& Levels);
+    // Composes the frame as it stands: clears what the image's last user drew and
+    // draws every member posed to Levels.
+    void Compose(const body::TBandLevels& Levels) { ComposeFrame(Levels); }
     // Copies what changed to the window's context, at the area's place.
     void Show(HDC Window) { FFrame.CopyChanged(Window, FArea.left, FArea.top); }
-    // Copies the whole image (a repaint).
-    void ShowWhole(HDC Window);
+    // Copies the whole frame (a repaint), composed again with Levels when another
+    // stage drew in the image since.
+    void ShowWhole(HDC Window, const body::TBandLevels& Levels);
 
     TParade& Parade() { return FParade; }
     const TParade& Parade() const { return FParade; }
@@ -75,6 +82,9 @@ public:
     const TOffscreenFrame& Frame() const { return FFrame; }
 
 private:
+    // Whether the oldest member is still in sight.
+    bool ComposeFrame(const body::TBandLevels& Levels);
+
     std::wstring FName;
     RECT FArea{};
     bool FLeadPending = true;

@@ -249,8 +249,8 @@ bool TSaverForm::UpdateStages()
         if (same != FStages.end()) {
             stages.push_back(std::move(*same));
         } else {
-            stages.push_back(
-                std::make_unique<TParadeStage>(area.name, FFigures, [this] { return Random31(); }));
+            stages.push_back(std::make_unique<TParadeStage>(
+                area.name, FFigures, [this] { return Random31(); }, FImage));
         }
         TParadeStage& stage = *stages.back();
         if (!EqualRect(&stage.Area(), &area.rect))
@@ -283,6 +283,13 @@ void TSaverForm::Tick(std::uint32_t Now)
     // window (the areas between monitors) is painted black when the window is painted.
     MarkStart(ssFirstTick);
     const bool moved = UpdateStages();
+    // The image fits the largest stage, and shrinks with it.
+    int width = 0, height = 0;
+    for (const auto& stage : FStages) {
+        width = std::max<int>(width, stage->Area().right - stage->Area().left);
+        height = std::max<int>(height, stage->Area().bottom - stage->Area().top);
+    }
+    FImage->Fit(width, height);
     bool drawable = false;
     for (const auto& stage : FStages)
         drawable = stage->Ensure() || drawable;
@@ -304,20 +311,21 @@ void TSaverForm::Tick(std::uint32_t Now)
     FListening->Drain();
     // One set of levels for every monitor: all dance to the same sound.
     FListening->Fill(Now, bandLevels);
-    for (const auto& stage : FStages)
-        if (stage->Frame().Ready())
-            stage->Draw(bandLevels);
     if (moved) {
         for (const auto& stage : FStages)
             stage->Frame().ShowAll();
         if (HandleAllocated())
             InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new areas
     }
-    if (HandleAllocated()) {
-        HDC window = WindowDC();
-        for (const auto& stage : FStages)
-            if (stage->Frame().Ready())
+    // Each stage shows its frame before the next one draws in the shared image.
+    HDC window = HandleAllocated() ? WindowDC() : nullptr;
+    for (const auto& stage : FStages)
+        if (stage->Frame().Ready()) {
+            stage->Draw(bandLevels);
+            if (window)
                 stage->Show(window);
+        }
+    if (window) {
         if (OnFrameShown)
             OnFrameShown(this);
         if (!FFirstFrameShown) {
@@ -445,7 +453,7 @@ void TSaverForm::WndProc(TMessage& Message)
                 PaintOutsideStages(dc);
                 for (const auto& stage : FStages)
                     if (stage->Frame().Ready())
-                        stage->ShowWhole(dc);
+                        stage->ShowWhole(dc, bandLevels);
                 EndPaint(Handle(), &paint);
                 Message.Result = 0;
                 return;

@@ -113,6 +113,8 @@ private:
 
     std::mt19937 FRandom;
     TFigureCache FFigures;
+    // One off-screen image that the stages take in turns, as large as the largest.
+    std::shared_ptr<TOffscreenImage> FImage = std::make_shared<TOffscreenImage>();
     std::vector<std::unique_ptr<TParadeStage>> FStages;
     // The monitors, asked of the system once and again after each display change:
     // under Wine each ask goes to the server.

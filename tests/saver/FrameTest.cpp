@@ -109,9 +109,17 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
     auto random31 = [&] { return static_cast<std::uint32_t>(random() >> 1); };
     TParade parade([&](TProcessData& member) { return figures.Pick(member, random31); }, random31);
 
-    TOffscreenFrame plain, fast;
+    // The fast frame takes turns in its image with a wider neighbour (another monitor's
+    // stage), which draws a box there each tick that reaches into the fast frame's part.
+    TOffscreenFrame plain, fast, neighbour;
+    const auto shared = std::make_shared<TOffscreenImage>();
+    fast.ShareImage(shared);
+    neighbour.ShareImage(shared);
     REQUIRE(plain.Ensure(kW, kH));
+    REQUIRE(neighbour.Ensure(kW + 40, kH));
     REQUIRE(fast.Ensure(kW, kH));
+    REQUIRE(fast.DC() == neighbour.DC());
+    TFrameDrawn neighbourDrawn;
     TPixels plainWindow, fastWindow, plainImage, fastImage;
     // Whatever the window held before the saver drew.
     plainWindow.Fill(RGB(255, 0, 255));
@@ -142,6 +150,14 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
         plain.Clear();
         const bool oldestVisible = DrawParade(plain.DC(), places, levels);
         plain.CopyTo(plainWindow.DC());
+
+        neighbour.BeginFrame({});
+        const int x = static_cast<int>(ticks * 37 % (kW + 40)), y = static_cast<int>(ticks * 53 % kH);
+        const RECT box{x, y, x + 30, y + 20};
+        FillRect(neighbour.DC(), &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        neighbourDrawn.inks.assign(1, box);
+        neighbour.EndFrame(neighbourDrawn);
+        REQUIRE((GetPixel(fast.DC(), x + 1, y + 1) & 0xFFFFFF) == 0xFFFFFF);
 
         ParadeFills(places, fills);
         fast.BeginFrame(fills);

@@ -178,6 +178,14 @@ namespace {
 // Pixels of Source at (X, Y) that differ from the frame's, over the frame's size.
 int DifferencesFromFrame(HDC Source, const TOffscreenFrame& Frame, int X = 0, int Y = 0);
 
+// Pixels of a stage's area of the window that differ from the stage's frame, composed
+// again as it stands (the stages take turns in one image).
+int DifferencesFromStage(HDC Source, TParadeStage& Stage, const body::TBandLevels& Levels)
+{
+    Stage.Compose(Levels);
+    return DifferencesFromFrame(Source, Stage.Frame(), Stage.Area().left, Stage.Area().top);
+}
+
 // An arrangement of monitors put in place of the system's for one test.
 struct FakeMonitors {
     explicit FakeMonitors(std::vector<TSaverMonitor> Monitors)
@@ -244,7 +252,7 @@ TEST_CASE("every monitor shows a parade of its own, laid out for its size, and n
         // and (with the main monitor only) the other monitor stay black.
         HDC dc = GetDC(form->Handle());
         for (const auto& stage : form->Stages())
-            CHECK(DifferencesFromFrame(dc, stage->Frame(), stage->Area().left, stage->Area().top) == 0);
+            CHECK(DifferencesFromStage(dc, *stage, form->bandLevels) == 0);
         int lit = 0;
         for (const RECT& black : {RECT{320, 0, 384, 480}, RECT{0, 0, 320, 100}, RECT{0, 340, 320, 480}})
             for (int y = black.top; y < black.bottom; y += 4)
@@ -645,7 +653,7 @@ TEST_CASE("a monitor resized, added or removed: its parade is laid out again, ad
         HDC dc = GetDC(form->Handle());
         int differences = 0;
         for (const auto& stage : form->Stages())
-            differences += DifferencesFromFrame(dc, stage->Frame(), stage->Area().left, stage->Area().top);
+            differences += DifferencesFromStage(dc, *stage, form->bandLevels);
         ReleaseDC(form->Handle(), dc);
         return differences;
     };
@@ -673,6 +681,9 @@ TEST_CASE("a monitor resized, added or removed: its parade is laid out again, ad
         CHECK(moved.x / 50 == doctest::Approx(newest.x / 40 + 16 * 0.12 / 14));
     CHECK(form->Stages()[1]->Name() == L"N");
     CHECK(form->Stages()[1]->Frame().Width() == 224);
+    // The stages take turns in one image, the size of the largest.
+    CHECK(TOffscreenFrame::ObjectsAlive() == 2);
+    CHECK(form->Stages()[1]->Frame().DC() == main->Frame().DC());
     CHECK(showsFrames() == 0);
     // Nothing of the old frame is left beside the new monitor.
     HDC dc = GetDC(form->Handle());
