@@ -2,13 +2,11 @@
 
 # A private X display of the given size (e.g. 1920x1080) for this script alone: sets
 # DISPLAY and XVFB (the server's process id, for the script's exit trap to end).
+# Needs tools/wine-env.sh (kv_x_server) sourced first.
 kv_private_screen() {
-  local n=95
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
-  XVFB=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  kv_x_server 95 Xvfb -screen 0 "${1}x24" -nolisten tcp || { echo "no private X display"; exit 1; }
+  XVFB=$KV_X_PID
+  export DISPLAY=$KV_X_DISPLAY
 }
 
 # Music into the sound server's null sink for the given number of seconds: a chord

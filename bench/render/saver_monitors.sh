@@ -9,6 +9,7 @@
 # same figure). Then the ratios the saver is held to: two monitors against one,
 # 4K against 1080p.
 #   bench/render/saver_monitors.sh [seconds per arrangement, default 30] [build folder, default build/windows]
+# KV_ONLY=TEXT measures only the arrangements whose names hold TEXT (e.g. "three").
 # Every arrangement is a nested Xephyr with one screen per monitor, side by side, in a
 # private Xvfb, and a Wine prefix of its own (<build>/bench-monitors, made on first
 # use) that takes the monitors from Xinerama, as the monitors test does. The machine
@@ -31,12 +32,6 @@ stop_all() {
   sleep 0.5
 }
 trap stop_all EXIT
-free_display() {
-  local n=$1
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  echo "$n"
-}
-wait_display() { for _ in $(seq 200); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.05; done; return 1; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 kib() { awk -v k="$2" '$1 == k":" { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
@@ -44,17 +39,16 @@ kib() { awk -v k="$2" '$1 == k":" { print $2 }' "/proc/$1/status" 2>/dev/null ||
 measure() {
   local name=$1 count=$2 size=$3 off=${4:-}
   local w=${size%x*} h=${size#*x}
-  local host nested screens=()
-  host=$(free_display 170)
-  Xvfb ":$host" -screen 0 "$((w * count))x${h}x24" -nolisten tcp >/dev/null 2>&1 &
-  XVFB=$!
-  wait_display "$host" || { echo "$name: no Xvfb"; return 1; }
-  nested=$(free_display $((host + 1)))
+  local screens=()
+  CPU=0
+  [[ "$name" == *"${KV_ONLY:-}"* ]] || return 0
+  kv_x_server 170 Xvfb -screen 0 "$((w * count))x${h}x24" -nolisten tcp || { echo "$name: no Xvfb"; return 1; }
+  XVFB=$KV_X_PID
   for _ in $(seq "$count"); do screens+=(-screen "${size}x24"); done
-  DISPLAY=":$host" Xephyr ":$nested" "${screens[@]}" +xinerama -nolisten tcp >/dev/null 2>&1 &
-  XEPHYR=$!
-  wait_display "$nested" || { echo "$name: no Xephyr"; return 1; }
-  export DISPLAY=":$nested"
+  DISPLAY=$KV_X_DISPLAY kv_x_server $((${KV_X_DISPLAY#:} + 1)) Xephyr "${screens[@]}" +xinerama -nolisten tcp \
+    || { echo "$name: no Xephyr"; return 1; }
+  XEPHYR=$KV_X_PID
+  export DISPLAY=$KV_X_DISPLAY
   mkdir -p "$WINEPREFIX"
   wineserver -p >/dev/null 2>&1 </dev/null
   if [ ! -f "$WINEPREFIX/booted" ]; then
