@@ -209,7 +209,8 @@ TEST_CASE("auto-start records once the message loop runs")
 {
     std::unique_ptr<TRecorder> r(new TRecorder(nullptr));
     CHECK_FALSE(r->IsOpen());
-    Pump(300);
+    // Until its first buffer is in.
+    PumpUntil(5000, [&] { return r->Frames() != 0; });
     CHECK(r->IsOpen());
     CHECK(r->Frames() == 256);
     CHECK(r->SampleRate() == 11025);
