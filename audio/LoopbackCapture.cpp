@@ -24,11 +24,6 @@ const bool gRegistered = [] {
 constexpr REFERENCE_TIME kBufferDuration = 2000000;
 constexpr UINT_PTR kPollTimer = 1;
 constexpr UINT kPollMs = 10;
-// With loopback the engine delivers nothing while nothing plays; after this long
-// without a packet the gap is filled with silence, so the listeners hear it stop.
-constexpr DWORD kSilenceAfterMs = 100;
-// At most this much silence at once, so a long stall does not flood the listeners.
-constexpr DWORD kMaxSilenceMs = 500;
 
 template <class T> class TComRef {
 public:
@@ -60,7 +55,9 @@ struct TCoMem {
     ~TCoMem() { CoTaskMemFree(Ptr); }
 };
 
-String HResultText(HRESULT Result)
+} // namespace
+
+String AudioResultText(long Result)
 {
     struct TName {
         HRESULT Code;
@@ -87,9 +84,11 @@ String HResultText(HRESULT Result)
     return hex;
 }
 
+namespace {
+
 [[noreturn]] void RaiseAudio(const wchar_t* Call, HRESULT Result)
 {
-    EInOutError e(String(Call) + L": " + HResultText(Result));
+    EInOutError e(String(Call) + L": " + AudioResultText(Result));
     e.ErrorCode = static_cast<int>(Result);
     throw e;
 }
@@ -113,10 +112,12 @@ TMixFormat MixFormatOf(const WAVEFORMATEX& w)
     f.Frequency = static_cast<int>(w.nSamplesPerSec);
     f.ContainerBits = w.wBitsPerSample;
     f.Kind = mskPcm;
+    f.ChannelMask = 0;
     if (w.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) {
         f.Kind = mskFloat;
     } else if (w.wFormatTag == WAVE_FORMAT_EXTENSIBLE && w.cbSize >= 22) {
         const auto& x = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(w);
+        f.ChannelMask = x.dwChannelMask;
         if (IsSubFormat(x.SubFormat, WAVE_FORMAT_IEEE_FLOAT))
             f.Kind = mskFloat;
         else if (!IsSubFormat(x.SubFormat, WAVE_FORMAT_PCM))
@@ -161,9 +162,9 @@ KV_CLASS_IMPL(TLoopbackCapture)
         EventProp<TLoopbackCapture>(L"OnSample", &TLoopbackCapture::OnSample)};
 }
 
-TLoopbackCapture::TLoopbackCapture(TComponent* AOwner) : TCaptureSource(AOwner)
+TLoopbackCapture::TLoopbackCapture(TComponent* AOwner)
+    : TCaptureSource(AOwner), FWindow(TWndMethod(this, &TLoopbackCapture::WndProc), SourceWindowParams())
 {
-    FWindow = AllocateHWnd(TWndMethod(this, &TLoopbackCapture::WndProc));
 }
 
 TLoopbackCapture::~TLoopbackCapture()
@@ -171,8 +172,6 @@ TLoopbackCapture::~TLoopbackCapture()
     // The listeners may be going as well (with the same owner): none is told of this close.
     FDestroying = true;
     Close();
-    DeallocateHWnd(FWindow);
-    FWindow = nullptr;
 }
 
 void TLoopbackCapture::SetBufSize(int Value)
@@ -184,12 +183,12 @@ void TLoopbackCapture::SetBufSize(int Value)
 void TLoopbackCapture::SetPolled(bool Value)
 {
     FPolled = Value;
-    if (!FRunning || !FWindow)
+    if (!FRunning)
         return;
     if (FPolled)
-        KillTimer(FWindow, kPollTimer);
+        KillTimer(FWindow.Handle(), kPollTimer);
     else
-        SetTimer(FWindow, kPollTimer, kPollMs, nullptr);
+        SetTimer(FWindow.Handle(), kPollTimer, kPollMs, nullptr);
 }
 
 bool TLoopbackCapture::IsOpen() const
@@ -266,15 +265,16 @@ void TLoopbackCapture::Start()
     }
     FRunning = true;
     FLastInput = GetTickCount();
+    FFailure = String();
     if (!FPolled)
-        SetTimer(FWindow, kPollTimer, kPollMs, nullptr);
+        SetTimer(FWindow.Handle(), kPollTimer, kPollMs, nullptr);
 }
 
 void TLoopbackCapture::Stop()
 {
     if (!FRunning)
         return;
-    KillTimer(FWindow, kPollTimer);
+    KillTimer(FWindow.Handle(), kPollTimer);
     FStream->Client->Stop();
     FRunning = false;
 }
@@ -282,9 +282,9 @@ void TLoopbackCapture::Stop()
 void TLoopbackCapture::Close()
 {
     ++FGeneration;
+    FFailure = String();
     const bool wasOpen = FStream != nullptr;
-    if (FWindow)
-        KillTimer(FWindow, kPollTimer);
+    KillTimer(FWindow.Handle(), kPollTimer);
     if (FStream && FRunning)
         FStream->Client->Stop();
     FRunning = false;
@@ -332,12 +332,14 @@ void TLoopbackCapture::Poll()
     const unsigned generation = FGeneration;
     const int frameBytes = FBlocks.Input().Channels * FBlocks.Input().ContainerBits / 8;
     HRESULT failure = S_OK;
+    const wchar_t* failed = nullptr;
     bool heard = false;
     for (;;) {
         UINT32 next = 0;
         HRESULT r = FStream->Capture->GetNextPacketSize(&next);
         if (FAILED(r)) {
             failure = r;
+            failed = L"IAudioCaptureClient::GetNextPacketSize";
             break;
         }
         if (next == 0)
@@ -348,6 +350,7 @@ void TLoopbackCapture::Poll()
         r = FStream->Capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
         if (FAILED(r)) {
             failure = r;
+            failed = L"IAudioCaptureClient::GetBuffer";
             break;
         }
         if (r == AUDCLNT_S_BUFFER_EMPTY)
@@ -359,31 +362,28 @@ void TLoopbackCapture::Poll()
             FPacket.assign(data, data + static_cast<size_t>(frames) * frameBytes);
         FStream->Capture->ReleaseBuffer(frames);
         heard = true;
+        // The engine dropped something before this packet: what the filters hold
+        // belongs to sound that no longer joins on.
+        if (flags & AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY)
+            FBlocks.Discontinuity();
         // A listener that stopped or closed the stream hears no more of it.
         if (!Feed(silent ? nullptr : FPacket.data(), static_cast<int>(frames)))
             break;
     }
     if (generation == FGeneration && FRunning) {
         const DWORD now = GetTickCount();
-        if (heard || !FLoopback) {
+        const std::uint32_t fill = SilenceFillMs(heard, FLoopback, failure != S_OK, now - FLastInput);
+        if (heard || !FLoopback || fill > 0)
             FLastInput = now;
-        } else if (failure == S_OK && now - FLastInput >= kSilenceAfterMs) {
-            const DWORD gap = std::min(now - FLastInput, kMaxSilenceMs);
-            FLastInput = now;
-            Feed(nullptr, static_cast<int>(static_cast<long long>(gap) * FBlocks.Input().Frequency / 1000));
-        }
+        if (fill > 0)
+            Feed(nullptr, static_cast<int>(static_cast<long long>(fill) * FBlocks.Input().Frequency / 1000));
     }
     FPolling = false;
     if (failure != S_OK && generation == FGeneration) {
-        // The device went away (unplugged, or another default chosen): try the new
-        // default once; otherwise stay closed, which the listeners are told.
+        // The device went away (unplugged, the engine restarted, another default
+        // chosen): the stream is over. The owner reopens it, on the new default.
         Close();
-        if (failure == AUDCLNT_E_DEVICE_INVALIDATED) {
-            try {
-                Start();
-            } catch (const Exception&) {
-            }
-        }
+        FFailure = String(failed) + L": " + AudioResultText(failure);
     }
 }
 
@@ -393,7 +393,7 @@ void TLoopbackCapture::WndProc(TMessage& Message)
         Poll();
         return;
     }
-    Message.Result = DefWindowProcW(FWindow, Message.Msg, Message.WParam, Message.LParam);
+    Message.Result = DefWindowProcW(FWindow.Handle(), Message.Msg, Message.WParam, Message.LParam);
 }
 
 void PreparePlaybackCapture(TLoopbackCapture& Capture)

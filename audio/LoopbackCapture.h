@@ -13,7 +13,7 @@
 
 #include "audio/CaptureSource.h"
 #include "audio/MixBlocks.h"
-#include "framework/Messages.h"
+#include "framework/MessageWindow.h"
 #include "framework/SysUtils.h"
 
 #include <mmreg.h>
@@ -25,12 +25,13 @@
 // The packet layout of an engine's format as TMixBlocks reads it: plain PCM, IEEE
 // float, or an extensible format of either; any other gets ContainerBits 0 (unreadable).
 TMixFormat MixFormatOf(const WAVEFORMATEX& Format);
+// An audio engine result by its name where known, and in hex.
+String AudioResultText(long Result);
 
 class TLoopbackCapture : public TCaptureSource {
     KV_CLASS(TLoopbackCapture, TCaptureSource)
 public:
     explicit TLoopbackCapture(TComponent* AOwner);
-    // Closes the stream, then releases the hidden window.
     ~TLoopbackCapture() override;
 
     // On: the default output device's mix. Off: the default recording device. A change
@@ -55,6 +56,9 @@ public:
     void Close();
     bool IsOpen() const;
     bool IsRunning() const { return FRunning; }
+    // Why the stream last ended by itself (the call and its result: the device went
+    // away, the engine stopped); empty while it runs and after Start or Close.
+    String Failure() const { return FFailure; }
 
     // The engine's format while open (what the packets hold before conversion).
     TMixFormat EngineFormat() const { return FBlocks.Input(); }
@@ -78,8 +82,9 @@ private:
     bool FLoopback = true;
     bool FPolled = false;
     int FBufSize = 256;
-    HWND FWindow = nullptr;
+    TMessageWindow FWindow;
     std::unique_ptr<TStream> FStream;
+    String FFailure;
     bool FRunning = false;
     bool FPolling = false;
     bool FDestroying = false;

@@ -1,6 +1,7 @@
 #include "audio/MixBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -19,7 +20,26 @@ bool ReadableLayout(const TMixFormat& f)
     return f.ContainerBits == 8 || f.ContainerBits == 16 || f.ContainerBits == 24 || f.ContainerBits == 32;
 }
 
+// The system's speaker bits for the front three.
+constexpr std::uint32_t kFrontLeft = 0x1, kFrontRight = 0x2, kFrontCentre = 0x4;
+
+// The index of Speaker's channel in a mix of Mask, or -1 when the mask has none.
+int ChannelOf(std::uint32_t Mask, std::uint32_t Speaker, int Channels)
+{
+    if (!(Mask & Speaker))
+        return -1;
+    const int index = std::popcount(Mask & (Speaker - 1));
+    return index < Channels ? index : -1;
+}
+
 } // namespace
+
+std::uint32_t SilenceFillMs(bool Heard, bool Loopback, bool Failed, std::uint32_t SinceInputMs)
+{
+    if (Heard || !Loopback || Failed || SinceInputMs < kSilenceAfterMs)
+        return 0;
+    return std::min(SinceInputMs, kMaxSilenceMs);
+}
 
 double TMixBlocks::Filter(int Channel, double X)
 {
@@ -42,6 +62,18 @@ bool TMixBlocks::Reset(const TMixFormat& In, int BlockFrames)
     FFactor = std::max(1, static_cast<int>(std::lround(static_cast<double>(In.Frequency) / kTargetRate)));
     FBlockFrames = BlockFrames;
     FFrameBytes = In.Channels * In.ContainerBits / 8;
+    // Mono is heard on both sides; without a mask the first two channels are the front
+    // pair, as the system orders them.
+    FSideChannel[0] = 0;
+    FSideChannel[1] = In.Channels > 1 ? 1 : 0;
+    FCentre = -1;
+    const int left = ChannelOf(In.ChannelMask, kFrontLeft, In.Channels);
+    const int right = ChannelOf(In.ChannelMask, kFrontRight, In.Channels);
+    if (left >= 0 && right >= 0) {
+        FSideChannel[0] = left;
+        FSideChannel[1] = right;
+        FCentre = ChannelOf(In.ChannelMask, kFrontCentre, In.Channels);
+    }
     for (auto& b : FBlocks)
         b.assign(static_cast<size_t>(BlockFrames) * 2, 128);
     // A Butterworth pair of sections, cut off at 45% of the output rate.
@@ -73,6 +105,11 @@ void TMixBlocks::Clear()
     FHeld = -1;
     FFilling = 0;
     FFilled = 0;
+    Discontinuity();
+}
+
+void TMixBlocks::Discontinuity()
+{
     FSummed = 0;
     FSum[0] = FSum[1] = 0;
     for (auto& channel : FLowPass)
@@ -117,19 +154,24 @@ double TMixBlocks::Read(const std::uint8_t* Frame, int Channel) const
     }
 }
 
+double TMixBlocks::Side(const std::uint8_t* Frame, int Side) const
+{
+    const double v = Read(Frame, FSideChannel[Side]);
+    // -3 dB on each side keeps the centre's power where the speaker had it.
+    return FCentre < 0 ? v : std::clamp(v + std::numbers::sqrt2 / 2 * Read(Frame, FCentre), -1.0, 1.0);
+}
+
 int TMixBlocks::Append(const std::uint8_t* Data, int Frames, bool& Completed)
 {
     Completed = false;
     if (FFactor <= 0 || Frames <= 0)
         return 0;
-    // Mono is heard on both sides; beyond two channels the front pair is read.
-    const int right = FIn.Channels > 1 ? 1 : 0;
     int used = 0;
     while (used < Frames) {
         // Silence runs through the filters too, so a tone fades out rather than stopping.
         const std::uint8_t* frame = Data ? Data + static_cast<size_t>(used) * FFrameBytes : nullptr;
-        FSum[0] += Filter(0, frame ? Read(frame, 0) : 0.0);
-        FSum[1] += Filter(1, frame ? Read(frame, right) : 0.0);
+        FSum[0] += Filter(0, frame ? Side(frame, 0) : 0.0);
+        FSum[1] += Filter(1, frame ? Side(frame, 1) : 0.0);
         ++used;
         if (++FSummed < FFactor)
             continue;

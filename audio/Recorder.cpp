@@ -51,12 +51,12 @@ KV_CLASS_IMPL(TRecorder)
 TRecorder::TRecorder(TComponent* AOwner)
     : TCaptureSource(AOwner),
       FDevice(std::make_unique<TWaveInDeviceID>()),
-      FQuality(std::make_unique<TAudioLineParameters>())
+      FQuality(std::make_unique<TAudioLineParameters>()),
+      FWindow(TWndMethod(this, &TRecorder::WndProc), SourceWindowParams())
 {
-    FWindow = AllocateHWnd(TWndMethod(this, &TRecorder::WndProc));
     // Auto-start waits for the message loop, after the form resource has set
     // AutoStart and Quality.
-    PostMessageW(FWindow, WM_USER, 0, 0);
+    PostMessageW(FWindow.Handle(), WM_USER, 0, 0);
 }
 
 TRecorder::~TRecorder()
@@ -65,8 +65,6 @@ TRecorder::~TRecorder()
     if (FHandle)
         Stop();
     Close();
-    DeallocateHWnd(FWindow);
-    FWindow = nullptr;
 }
 
 void TRecorder::SetDevice(TWaveInDeviceID* Value)
@@ -158,9 +156,10 @@ void TRecorder::Open()
     }
     HWAVEIN handle = nullptr;
     // A polled recorder's driver calls back on its own thread, only to note the time.
-    r = FPolled ? waveInOpen(&handle, id, &wfx, reinterpret_cast<DWORD_PTR>(&DriverCallback),
+    r = FPolled
+        ? waveInOpen(&handle, id, &wfx, reinterpret_cast<DWORD_PTR>(&DriverCallback),
             reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION)
-                : waveInOpen(&handle, id, &wfx, reinterpret_cast<DWORD_PTR>(FWindow), 0, CALLBACK_WINDOW);
+        : waveInOpen(&handle, id, &wfx, reinterpret_cast<DWORD_PTR>(FWindow.Handle()), 0, CALLBACK_WINDOW);
     if (r != MMSYSERR_NOERROR) {
         FreeBuffers();
         RaiseWaveIn(L"waveInOpen", r);
@@ -371,6 +370,6 @@ void TRecorder::WndProc(TMessage& Message)
             }
             return;
         default:
-            Message.Result = DefWindowProcW(FWindow, Message.Msg, Message.WParam, Message.LParam);
+            Message.Result = DefWindowProcW(FWindow.Handle(), Message.Msg, Message.WParam, Message.LParam);
     }
 }

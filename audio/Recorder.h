@@ -9,7 +9,7 @@
 
 #include "audio/CaptureSource.h"
 #include "audio/RecorderSettings.h"
-#include "framework/Messages.h"
+#include "framework/MessageWindow.h"
 #include "framework/SysUtils.h"
 
 #include <mmsystem.h>
@@ -24,7 +24,7 @@ public:
     static constexpr int kBufferCount = 16;
 
     explicit TRecorder(TComponent* AOwner);
-    // Stops and closes the device, then releases the hidden window.
+    // Stops and closes the device; the hidden window goes after.
     ~TRecorder() override;
 
     TWaveInDeviceID* Device() const { return FDevice.get(); }
@@ -96,6 +96,9 @@ private:
 
     std::unique_ptr<TWaveInDeviceID> FDevice;
     std::unique_ptr<TAudioLineParameters> FQuality;
+    // Driver and auto-start messages; declared before the device state, so it outlives
+    // the close in the destructor.
+    TMessageWindow FWindow;
     int FBufSize = 256;
     bool FAutoStart = true;
     bool FPolled = false;
@@ -103,7 +106,6 @@ private:
     bool FOpenToTell = false;
     bool FDestroying = false;
 
-    HWND FWindow = nullptr;
     HWAVEIN FHandle = nullptr;
     bool FOpening = false;
     int FCurrent = 0;

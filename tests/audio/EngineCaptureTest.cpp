@@ -296,6 +296,7 @@ TEST_CASE("engine formats: plain, float and extensible layouts are read, others 
         x.Format.cbSize = 22;
         x.Samples.wValidBitsPerSample = static_cast<WORD>(Valid);
         x.SubFormat = {SubTag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+        x.dwChannelMask = Channels == 6 ? 0x3F : 0x3; // 5.1 or the front pair
         return x;
     };
     struct TCase {
@@ -325,5 +326,8 @@ TEST_CASE("engine formats: plain, float and extensible layouts are read, others 
         CHECK(f.Kind == c.Kind);
         CHECK(f.Channels == c.Format.Format.nChannels);
         CHECK(f.Frequency == 48000);
+        // The speakers of an extensible layout come along, so a surround mix's centre is found.
+        CHECK(f.ChannelMask
+            == (c.Format.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? c.Format.dwChannelMask : 0));
     }
 }

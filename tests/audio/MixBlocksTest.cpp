@@ -3,7 +3,9 @@
 
 #include <doctest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -239,4 +241,89 @@ TEST_CASE("a tone in a 48 kHz float mix is found at its bin after the rate drops
     // The folded 7 kHz image (at 5 kHz) is well below the tone.
     const int image = static_cast<int>(std::lround(5000.0 * 1024 / 12000));
     CHECK(s.Magnitude(image) < s.Magnitude(peak) / 4);
+}
+
+TEST_CASE("a surround mix's front centre is heard on both sides at -3 dB, found by the channel mask")
+{
+    struct TCase {
+        const char* Name;
+        int Channels;
+        std::uint32_t Mask;
+        std::vector<double> Frame;
+        int Left, Right;
+    };
+    // 0.5 on the centre alone: 0.354 each side, 45 steps of 128, 64 per step.
+    const TCase cases[] = {
+        {"5.1, centre alone", 6, 0x3F, {0, 0, 0.5, 0, 0, 0}, 45 * 64, 45 * 64},
+        {"7.1, centre alone", 8, 0x63F, {0, 0, 0.5, 0, 0, 0, 0, 0}, 45 * 64, 45 * 64},
+        {"5.1, fronts and centre", 6, 0x3F, {0.25, -0.25, 0.5, 0.9, 0.9, 0.9}, (32 + 45) * 64,
+            (-32 + 45) * 64},
+        {"5.1, loud centre clamps", 6, 0x3F, {0.9, 0.9, 0.9, 0, 0, 0}, 127 * 64, 127 * 64},
+        // No mask: the first two are the front pair and nothing else is read.
+        {"six channels unmasked", 6, 0, {0, 0, 0.5, 0, 0, 0}, 0, 0},
+        // A mask without the front pair is no layout to guess at.
+        {"centre without fronts", 3, 0x7 & ~0x2u, {0.5, 0.25, 0}, 64 * 64, 32 * 64},
+    };
+    for (const TCase& c : cases) {
+        CAPTURE(c.Name);
+        TMixFormat f{c.Channels, 11025, 32, mskFloat};
+        f.ChannelMask = c.Mask;
+        TMixBlocks m;
+        REQUIRE(m.Reset(f, 4));
+        const auto packet = Packet(f, 4, c.Frame);
+        REQUIRE(AppendAll(m, packet.data(), 4, c.Channels * 4) == 1);
+        CHECK(Left(m.HeldBlock(), 3) == c.Left);
+        CHECK(Right(m.HeldBlock(), 3) == c.Right);
+    }
+}
+
+TEST_CASE("a discontinuity clears the decimation filters, so the jump does not ring into what follows")
+{
+    const TMixFormat f{2, 48000, 32, mskFloat};
+    // After a loud stretch of whole blocks, silence: the filters ring on into the next
+    // block unless told of the gap.
+    auto firstSilentBlock = [&](bool Told) {
+        TMixBlocks m;
+        REQUIRE(m.Reset(f, 16));
+        const int frames = 16 * m.Factor() * 20;
+        const auto loud = Packet(f, frames, {1.0, -1.0});
+        REQUIRE(AppendAll(m, loud.data(), frames, 8) == 20);
+        if (Told)
+            m.Discontinuity();
+        REQUIRE(AppendAll(m, nullptr, 16 * m.Factor(), 8) == 1);
+        int most = 0;
+        for (int i = 0; i < 16; ++i)
+            most = std::max({most, std::abs(Left(m.HeldBlock(), i)), std::abs(Right(m.HeldBlock(), i))});
+        return most;
+    };
+    CHECK(firstSilentBlock(false) > 0);
+    CHECK(firstSilentBlock(true) == 0);
+}
+
+TEST_CASE(
+    "silence fills a loopback capture's gaps only when nothing came for a while, and at most 500 ms of it")
+{
+    struct TCase {
+        bool Heard, Loopback, Failed;
+        std::uint32_t Since, Fill;
+    };
+    const TCase cases[] = {
+        {true, true, false, 400, 0},   // a packet came: no gap
+        {false, false, false, 400, 0}, // a recording device is silent only by failing
+        {false, true, true, 400, 0},   // a failed stream is the owner's to handle
+        {false, true, false, 0, 0},
+        {false, true, false, 99, 0}, // under 100 ms: a packet may still be coming
+        {false, true, false, 100, 100},
+        {false, true, false, 340, 340},
+        {false, true, false, 500, 500},
+        {false, true, false, 501, 500}, // a long stall fills at most 500 ms at once
+        {false, true, false, 60000, 500},
+    };
+    for (const TCase& c : cases) {
+        CAPTURE(c.Heard);
+        CAPTURE(c.Loopback);
+        CAPTURE(c.Failed);
+        CAPTURE(c.Since);
+        CHECK(SilenceFillMs(c.Heard, c.Loopback, c.Failed, c.Since) == c.Fill);
+    }
 }
