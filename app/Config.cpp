@@ -59,74 +59,87 @@ TConfigForm::TConfigForm(TComponent* AOwner) : TScrDialog(AOwner)
 
 TConfigForm::~TConfigForm()
 {
-    // The view must not draw from a recorder that is going away with the form.
+    // The view must not draw from a source that is going away with the form.
     if (WaveView1)
         WaveView1->SetSource(nullptr);
-}
-
-bool TConfigForm::StartPlayback()
-{
-    if (!Playback1)
-        return false;
-    try {
-        PreparePlaybackCapture(*Playback1);
-        Playback1->Start();
-        ScrDebugMsg("Config: playback capture started");
-        return true;
-    } catch (const Exception& E) {
-        Playback1->Close();
-        ScrDebugMsg(
-            "Config: playback capture cannot start, the recording device instead: " + ToUtf8(E.Message()));
-        return false;
-    }
+    if (FListenTimer)
+        FListenTimer->SetEnabled(false);
+    if (FListening)
+        FListening->OnSourceChange = nullptr;
 }
 
 void TConfigForm::StartRecorder()
 {
-    if (!Recorder1)
-        return;
     const bool playback = HearPlayback();
     // A reload of the values calls this again: what runs for the same choice goes on,
     // the recorder included when it stands in for the playback capture.
-    if (FSource && FStartedForPlayback == playback)
+    if (FListeningOn && FStartedForPlayback == playback)
         return;
-    if (FSource)
+    if (FListeningOn)
         StopRecorder();
     FStartedForPlayback = playback;
+    if (!FListening) {
+        TListeningSettings settings;
+        settings.Enabled = [this] { return Listening(); };
+        settings.HearPlayback = [this] { return HearPlayback(); };
+        settings.PreparePlayback = PreparePlaybackCapture;
+        settings.Trace = [](TListeningTrace Kind, const std::string& Text) {
+            ScrDebug(Kind == ltLevels ? tlAll : Kind == ltStep ? tlMsg : tlErr, Text);
+        };
+        settings.TracePrefix = "Config";
+        FListening = new TListening(this, std::move(settings));
+        FListening->OnSourceChange = TNotifyEvent(this, &TConfigForm::SourceChange);
+        // Often enough for the wave view to move smoothly; the sources keep 200 ms.
+        FListenTimer = new TTimer(this);
+        FListenTimer->SetInterval(20);
+        FListenTimer->SetOnTimer(TNotifyEvent(this, &TConfigForm::ListenTimer));
+    }
+    FListeningOn = true;
     FRecorderFailed = false;
-    if (playback && StartPlayback()) {
-        FSource = Playback1;
-    } else {
-        try {
-            Recorder1->Start();
-            FSource = Recorder1;
-            ScrDebugMsg("Config: recording started");
-        } catch (const Exception& E) {
-            // No device, or one that another program holds: the dialog stays usable and
-            // says once, in the picture, why it stays empty.
-            Recorder1->Close();
-            FRecorderFailed = true;
-            ScrDebugErr("Config: the recorder cannot start: " + ToUtf8(E.Message()));
-        }
-    }
-    if (WaveView1) {
-        if (FSource)
-            WaveView1->SetSource(FSource);
-        WaveView1->SetText(FRecorderFailed ? kNoSound : L"");
-    }
+    FListening->Start();
+    FListenTimer->SetEnabled(true);
+    ShowFailure();
 }
 
 void TConfigForm::StopRecorder()
 {
     // Closing frees the device for other programs, which stopping alone would not.
-    if (Playback1)
-        Playback1->Close();
-    if (Recorder1)
-        Recorder1->Close();
-    FSource = nullptr;
+    if (FListening)
+        FListening->Stop();
+    if (FListenTimer)
+        FListenTimer->SetEnabled(false);
+    FListeningOn = false;
+    FRecorderFailed = false;
+    ShowFailure();
     if (WaveView1)
         WaveView1->Invalidate();
     ScrDebugMsg("Config: recording closed");
+}
+
+void TConfigForm::SourceChange(TObject* Sender)
+{
+    (void)Sender;
+    // Detached while none runs: a source closes on the sound thread, which must not
+    // reach the view.
+    if (WaveView1 && FListening)
+        WaveView1->SetSource(FListening->Source());
+}
+
+void TConfigForm::ListenTimer(TObject* Sender)
+{
+    (void)Sender;
+    FListening->Drain();
+    const bool failed = FListening->Lost();
+    if (failed != FRecorderFailed) {
+        FRecorderFailed = failed;
+        ShowFailure();
+    }
+}
+
+void TConfigForm::ShowFailure()
+{
+    if (WaveView1)
+        WaveView1->SetText(FRecorderFailed ? kNoSound : L"");
 }
 
 void TConfigForm::ScrValueController1Change(TObject* Sender)

@@ -5,12 +5,12 @@
 
 #include <windows.h>
 
-#include "audio/LoopbackCapture.h"
-#include "audio/Recorder.h"
+#include "audio/Listening.h"
 #include "audio/WaveView.h"
 #include "framework/ComControls.h"
 #include "framework/ListControls.h"
 #include "framework/StdControls.h"
+#include "framework/Timer.h"
 #include "saverlib/core/ScrForms.h"
 #include "saverlib/values/ScrValue.h"
 
@@ -27,8 +27,6 @@ public:
     TFormField<TTabSheet> tsOptions{this, L"tsOptions"};
     TFormField<TTabSheet> tsSticks{this, L"tsSticks"};
     TFormField<TWaveView> WaveView1{this, L"WaveView1"};
-    TFormField<TLoopbackCapture> Playback1{this, L"Playback1"};
-    TFormField<TRecorder> Recorder1{this, L"Recorder1"};
     TFormField<TListBox> lbFound{this, L"lbFound"};
     TFormField<TButton> bBrowse{this, L"bBrowse"};
     TFormField<TScrValueController> ScrValueController1{this, L"ScrValueController1"};
@@ -37,16 +35,18 @@ public:
     void FillFigureList();
     // Records while listening is on, from the chosen source, so the wave view shows the
     // signal; a device that cannot record leaves the dialog usable and says so in the
-    // wave view. Runs when the listening switch or the choice of source changes.
+    // wave view, until it records again. Runs when the listening switch or the choice
+    // of source changes.
     void ScrValueController1Change(TObject* Sender);
     // The shell's folder browser; a chosen folder becomes the figure folder.
     void bBrowseClick(TObject* Sender);
     static int CALLBACK BrowseCallback(HWND Window, UINT Message, LPARAM LParam, LPARAM Data);
 
-    // Whether the recorder failed to start when last asked to; the view then says so.
+    // Whether no source records now (none could start, or the one that ran was lost);
+    // the view then says so.
     bool RecorderFailed() const { return FRecorderFailed; }
     // The source the wave view shows; null while none runs.
-    TCaptureSource* RunningSource() const { return FSource; }
+    TCaptureSource* RunningSource() const { return FListening ? FListening->Source() : nullptr; }
 
     void WndProc(TMessage& Message) override;
 
@@ -58,16 +58,24 @@ public:
     bool HearPlayback();
 
 private:
-    // Starts the playback capture; false, traced, when it cannot run.
-    bool StartPlayback();
     void StartRecorder();
     void StopRecorder();
     // An edit holding invalid text on a page not shown brings its page to the front
     // and takes the focus.
     void ShowInvalidEdit();
 
+    // The wave view follows the source that runs.
+    void SourceChange(TObject* Sender);
+    // Drains the running source, so the wave view draws what it recorded, and tries a
+    // lost one again.
+    void ListenTimer(TObject* Sender);
+    void ShowFailure();
+
+    // The same listening chain as the saver's, its sources opened off this thread.
+    TListening* FListening = nullptr;
+    TTimer* FListenTimer = nullptr;
+    bool FListeningOn = false;
     bool FRecorderFailed = false;
-    TCaptureSource* FSource = nullptr;
-    // The choice FSource was started for.
+    // The choice the running chain was started for.
     bool FStartedForPlayback = false;
 };
