@@ -335,8 +335,14 @@ void TSaverForm::Tick(std::uint32_t Now)
                 ScrDebugMsg(stages);
             ScrDebugMsg("First frame: " + std::to_string(age) + " ms after the process started");
             // Opening the sound devices takes longer than a frame, so it waits for the
-            // first one; the first frames dance on random levels either way.
-            FListening->Start();
+            // first one; the first frames dance on random levels either way. The
+            // miniature in the display settings lives in a window of another process,
+            // whose input waits for ours: it opens no sound device at all, and so never
+            // holds that dialog up while one opens or closes.
+            if (Mode() == smSPMain || Mode() == smSPConfig)
+                ScrDebugMsg("Listening: off in the preview");
+            else
+                FListening->Start();
             WatchPowerAndSession();
         }
     }
