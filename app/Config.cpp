@@ -52,6 +52,23 @@ struct TShellMalloc {
 
 TConfigForm::TConfigForm(TComponent* AOwner) : TScrDialog(AOwner)
 {
+    TListeningSettings settings;
+    settings.Enabled = [this] { return Listening(); };
+    settings.HearPlayback = [this] { return HearPlayback(); };
+    settings.PreparePlayback = PreparePlaybackCapture;
+    settings.Trace = [](TListeningTrace Kind, const std::string& Text) {
+        ScrDebug(Kind == ltLevels ? tlAll : Kind == ltStep ? tlMsg : tlErr, Text);
+    };
+    settings.TracePrefix = "Config";
+    FListening = new TListening(this, std::move(settings));
+    FListening->OnSourceChange = TNotifyEvent(this, &TConfigForm::SourceChange);
+    // Often enough for the wave view to move smoothly; the sources keep 200 ms.
+    FListenTimer = new TTimer(this);
+    FListenTimer->SetEnabled(false);
+    FListenTimer->SetInterval(20);
+    FListenTimer->SetOnTimer(TNotifyEvent(this, &TConfigForm::ListenTimer));
+    // The drivers load meanwhile, so ticking the box shows the signal at once.
+    FListening->Warm();
     if (Listening())
         StartRecorder();
     FillFigureList();
@@ -78,22 +95,6 @@ void TConfigForm::StartRecorder()
     if (FListeningOn)
         StopRecorder();
     FStartedForPlayback = playback;
-    if (!FListening) {
-        TListeningSettings settings;
-        settings.Enabled = [this] { return Listening(); };
-        settings.HearPlayback = [this] { return HearPlayback(); };
-        settings.PreparePlayback = PreparePlaybackCapture;
-        settings.Trace = [](TListeningTrace Kind, const std::string& Text) {
-            ScrDebug(Kind == ltLevels ? tlAll : Kind == ltStep ? tlMsg : tlErr, Text);
-        };
-        settings.TracePrefix = "Config";
-        FListening = new TListening(this, std::move(settings));
-        FListening->OnSourceChange = TNotifyEvent(this, &TConfigForm::SourceChange);
-        // Often enough for the wave view to move smoothly; the sources keep 200 ms.
-        FListenTimer = new TTimer(this);
-        FListenTimer->SetInterval(20);
-        FListenTimer->SetOnTimer(TNotifyEvent(this, &TConfigForm::ListenTimer));
-    }
     FListeningOn = true;
     FRecorderFailed = false;
     FListening->Start();

@@ -229,10 +229,15 @@ void TListening::Start()
         Trace(ltStep, FSettings.TracePrefix + ": off");
         return;
     }
-    if (!FThread)
-        FThread = std::make_unique<TSoundThread>();
+    Warm();
     FPhase = lpWarming;
     FRetrying = false;
+}
+
+void TListening::Warm()
+{
+    if (!FThread)
+        FThread = std::make_unique<TSoundThread>();
 }
 
 void TListening::Stop()

@@ -13,8 +13,8 @@
 // Devices are opened and closed on a sound thread of the chain's own, never on the
 // caller's: opening one can take long (a driver loading, a sound server that does not
 // answer), and a preview shares its input queue with the host's window. Drain takes
-// what that thread finished. A source that fails, stalls (nothing recorded for a
-// second: a wave-in device whose server went away just stops) or whose default device
+// what that thread finished. A source that fails, stalls (nothing recorded for
+// 2.5 s: a wave-in device whose server went away just stops) or whose default device
 // changes is lost: the levels turn random at once, "Listening: lost: <reason>" is
 // traced once, and the chosen source, then the fall-back, is tried again at most every
 // 2 s (at once when the system reports a device change), until one records again:
@@ -53,7 +53,9 @@ class TListening : public TComponent {
 public:
     // How long a source may deliver nothing before it counts as lost, and the least
     // time between two tries to open one again.
-    static constexpr std::uint32_t kStallMs = 1000;
+    // A device that is silent still delivers blocks; some sound servers deliver them
+    // in bursts up to 2 s apart while nothing plays.
+    static constexpr std::uint32_t kStallMs = 2500;
     static constexpr std::uint32_t kRetryMs = 2000;
 
     explicit TListening(TComponent* AOwner, TListeningSettings Settings = {});
@@ -65,6 +67,9 @@ public:
     void Start();
     // Stops listening: the source closes on the sound thread.
     void Stop();
+    // Loads the drivers on the sound thread now, so that a later Start opens at once
+    // (a dialog whose listening switch is off). Opens no device.
+    void Warm();
     // Hears a source of the caller's own (a song read from a file) instead of the
     // devices, from its next block on; the caller drives it.
     void Hear(TCaptureSource* Source);

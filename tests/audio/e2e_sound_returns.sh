@@ -61,7 +61,7 @@ cycle() {
   local name=$1 p=$2 heard=$3 err="$out/$1.err"
   wait_for "$err" "$heard" 30 || { fail "$name: the tone was never heard"; return 1; }
   server_stop
-  wait_for "$err" "^$p: lost: " 5 || fail "$name: the loss was not traced"
+  wait_for "$err" "^$p: lost: " 8 || fail "$name: the loss was not traced"
   # Away for 6 s: the first try at once, then one every 2 s at most.
   local before; before=$(count "$err" "^$p: trying again$")
   sleep 6
