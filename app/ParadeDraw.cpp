@@ -21,13 +21,31 @@ bool Empty(const RECT& r)
     return r.right <= r.left || r.bottom <= r.top;
 }
 
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Whether anything this frame drew so far reaches into Rect.
+bool DrawnInto(const TFrameDrawn& Drawn, const RECT& Rect)
+{
+    for (const TFrameDrawn::TFill& f : Drawn.fills)
+        if (Overlap(f.rect, Rect))
+            return true;
+    for (const RECT& r : Drawn.inks)
+        if (Overlap(r, Rect))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void ParadeFills(const std::vector<TParadePlace>& Places, std::vector<RECT>& Fills)
 {
     Fills.clear();
     for (const TParadePlace& place : Places) {
-        if (place.member->figure && body::DrawsBackground(*place.member->figure))
+        if (place.member->figure && body::DrawsBackground(*place.member->figure)
+            && body::BackgroundColour(*place.member->figure) != RGB(0, 0, 0))
             Fills.push_back({place.left, place.top, place.right, place.bottom});
     }
 }
@@ -53,7 +71,11 @@ bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBa
         const double t1 = Costs ? Seconds() : 0;
         const RECT rect = {place.left, place.top, place.right, place.bottom};
         body::TDrawnBody drawn;
-        body::DrawBody(DC, rect, *figure, &drawn);
+        // Most figures dance on black, and at 4K a dancer's background is most of the
+        // frame: where the image is black already it is not filled again.
+        const bool fill
+            = !Drawn || body::BackgroundColour(*figure) != RGB(0, 0, 0) || DrawnInto(*Drawn, rect);
+        body::DrawBody(DC, rect, *figure, &drawn, fill);
         const double t2 = Costs ? (GdiFlush(), Seconds()) : 0;
         RECT captionDrawn = {0, 0, 0, 0};
         if (place.caption) {

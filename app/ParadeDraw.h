@@ -17,9 +17,12 @@ struct TPlaceCost {
 };
 
 // Draws every place in order. Returns whether the oldest member (the last place)
-// shows on the screen. Drawn, when given, receives what was drawn where.
+// shows on the screen. Drawn, when given, receives what was drawn where; the image is
+// then taken to be black wherever this frame has not drawn yet (as BeginFrame leaves
+// it), so a black background that nothing earlier drew into is not filled again.
 bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels,
     TFrameDrawn* Drawn = nullptr, std::vector<TPlaceCost>* Costs = nullptr);
 
-// The rectangles DrawParade will fill whole with a figure's background.
+// The rectangles DrawParade will fill whole with a figure's background other than
+// black (a black one goes with the clearing).
 void ParadeFills(const std::vector<TParadePlace>& Places, std::vector<RECT>& Fills);

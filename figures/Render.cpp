@@ -150,7 +150,7 @@ public:
     {
     }
 
-    void Run(const RECT& rect)
+    void Run(const RECT& rect, bool fillBackground)
     {
         const int n = LimbCount();
         TGdiObj<HBRUSH> background(CreateSolidBrush(ColorOf(FBody.limbs[0].col)));
@@ -161,7 +161,8 @@ public:
         // Advanced mode for rotated bitmaps.
         SetGraphicsMode(FDC, GM_ADVANCED);
         SetStretchBltMode(FDC, COLORONCOLOR);
-        FillRect(FDC, &rect, background.Get());
+        if (fillBackground)
+            FillRect(FDC, &rect, background.Get());
         for (const TShape& shape : FBody.shapes) {
             if (shape.limbs) {
                 DrawLimbs(n);
@@ -406,7 +407,12 @@ bool DrawsBackground(const TBody& body)
     return body.nlimbs >= 1 && !body.limbs.empty();
 }
 
-void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn)
+COLORREF BackgroundColour(const TBody& body)
+{
+    return DrawsBackground(body) ? ColorOf(body.limbs[0].col) : RGB(0, 0, 0);
+}
+
+void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn, bool FillBackground)
 {
     if (drawn)
         *drawn = TDrawnBody{};
@@ -416,9 +422,9 @@ void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn)
         = MakeMapping(rect.left, rect.top, rect.right, rect.bottom, body.offsetX, body.offsetY);
     // The painter holds the outline list (8 KB) and the GDI objects of this call.
     TBodyPainter painter(dc, body, map);
-    painter.Run(rect);
+    painter.Run(rect, FillBackground);
     if (drawn) {
-        drawn->filled = true;
+        drawn->filled = FillBackground;
         drawn->background = ColorOf(body.limbs[0].col);
         drawn->ink = painter.FInk.Rect();
     }

@@ -24,10 +24,15 @@ struct TDrawnBody {
 // onto the rectangle's largest centred square and draws the shapes in order, the
 // limbs at the marker. Leaves the context in advanced graphics mode with the
 // COLORONCOLOR stretch mode and with the pen and brush that were selected before.
-void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn = nullptr);
+// FillBackground false: the rectangle already holds the background colour, and the
+// fill (most of the pixels of a large figure) is left out.
+void DrawBody(
+    HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn = nullptr, bool FillBackground = true);
 
 // Whether DrawBody fills its rectangle for this figure (it has a root limb).
 bool DrawsBackground(const TBody& body);
+// The colour it fills it with.
+COLORREF BackgroundColour(const TBody& body);
 
 // Outlines the ellipse of the box (as Ellipse takes it) the way a solid pen Width
 // pixels wide would, centred on the outline, by filling the ring between two ellipses
