@@ -224,6 +224,8 @@ bool TApplication::IsDialogKey(MSG& Msg)
         return IsDialogChar(Msg);
     if (Msg.message != WM_KEYDOWN)
         return false;
+    const bool pageKey = GetKeyState(VK_CONTROL) < 0
+        && (Msg.wParam == VK_TAB || Msg.wParam == VK_NEXT || Msg.wParam == VK_PRIOR);
     switch (Msg.wParam) {
         case VK_TAB:
         case VK_RETURN:
@@ -234,7 +236,8 @@ bool TApplication::IsDialogKey(MSG& Msg)
         case VK_DOWN:
             break;
         default:
-            return false;
+            if (!pageKey)
+                return false;
     }
     TWinControl* target = ControlForKey(Msg.hwnd);
     if (!target)
@@ -242,6 +245,13 @@ bool TApplication::IsDialogKey(MSG& Msg)
     // The control may want the key itself.
     if (target->Perform(CN_KEYDOWN, Msg.wParam, Msg.lParam))
         return true;
+    // The keys that turn a dialog's pages do so from whichever control has the
+    // focus, even one that takes every other key (an open drop-down list aside).
+    if (pageKey) {
+        auto* combo = dynamic_cast<TCustomComboBox*>(target);
+        TCustomForm* form = combo && combo->DroppedDown() ? nullptr : GetParentForm(target);
+        return form && form->Perform(CM_DIALOGKEY, Msg.wParam, Msg.lParam) != 0;
+    }
     LRESULT code = SendMessageW(Msg.hwnd, WM_GETDLGCODE, Msg.wParam, reinterpret_cast<LPARAM>(&Msg));
     if (code & DLGC_WANTALLKEYS)
         return false;

@@ -453,6 +453,18 @@ void TPageControl::SetActivePage(TTabSheet* Page)
     LayoutPages();
 }
 
+bool TPageControl::SelectNextPage(bool Forward)
+{
+    const int count = PageCount();
+    if (count < 2)
+        return false;
+    const int at = ActivePageIndex();
+    SetActivePageIndex(at < 0 ? (Forward ? 0 : count - 1) : (at + (Forward ? 1 : count - 1)) % count);
+    if (OnChange)
+        OnChange(this);
+    return true;
+}
+
 void TPageControl::WndProc(TMessage& Message)
 {
     if (Message.Msg == CN_NOTIFY) {

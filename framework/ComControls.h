@@ -111,6 +111,9 @@ public:
     void SetActivePage(TTabSheet* Page);
     int ActivePageIndex() const;
     void SetActivePageIndex(int Index);
+    // The next (or previous) page, wrapping round, as a click on its tab would
+    // choose it: OnChange follows. False when there is no other page.
+    bool SelectNextPage(bool Forward);
     // The area inside the tabs, in the page control's client coordinates.
     RECT DisplayRect();
     TNotifyEvent OnChange;

@@ -1,6 +1,8 @@
 #include "framework/Form.h"
 
 #include "framework/Application.h"
+#include "framework/ComControls.h"
+#include "framework/Dpi.h"
 #include "framework/FormReader.h"
 #include "framework/ScopeGuard.h"
 #include "framework/StdControls.h"
@@ -8,6 +10,11 @@
 #include "framework/TextFit.h"
 
 #include <algorithm>
+
+// Windows 10 1703 and later; the headers offer it only for that target.
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
 
 const TEnumInfo FormBorderStyleInfo{
     {L"bsNone", L"bsSingle", L"bsSizeable", L"bsDialog", L"bsToolWindow", L"bsSizeToolWin"}};
@@ -29,17 +36,6 @@ bool InitInheritedComponent(TComponent* Root, TClass cls)
 }
 
 namespace {
-// The DPI of the monitor a window is on; the system's where the system cannot say
-// (before Windows 10, or a process that is not per-monitor aware).
-int WindowDpi(HWND Wnd)
-{
-    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto get = reinterpret_cast<TGetDpiForWindow>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = get ? get(Wnd) : 0;
-    return dpi > 0 ? static_cast<int>(dpi) : SystemPPI();
-}
-
 void RecordDesigns(TWinControl* Parent, TComponent* Root)
 {
     for (int i = 0; i < Parent->ControlCount(); ++i) {
@@ -362,6 +358,20 @@ void CollectTabStops(TWinControl* parent, std::vector<TWinControl*>& out)
     }
 }
 
+TPageControl* FindPageControl(TWinControl* parent)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (!w || !w->Visible() || !w->Enabled())
+            continue;
+        if (auto* p = dynamic_cast<TPageControl*>(w))
+            return p;
+        if (TPageControl* p = FindPageControl(w))
+            return p;
+    }
+    return nullptr;
+}
+
 template <class Pred> TButton* FindButton(TWinControl* parent, Pred pred)
 {
     for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -407,12 +417,45 @@ bool TCustomForm::SelectNext(TWinControl* Current, bool Forward)
     return true;
 }
 
+bool TCustomForm::SelectNextPage(bool Forward)
+{
+    // The pages around the focused control, else the form's first page control.
+    const HWND focus = GetFocus();
+    TPageControl* pages = nullptr;
+    for (TControl* c = FindControl(focus); c && !pages; c = c->Parent())
+        pages = dynamic_cast<TPageControl*>(c);
+    if (!pages)
+        pages = FindPageControl(this);
+    if (!pages)
+        return false;
+    TTabSheet* was = pages->ActivePage();
+    const bool inPage = was && was->HandleAllocated() && focus && IsChild(was->Handle(), focus);
+    if (!pages->SelectNextPage(Forward))
+        return false;
+    // The focused control went out of sight with its page: the new page's first
+    // control takes the focus, or the tabs when it has none.
+    if (inPage && pages->ActivePage() != was) {
+        std::vector<TWinControl*> stops;
+        if (TTabSheet* now = pages->ActivePage())
+            CollectTabStops(now, stops);
+        if (!stops.empty() && stops.front()->CanFocus())
+            stops.front()->SetFocus();
+        else if (pages->CanFocus())
+            pages->SetFocus();
+    }
+    return true;
+}
+
 void TCustomForm::DialogKey(TMessage& Message)
 {
+    const bool control = GetKeyState(VK_CONTROL) < 0;
     switch (Message.WParam) {
         case VK_TAB:
-            if (GetKeyState(VK_CONTROL) < 0)
+            // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in the system's tabbed dialogs.
+            if (control) {
+                Message.Result = SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
                 return;
+            }
             // A form without controls (a saver window) gets the key itself.
             Message.Result = SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0);
             return;
@@ -433,6 +476,11 @@ void TCustomForm::DialogKey(TMessage& Message)
             }
             return;
         }
+        case VK_NEXT:
+        case VK_PRIOR:
+            if (control)
+                Message.Result = SelectNextPage(Message.WParam == VK_NEXT);
+            return;
         case VK_ESCAPE:
             if (TButton* b = FindButton(this, [](TButton* x) { return x->Cancel(); })) {
                 b->Click();
@@ -497,6 +545,106 @@ void TCustomForm::LayOut(int dpi)
         FitControlsToText(this);
 }
 
+int TCustomForm::ClientWidth() const
+{
+    return FMeasuring ? FMeasuredClient.cx : TWinControl::ClientWidth();
+}
+
+int TCustomForm::ClientHeight() const
+{
+    return FMeasuring ? FMeasuredClient.cy : TWinControl::ClientHeight();
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (!FMeasuring) {
+        TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+        return;
+    }
+    // Measuring: the window keeps its size; the client area the layout asks for is noted.
+    FMeasuredClient.cx += std::max(AWidth, 0) - Width();
+    FMeasuredClient.cy += std::max(AHeight, 0) - Height();
+    const bool resized = AWidth != Width() || AHeight != Height();
+    TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (resized)
+        Realign();
+}
+
+SIZE TCustomForm::MeasureLayOut(int dpi)
+{
+    const int old = FPixelsPerInch;
+    const RECT bounds = BoundsRect();
+    FMeasuredClient = SIZE{ClientWidth(), ClientHeight()};
+    FMeasuring = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FMeasuring};
+    LayOut(dpi);
+    const SIZE client = FMeasuredClient;
+    FMeasuring = false;
+    // Back to the window as it is, until the system moves it to the new DPI.
+    TControl::SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    LayOut(old);
+    return client;
+}
+
+namespace {
+// Nothing of the form is drawn while it is laid out again; then all of it at once.
+class TRedrawPause {
+public:
+    explicit TRedrawPause(HWND Wnd) : FWnd(IsWindowVisible(Wnd) ? Wnd : nullptr)
+    {
+        // Only a visible window: turning drawing back on shows a window.
+        if (FWnd)
+            SendMessageW(FWnd, WM_SETREDRAW, FALSE, 0);
+    }
+    ~TRedrawPause()
+    {
+        if (!FWnd)
+            return;
+        SendMessageW(FWnd, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(FWnd, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+    TRedrawPause(const TRedrawPause&) = delete;
+    TRedrawPause& operator=(const TRedrawPause&) = delete;
+
+private:
+    HWND FWnd;
+};
+} // namespace
+
+void TCustomForm::DpiChanging(TMessage& Message)
+{
+    // A form laid out from its design takes the size its layout gives it at the new
+    // DPI, which is not the old size scaled (neither the frame nor the text grows in
+    // proportion). Told that size now, the system suggests it in WM_DPICHANGED, so the
+    // form does not change size again once it is on the new monitor: a second change
+    // could carry it back across the monitors' boundary, and to the old DPI.
+    const int dpi = static_cast<int>(Message.WParam);
+    if (FDesignClientWidth <= 0 || FDesignClientHeight <= 0 || dpi <= 0 || FLayingOut) {
+        Message.Result = FALSE; // the system's own scaling
+        return;
+    }
+    const TRedrawPause pause(Handle());
+    const SIZE client = MeasureLayOut(dpi);
+    *reinterpret_cast<SIZE*>(Message.LParam) = WindowSizeForClient(Handle(), client.cx, client.cy, dpi);
+    Message.Result = TRUE;
+}
+
+void TCustomForm::DpiChanged(TMessage& Message)
+{
+    // The system's suggestion places the window on the new monitor; the layout then
+    // sets the size it needs there (the one DpiChanging told the system). Nothing
+    // is drawn in between, at the old DPI's layout in the new size.
+    const TRedrawPause pause(Handle());
+    const auto* r = reinterpret_cast<const RECT*>(Message.LParam);
+    SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut(HIWORD(Message.WParam));
+    Message.Result = 0;
+}
+
 void TCustomForm::WindowsCreated()
 {
     TWinControl::WindowsCreated();
@@ -543,16 +691,12 @@ void TCustomForm::WndProc(TMessage& Message)
                 return;
             }
             break;
-        case WM_DPICHANGED: {
-            // The system's suggestion places the window on the new monitor; a form
-            // designed with a client size then takes the size its layout needs there.
-            const auto* r = reinterpret_cast<const RECT*>(Message.LParam);
-            SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                SWP_NOZORDER | SWP_NOACTIVATE);
-            LayOut(HIWORD(Message.WParam));
-            Message.Result = 0;
+        case WM_GETDPISCALEDSIZE:
+            DpiChanging(Message);
             return;
-        }
+        case WM_DPICHANGED:
+            DpiChanged(Message);
+            return;
     }
     TWinControl::WndProc(Message);
 }

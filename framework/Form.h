@@ -55,6 +55,10 @@ public:
     // Moves the focus to the next (or previous) control that takes it; false
     // when no control takes it.
     bool SelectNext(TWinControl* Current, bool Forward);
+    // Turns to the next (or previous) page of the page control holding the focus
+    // (or the form's first one); the focus follows when its page went. False when
+    // there is no page to turn to.
+    bool SelectNextPage(bool Forward);
     // Called when a control of this form gets the focus: CM_EXIT to the one
     // that had it, CM_ENTER to the new one.
     void FocusChanged(TWinControl* Control);
@@ -75,13 +79,19 @@ public:
     // Lays the form out again for its DPI: a control's new text that no longer fits
     // gets its room (TWinControl::SetText asks for it).
     void RefitText();
+    // While the layout is measured for another DPI, the window keeps its size and
+    // these report the client area the layout asks for.
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
     void UpdateShowing() override;
-    // CM_DIALOGKEY: Tab and arrows move the focus, Enter clicks the default
+    // CM_DIALOGKEY: Tab and arrows move the focus, Ctrl+Tab, Ctrl+Shift+Tab,
+    // Ctrl+PageDown and Ctrl+PageUp turn the pages, Enter clicks the default
     // button (or the focused one), Escape the cancel button.
     virtual void DialogKey(TMessage& Message);
     static void BroadcastDialogChar(TWinControl* Parent, TMessage& Message);
@@ -93,6 +103,13 @@ private:
     // once the windows exist.
     void LayOut(int dpi);
     void PlaceFromDesign(TWinControl* Parent, int dpi, int old);
+    // The client size the layout gives the form at dpi, the window left as it is.
+    SIZE MeasureLayOut(int dpi);
+    // WM_GETDPISCALEDSIZE and WM_DPICHANGED.
+    void DpiChanging(TMessage& Message);
+    void DpiChanged(TMessage& Message);
+    bool FMeasuring = false;
+    SIZE FMeasuredClient{0, 0};
     int FDesignClientWidth = -1, FDesignClientHeight = -1;
     bool FLayingOut = false;
     TFormBorderStyle FBorderStyle = bsSizeable;

@@ -5,13 +5,15 @@
 //
 // Left alone, the helper would load them by bare name, which searches the program's
 // folder and the current folder first. This hook loads them from the system folder
-// only; the program's manifest still applies, so the common controls come in the
-// version it names.
+// only (framework/LateImportsPlan.h says how on each system); the program's manifest
+// still applies, so the common controls come in the version it names. A library that
+// cannot be loaded raises the helper's own module-not-found exception.
 #include <windows.h>
 
 #include <delayimp.h>
 
 #include "framework/LateImports.h"
+#include "framework/LateImportsPlan.h"
 
 #include <cstring>
 #include <string>
@@ -24,29 +26,51 @@ FARPROC WINAPI LoadLateImport(unsigned Notify, PDelayLoadInfo Info)
         return nullptr;
     if (HMODULE library = LoadSystemLibrary(Info->szDll))
         return reinterpret_cast<FARPROC>(library);
-    // Returning nothing would make the helper search by bare name. The program's own
-    // module has none of the library's functions: the call then fails in the helper,
-    // as a missing system library would have stopped the program at its start.
+    // Returning nothing would make the helper search by bare name. Instead the failure
+    // is raised as the helper itself raises it, so that a report names the library and
+    // the loader's error rather than a function that seems missing.
+    Info->dwLastError = GetLastError();
+    ULONG_PTR argument = reinterpret_cast<ULONG_PTR>(Info);
+    RaiseException(VcppException(ERROR_SEVERITY_ERROR, ERROR_MOD_NOT_FOUND), 0, 1, &argument);
+    // A handler that continued: the program's own module has none of the library's
+    // functions, so the helper raises again for the function, whose handler may give one.
     return reinterpret_cast<FARPROC>(GetModuleHandleW(nullptr));
+}
+
+bool LoaderHasSearchFlags()
+{
+    static const bool has = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "AddDllDirectory") != nullptr;
+    return has;
 }
 
 } // namespace
 
 HMODULE LoadSystemLibrary(const char* Name)
 {
-    if (!Name || !*Name || std::strpbrk(Name, "\\/:"))
+    return LoadSystemLibrary(Name, LoaderHasSearchFlags());
+}
+
+HMODULE LoadSystemLibrary(const char* Name, bool SearchFlags)
+{
+    const TLateLoad how = PlanLateLoad(Name ? std::string_view(Name) : std::string_view(), SearchFlags);
+    if (how == llRefuse) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
     const std::wstring name(Name, Name + std::strlen(Name)); // the import table's names are ASCII
-    HMODULE library = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (library || GetLastError() != ERROR_INVALID_PARAMETER)
-        return library;
-    // A system without the search flags (Windows 7 before its 2011 loader update): the
-    // full path in the system folder.
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return nullptr;
-    return LoadLibraryExW((std::wstring(folder, length) + L'\\' + name).c_str(), nullptr, 0);
+    switch (how) {
+        case llSystemFolder:
+            return LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        case llManifestName:
+            return LoadLibraryW(name.c_str());
+        default: {
+            wchar_t folder[MAX_PATH];
+            const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+            if (length == 0 || length >= MAX_PATH)
+                return nullptr;
+            return LoadLibraryExW((std::wstring(folder, length) + L'\\' + name).c_str(), nullptr, 0);
+        }
+    }
 }
 
 // The delay-load helper reads these; defining both keeps the library's empty ones out.

@@ -133,6 +133,24 @@ template <class T> constexpr auto CreatorFor()
 } // namespace kv_detail
 
 // In a class declaration. Leaves the access at private.
+//
+// The class's own operator new also tells the next component constructor which
+// class is being made. A form or data module loads its form resource inside its
+// base constructor (TForm, TDataModule), before the derived constructors run, so
+// that a derived constructor body finds every component read, assigned, resolved
+// and Loaded. A base constructor cannot ask the object for its type (it is not yet
+// of the derived class), but the allocator of the `new` expression runs first and
+// knows the class statically: it records it in a per-thread slot, and the
+// TComponent constructor takes it from there (TComponent::NewClass), so the base
+// finds the resource named after the most derived class. Hence:
+// - every form class declares KV_CLASS, or it is loaded with its parent's
+//   resource;
+// - forms are made with `new` (directly, or through a class's virtual
+//   constructor); a form on the stack or in a container learns no class and
+//   loads nothing;
+// - no other component is constructed in the arguments of a form's `new`: its
+//   allocator would take the slot first.
+// FormResources.md ("How a form finds its resource") says the same at length.
 #define KV_CLASS(Name, Parent)                                                                               \
 public:                                                                                                      \
     using inherited = Parent;                                                                                \

@@ -1,6 +1,8 @@
 #include "saverlib/core/ScrControl.h"
 
+#include "framework/Dpi.h"
 #include "framework/ScopeGuard.h"
+
 #include "saverlib/core/ScrAboutDialog.h"
 #include "saverlib/core/ScrForms.h"
 #include "saverlib/core/ScrPreview.h"
@@ -513,6 +515,9 @@ HWND TScrControl::PerformPreview(HWND Host, bool Main)
         return nullptr;
     }
 
+    // The host may belong to a process of another DPI awareness: the preview's windows
+    // are made in the host's, so that the sizes computed here are the host's.
+    auto awareness = std::make_unique<TDpiAwarenessScope>(Host);
     // Freed on every way out until the form takes it over.
     std::unique_ptr<TPreviewProxy> proxy(new TPreviewProxy(this));
     if (!proxy->Registered())
@@ -554,6 +559,8 @@ HWND TScrControl::PerformPreview(HWND Host, bool Main)
         gScrSaver = form;
 
     form->Show();
+    // Made: each window keeps its awareness, and the thread goes back to its own.
+    awareness.reset();
     if (!Main)
         return form->Handle();
     while (!Application->Terminated())

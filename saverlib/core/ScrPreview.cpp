@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/core/ScrLibraries.h"
@@ -72,8 +73,10 @@ HWND DefaultPreviewWindow(HWND Host, bool Main)
         Application->Terminate();
         return nullptr;
     }
+    // Over the host's client area, in the host's DPI awareness (as the preview form).
+    const TDpiAwarenessScope awareness(Host);
     RECT r = {};
-    GetWindowRect(Host, &r);
+    GetClientRect(Host, &r);
     params.Caption = L"Preview";
     params.Style = WS_CHILD | WS_VISIBLE;
     params.ExStyle = 0;

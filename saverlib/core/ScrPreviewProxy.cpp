@@ -1,6 +1,7 @@
 #include "saverlib/core/ScrPreviewProxy.h"
 
 #include "framework/Application.h"
+#include "framework/Dpi.h"
 #include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TPreviewProxy)
@@ -91,8 +92,11 @@ void TPreviewProxy::SetHostWindow(HWND Host)
     }
     if (!FRegistered || !Host || !IsWindow(Host))
         return;
+    // Made in the host's DPI awareness, and as large as the host's client area (its
+    // window rectangle would take in the frame, and is scaled for the caller's awareness).
+    const TDpiAwarenessScope awareness(Host);
     RECT r = {};
-    GetWindowRect(Host, &r);
+    GetClientRect(Host, &r);
     TMessageWindowParams p = ProxyWindowParams();
     p.Width = r.right - r.left;
     p.Height = r.bottom - r.top;

@@ -310,3 +310,70 @@ TEST_CASE_FIXTURE(TShownDialog,
     CHECK(lb.lbColor == RGB(255, 0, 0));
     CHECK(GetTextColor(dc) == RGB(255, 255, 0));
 }
+
+TEST_CASE_FIXTURE(
+    TShownDialog, "Ctrl+Tab and Ctrl+PageDown turn the pages from whichever control has the focus")
+{
+    TPageControl* pages = form->Pages;
+    auto* number = dynamic_cast<TEdit*>(form->FindComponent(L"Number"));
+    REQUIRE(number);
+    // A control on the first page, for the focus to go to when its page comes up.
+    auto* first = new TEdit(form.get());
+    first->SetParent(pages->Pages(0));
+    first->SetBounds(4, 4, 40, 21);
+    int changes = 0;
+    pages->OnChange = [&](TObject*) { ++changes; };
+    // Ctrl (and Shift) held in the thread's key state while the key goes through the loop.
+    auto press = [&](TWinControl* focus, WPARAM key, bool shift) {
+        focus->SetFocus();
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+        Application->ProcessMessages();
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+    };
+    struct TRow {
+        const char* what;
+        TWinControl* focus;
+        WPARAM key;
+        bool shift;
+        int page;
+        TWinControl* focusAfter; // where the focus is afterwards
+    };
+    const TRow rows[] = {
+        {"Ctrl+Tab in the page: the new page's first control takes the focus", number, VK_TAB, false, 0,
+            first},
+        {"Ctrl+Shift+Tab wraps round backwards", first, VK_TAB, true, 1, number},
+        {"Ctrl+Tab on the tabs: the focus stays there", pages, VK_TAB, false, 0, pages},
+        {"Ctrl+PageDown from a list box, which takes Page Down itself", form->List1, VK_NEXT, false, 1,
+            form->List1},
+        {"Ctrl+PageUp from a drop-down list", form->Combo, VK_PRIOR, false, 0, form->Combo},
+        {"Ctrl+PageDown from an edit", form->Edit1, VK_NEXT, false, 1, form->Edit1},
+        {"Ctrl+Tab from a button", form->btnOk, VK_TAB, false, 0, form->btnOk},
+        {"Ctrl+Tab from a track bar", form->Track, VK_TAB, false, 1, form->Track},
+    };
+    int expectedChanges = 0;
+    for (const TRow& row : rows) {
+        CAPTURE(row.what);
+        press(row.focus, row.key, row.shift);
+        ++expectedChanges;
+        CHECK(pages->ActivePageIndex() == row.page);
+        CHECK(TabCtrl_GetCurSel(pages->Handle()) == row.page);
+        CHECK(IsWindowVisible(pages->Pages(row.page)->Handle()));
+        CHECK(changes == expectedChanges);
+        CHECK(GetFocus() == row.focusAfter->Handle());
+    }
+
+    // Without Ctrl, Tab moves the focus and Page Down is the control's own.
+    form->List1->SetFocus();
+    PostMessageW(form->List1->Handle(), WM_KEYDOWN, VK_NEXT, 1);
+    PostMessageW(form->List1->Handle(), WM_KEYDOWN, VK_TAB, 1);
+    Application->ProcessMessages();
+    CHECK(pages->ActivePageIndex() == 1);
+    CHECK(changes == expectedChanges);
+    CHECK(GetFocus() != form->List1->Handle());
+}

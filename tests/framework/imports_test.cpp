@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <delayimp.h>
 #include <mmsystem.h>
+#include <shlwapi.h>
 
 #include "framework/LateImports.h"
 
@@ -16,6 +18,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// In tests/framework/absent.def: a library that exists nowhere, imported late.
+extern "C" __declspec(dllimport) int KvAbsentFunction();
 
 namespace {
 
@@ -82,7 +87,84 @@ std::set<std::string> ReadImportNames(const std::wstring& Path)
     return names;
 }
 
+// The version a loaded copy of the common controls reports: major * 100 + minor.
+int CommonControlsVersion(HMODULE Module)
+{
+    using TDllGetVersion = HRESULT(CALLBACK*)(DLLVERSIONINFO*);
+    const auto get
+        = reinterpret_cast<TDllGetVersion>(reinterpret_cast<void*>(GetProcAddress(Module, "DllGetVersion")));
+    DLLVERSIONINFO info = {};
+    info.cbSize = sizeof info;
+    if (!get || FAILED(get(&info)))
+        return 0;
+    return static_cast<int>(info.dwMajorVersion * 100 + info.dwMinorVersion);
+}
+
+// What a handler of the helper's exceptions saw; it continues with a stand-in function,
+// the documented way to recover.
+struct TDelayFailure {
+    std::vector<DWORD> Codes;
+    std::string Library;
+    DWORD LastError = 0;
+} gDelayFailure;
+
+int StandIn()
+{
+    return 42;
+}
+
+LONG CALLBACK OnDelayFailure(EXCEPTION_POINTERS* Pointers)
+{
+    const DWORD code = Pointers->ExceptionRecord->ExceptionCode;
+    if (code != VcppException(ERROR_SEVERITY_ERROR, ERROR_MOD_NOT_FOUND)
+        && code != VcppException(ERROR_SEVERITY_ERROR, ERROR_PROC_NOT_FOUND))
+        return EXCEPTION_CONTINUE_SEARCH;
+    gDelayFailure.Codes.push_back(code);
+    if (Pointers->ExceptionRecord->NumberParameters >= 1) {
+        auto* info = reinterpret_cast<PDelayLoadInfo>(Pointers->ExceptionRecord->ExceptionInformation[0]);
+        if (code == VcppException(ERROR_SEVERITY_ERROR, ERROR_MOD_NOT_FOUND)) {
+            gDelayFailure.Library = info->szDll ? info->szDll : "";
+            gDelayFailure.LastError = info->dwLastError;
+        }
+        info->pfnCur = reinterpret_cast<FARPROC>(&StandIn);
+    }
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
 } // namespace
+
+TEST_CASE("a late library that cannot be loaded raises the module-not-found exception naming it")
+{
+    PVOID handler = AddVectoredExceptionHandler(1, OnDelayFailure);
+    REQUIRE(handler);
+    const int result = KvAbsentFunction();
+    RemoveVectoredExceptionHandler(handler);
+    REQUIRE(!gDelayFailure.Codes.empty());
+    CHECK(gDelayFailure.Codes.front() == VcppException(ERROR_SEVERITY_ERROR, ERROR_MOD_NOT_FOUND));
+    CHECK(gDelayFailure.Library == "kv-absent.dll");
+    CHECK(gDelayFailure.LastError == ERROR_MOD_NOT_FOUND);
+    // Continued, the helper asks again for the function and takes the handler's.
+    CHECK(result == 42);
+}
+
+TEST_CASE("the common controls in use are version 6 or later, on systems with and without the search flags")
+{
+    // The late import itself, as the settings dialog makes it.
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES};
+    REQUIRE(InitCommonControlsEx(&init));
+    HMODULE used = nullptr;
+    REQUIRE(GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&InitCommonControlsEx)), &used));
+    CHECK(CommonControlsVersion(used) >= 600);
+    for (const bool searchFlags : {true, false}) {
+        CAPTURE(searchFlags);
+        HMODULE loaded = LoadSystemLibrary("comctl32.dll", searchFlags);
+        REQUIRE(loaded != nullptr);
+        CHECK(CommonControlsVersion(loaded) >= 600);
+        FreeLibrary(loaded);
+    }
+}
 
 TEST_CASE("the saver imports at its start only what its start needs")
 {
@@ -125,11 +207,14 @@ TEST_CASE("system libraries load from the system folder only")
 
     SUBCASE("a library of the system")
     {
-        HMODULE winmm = LoadSystemLibrary("winmm.dll");
-        REQUIRE(winmm != nullptr);
-        CHECK(folderOf(winmm) == systemFolder);
-        CHECK(reinterpret_cast<void*>(GetProcAddress(winmm, "waveInOpen")) != nullptr);
-        FreeLibrary(winmm);
+        for (const bool searchFlags : {true, false}) {
+            CAPTURE(searchFlags);
+            HMODULE winmm = LoadSystemLibrary("winmm.dll", searchFlags);
+            REQUIRE(winmm != nullptr);
+            CHECK(folderOf(winmm) == systemFolder);
+            CHECK(reinterpret_cast<void*>(GetProcAddress(winmm, "waveInOpen")) != nullptr);
+            FreeLibrary(winmm);
+        }
     }
     SUBCASE("names with a path, empty names and unknown names load nothing")
     {
@@ -138,6 +223,7 @@ TEST_CASE("system libraries load from the system folder only")
             {inSystem.c_str(), ".\\winmm.dll", "sub/winmm.dll", "", "kv-no-such-library.dll"}) {
             CAPTURE(name);
             CHECK(LoadSystemLibrary(name) == nullptr);
+            CHECK(LoadSystemLibrary(name, false) == nullptr); // without the search flags
         }
         CHECK(LoadSystemLibrary(nullptr) == nullptr);
     }
@@ -159,6 +245,7 @@ TEST_CASE("system libraries load from the system folder only")
         if (plain)
             FreeLibrary(plain);
         CHECK(LoadSystemLibrary("kvplanted.dll") == nullptr);
+        CHECK(LoadSystemLibrary("kvplanted.dll", false) == nullptr);
         SetCurrentDirectoryW(previous);
         DeleteFileW(planted.c_str());
         RemoveDirectoryW(folder.c_str());

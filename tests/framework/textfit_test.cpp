@@ -5,9 +5,15 @@
 
 #include <doctest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
 
 namespace {
 struct TFitFixture {
@@ -132,4 +138,66 @@ TEST_CASE_FIXTURE(
     for (const auto& [control, place] : Places(&f))
         CHECK_MESSAGE(Same(place, at96.at(control)),
             "moved: ", std::string(control->Name().begin(), control->Name().end()));
+}
+
+namespace {
+// Whether the form could be drawn each time one of its windows changed size.
+std::vector<bool> gDrawableWhenSized;
+HWND gSizedForm = nullptr;
+LRESULT CALLBACK NoteSizes(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_SIZE
+        && (message->hwnd == gSizedForm || IsChild(gSizedForm, message->hwnd)))
+        gDrawableWhenSized.push_back(IsWindowVisible(gSizedForm) != FALSE);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+} // namespace
+
+TEST_CASE_FIXTURE(TFitFixture, "before a DPI change the form tells the system the size its layout will take")
+{
+    TFitForm& f = *Form;
+    const auto at96 = Places(&f);
+    RECT window{};
+    GetWindowRect(f.Handle(), &window);
+
+    SIZE size{};
+    CHECK(f.Perform(WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&size)) == TRUE);
+    // Only asked: the window, its controls, fonts and DPI are as they were.
+    RECT still{};
+    GetWindowRect(f.Handle(), &still);
+    CHECK(Same(still, window));
+    CHECK(f.PixelsPerInch() == 96);
+    CHECK(f.Font()->Height() == -11);
+    for (const auto& [control, place] : Places(&f))
+        CHECK_MESSAGE(Same(place, at96.at(control)),
+            "moved: ", std::string(control->Name().begin(), control->Name().end()));
+
+    // The system then suggests that size; the change itself draws nothing until the
+    // layout for the new DPI is complete.
+    gSizedForm = f.Handle();
+    gDrawableWhenSized.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, NoteSizes, nullptr, GetCurrentThreadId());
+    REQUIRE(hook);
+    const RECT suggested{window.left, window.top, window.left + size.cx, window.top + size.cy};
+    f.Perform(WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    UnhookWindowsHookEx(hook);
+    CHECK(f.PixelsPerInch() == 144);
+    CHECK_FALSE(gDrawableWhenSized.empty());
+    CHECK(std::find(gDrawableWhenSized.begin(), gDrawableWhenSized.end(), true) == gDrawableWhenSized.end());
+    CHECK(IsWindowVisible(f.Handle()));
+
+    // The size told is the client area the layout made at 144 DPI in a frame for 144
+    // DPI: on a monitor of that DPI the window keeps the suggested size.
+    using TAdjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = reinterpret_cast<TAdjust>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    REQUIRE(reinterpret_cast<void*>(adjust) != nullptr);
+    RECT expected{0, 0, f.ClientWidth(), f.ClientHeight()};
+    adjust(&expected, static_cast<DWORD>(GetWindowLongW(f.Handle(), GWL_STYLE)), FALSE,
+        static_cast<DWORD>(GetWindowLongW(f.Handle(), GWL_EXSTYLE)), 144);
+    CHECK(size.cx == expected.right - expected.left);
+    CHECK(size.cy == expected.bottom - expected.top);
+    const auto found = clipping::Findings(f.Handle());
+    CHECK_MESSAGE(found.empty(), clipping::Describe(found));
 }

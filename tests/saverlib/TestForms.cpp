@@ -61,6 +61,7 @@ const bool gRegistered = [] {
 
 void Record(TScrBase* form)
 {
+    gSeen.ThreadAwareness = DpiAwarenessOf();
     gSeen.Suggestions.reset();
     if (const auto* s = gScrControl ? gScrControl->GetFormCreateSuggestions() : nullptr)
         gSeen.Suggestions = *s;
@@ -76,6 +77,20 @@ void Record(TScrBase* form)
 }
 
 } // namespace
+
+int DpiAwarenessOf(HWND Window)
+{
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto function
+        = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(user32, name)); };
+    const auto ofThread = reinterpret_cast<HANDLE(WINAPI*)()>(function("GetThreadDpiAwarenessContext"));
+    const auto ofWindow = reinterpret_cast<HANDLE(WINAPI*)(HWND)>(function("GetWindowDpiAwarenessContext"));
+    const auto awareness
+        = reinterpret_cast<int(WINAPI*)(HANDLE)>(function("GetAwarenessFromDpiAwarenessContext"));
+    if (!ofThread || !ofWindow || !awareness)
+        return -1;
+    return awareness(Window ? ofWindow(Window) : ofThread());
+}
 
 TTestScrDialog::TTestScrDialog(TComponent* AOwner) : TScrDialog(AOwner)
 {

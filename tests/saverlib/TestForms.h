@@ -27,7 +27,14 @@ struct TFormSeen {
     // system know that a saver runs?
     bool AppWindowTopmost = false;
     bool SaverRunning = false;
+    // The DPI awareness the thread ran in while the form was made (a DPI_AWARENESS);
+    // -1 where the system has no awareness contexts.
+    int ThreadAwareness = -1;
 };
+
+// The awareness (a DPI_AWARENESS) of the calling thread, or of Window when given; -1
+// where the system has no awareness contexts.
+int DpiAwarenessOf(HWND Window = nullptr);
 
 extern TFormSeen gSeen;
 extern int gDialogResult;      // what TTestScrDialog::ShowModal answers

@@ -92,6 +92,11 @@ TEST_CASE_FIXTURE(
     CHECK(form.top == 0);
     CHECK(form.right == client.right);
     CHECK(form.bottom == client.bottom);
+    // The proxy window too covers the client area only, not the host's frame.
+    RECT around;
+    GetWindowRect(proxy, &around);
+    CHECK(around.right - around.left == client.right);
+    CHECK(around.bottom - around.top == client.bottom);
     CHECK(gSeen.Mode == smSPConfig);
     CHECK(gSeen.BorderStyle == bsNone);
     CHECK(gSeen.Position == poDesigned);
@@ -106,6 +111,34 @@ TEST_CASE_FIXTURE(
     CHECK(gScrSaver == first);
     CHECK(gTestFormsAlive == 2);
     CHECK(ProxiesOf(Control()) == 2);
+}
+
+TEST_CASE_FIXTURE(
+    PreviewFixture, "the preview is made in the host's DPI awareness, and the thread goes back to its own")
+{
+    const int own = DpiAwarenessOf();
+    if (own < 0) {
+        MESSAGE("no DPI awareness contexts on this system");
+        return;
+    }
+    // A host of another awareness, as the control panel's may be in its process.
+    using TSetThreadContext = HANDLE(WINAPI*)(HANDLE);
+    const auto set = reinterpret_cast<TSetThreadContext>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    const auto unaware = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-1)); // DPI_AWARENESS_CONTEXT_UNAWARE
+    const auto perMonitor = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-3));
+    HANDLE previous = set(own == 0 ? perMonitor : unaware);
+    Host host;
+    set(previous);
+    const int hosts = DpiAwarenessOf(host.Handle);
+    REQUIRE(hosts != own);
+
+    HWND preview = Control()->PerformPreview(host.Handle, false);
+    REQUIRE(preview);
+    CHECK(gSeen.ThreadAwareness == hosts); // the sizes the form computed are the host's
+    CHECK(DpiAwarenessOf(GetParent(preview)) == hosts);
+    CHECK(DpiAwarenessOf(preview) == hosts);
+    CHECK(DpiAwarenessOf() == own);
 }
 
 TEST_CASE_FIXTURE(PreviewFixture, "whichever goes first, the form, the proxy and its window all go, once")

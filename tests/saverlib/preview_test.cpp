@@ -10,9 +10,10 @@
 
 namespace {
 
+// A 152 x 112 client area inside a frame.
 struct Host {
-    HWND Handle = CreateWindowExW(
-        0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 50, 60, 152, 112, nullptr, nullptr, nullptr, nullptr);
+    HWND Handle = CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 50, 60, 156,
+        116, nullptr, nullptr, nullptr, nullptr);
     ~Host()
     {
         if (IsWindow(Handle))
@@ -75,8 +76,10 @@ TEST_CASE("the default preview fills the host and, for the configuration dialog,
     wchar_t className[64] = {};
     GetClassNameW(preview, className, 64);
     CHECK(std::wstring(className) == L"ScrDefaultPreviewWindowClass");
-    RECT r;
+    RECT r, client;
     GetWindowRect(preview, &r);
+    GetClientRect(host.Handle, &client);
+    REQUIRE(client.right == 152);
     CHECK(r.right - r.left == 152);
     CHECK(r.bottom - r.top == 112);
     CHECK(IsWindowVisible(preview));
