@@ -2,7 +2,8 @@
 # The real Kelvarin.scr /c under Wine and Xvfb with real input: the settings dialog
 # opens on its audio page, closes with OK, Cancel and Escape, draws a tone played into
 # the sound server, stays still while listening is off, opens without a sound server,
-# runs the folder browser, and stores the choice of what listening hears. Traces are read from the debugger output Wine prints.
+# runs the folder browser, stores the choice of what listening hears, and turns its
+# pages with Ctrl+Tab. Traces are read from the debugger output Wine prints.
 #   e2e_config.sh PEEK [shots-folder]   PEEK reads back what the dialog shows; with a
 #   folder, a screenshot of each page goes there
 #   KV_CONFIG_PARTS="closing delay ..."   only these parts (all by default); ctest runs
@@ -13,7 +14,7 @@ export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 PEEK=$1
 SHOTS=${2:-}
-PARTS=${KV_CONFIG_PARTS:-closing delay folder listening source}
+PARTS=${KV_CONFIG_PARTS:-closing delay folder listening source pages}
 part() { [[ " $PARTS " == *" $1 "* ]]; }
 failures=0
 out=$(mktemp -d)
@@ -466,6 +467,31 @@ if part source; then
   fi
   reg_run delete "$KEY" /f
   stop_tone
+fi
+
+if part pages; then
+  # The pages turn with Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp from
+  # whichever control has the focus: here the delay field, then the tabs. The focus
+  # leaves a page that goes out of sight.
+  if start pages; then
+    click_at $TAB_GENERAL
+    click_at $DELAY_EDIT
+    peek | grep -q '^Edit|[0-9]*|VF$' || fail "pages: the delay field has no focus"
+    while read -r keys page; do
+      xdotool key "$keys"
+      sleep 0.5
+      shows "KvTTabSheet|$page|V" || fail "pages: $keys did not bring up the $page page"
+      peek | grep -q '|VF$' || fail "pages: after $keys the focus is on a hidden control"
+    done <<'KEYS'
+ctrl+Tab Audio
+ctrl+shift+Tab General
+ctrl+Prior Stick Figures
+ctrl+Next General
+ctrl+Next Audio
+KEYS
+    click_at $CANCEL_BUTTON
+    finish pages
+  fi
 fi
 
 [ $failures -eq 0 ] && echo "settings dialog end to end: all passed"

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <set>
@@ -88,7 +89,7 @@ std::set<std::string> ReadImportNames(const std::wstring& Path)
 }
 
 // The version a loaded copy of the common controls reports: major * 100 + minor.
-int CommonControlsVersion(HMODULE Module)
+int ReportedVersion(HMODULE Module)
 {
     using TDllGetVersion = HRESULT(CALLBACK*)(DLLVERSIONINFO*);
     const auto get
@@ -98,6 +99,25 @@ int CommonControlsVersion(HMODULE Module)
     if (!get || FAILED(get(&info)))
         return 0;
     return static_cast<int>(info.dwMajorVersion * 100 + info.dwMinorVersion);
+}
+
+// The major version of the side-by-side assembly a loaded copy comes from (its folder
+// is named "<arch>_microsoft.windows.common-controls_<key>_6.0.<build>_..."); 0 for the
+// copy in the system folder, which is version 5.
+int AssemblyVersion(HMODULE Module)
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(Module, path, MAX_PATH);
+    const std::string lower = Lower(ToNarrow(path));
+    const std::string assembly = "microsoft.windows.common-controls_6595b64144ccf1df_";
+    const size_t at = lower.find(assembly);
+    return at == std::string::npos ? 0 : std::atoi(lower.c_str() + at + assembly.size());
+}
+
+// Wine's copy of version 6 answers DllGetVersion with 5.81 all the same.
+bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 // What a handler of the helper's exceptions saw; it continues with a stand-in function,
@@ -126,7 +146,7 @@ LONG CALLBACK OnDelayFailure(EXCEPTION_POINTERS* Pointers)
             gDelayFailure.Library = info->szDll ? info->szDll : "";
             gDelayFailure.LastError = info->dwLastError;
         }
-        info->pfnCur = reinterpret_cast<FARPROC>(&StandIn);
+        info->pfnCur = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&StandIn));
     }
     return EXCEPTION_CONTINUE_EXECUTION;
 }
@@ -149,6 +169,20 @@ TEST_CASE("a late library that cannot be loaded raises the module-not-found exce
 
 TEST_CASE("the common controls in use are version 6 or later, on systems with and without the search flags")
 {
+    const auto version6 = [](HMODULE module) {
+        CHECK(AssemblyVersion(module) >= 6);
+        if (!UnderWine())
+            CHECK(ReportedVersion(module) >= 600);
+    };
+    // Each load from nothing loaded: a full path in the system folder maps version 5.
+    REQUIRE(GetModuleHandleW(L"comctl32.dll") == nullptr);
+    for (const bool searchFlags : {true, false}) {
+        CAPTURE(searchFlags);
+        HMODULE loaded = LoadSystemLibrary("comctl32.dll", searchFlags);
+        REQUIRE(loaded != nullptr);
+        version6(loaded);
+        FreeLibrary(loaded);
+    }
     // The late import itself, as the settings dialog makes it.
     INITCOMMONCONTROLSEX init{sizeof init, ICC_STANDARD_CLASSES};
     REQUIRE(InitCommonControlsEx(&init));
@@ -156,14 +190,7 @@ TEST_CASE("the common controls in use are version 6 or later, on systems with an
     REQUIRE(GetModuleHandleExW(
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
         reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&InitCommonControlsEx)), &used));
-    CHECK(CommonControlsVersion(used) >= 600);
-    for (const bool searchFlags : {true, false}) {
-        CAPTURE(searchFlags);
-        HMODULE loaded = LoadSystemLibrary("comctl32.dll", searchFlags);
-        REQUIRE(loaded != nullptr);
-        CHECK(CommonControlsVersion(loaded) >= 600);
-        FreeLibrary(loaded);
-    }
+    version6(used);
 }
 
 TEST_CASE("the saver imports at its start only what its start needs")
