@@ -5,15 +5,6 @@ KV_CLASS_IMPL(TCaptureSource)
     return {};
 }
 
-TMessageWindowParams SourceWindowParams()
-{
-    TMessageWindowParams p;
-    p.Parent = HWND_MESSAGE;
-    p.Style = 0;
-    p.ExStyle = 0;
-    return p;
-}
-
 TCaptureSource::TCaptureSource(TComponent* AOwner) : TComponent(AOwner)
 {
 }

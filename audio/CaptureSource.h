@@ -6,11 +6,6 @@
 #include "audio/SampleSource.h"
 #include "audio/SourceListener.h"
 #include "framework/Component.h"
-#include "framework/MessageWindow.h"
-
-// A source's own hidden window for its driver and timer messages: message-only, so it
-// only ever hears from the program and the system makes it quickly.
-TMessageWindowParams SourceWindowParams();
 
 class TCaptureSource : public TComponent, public TSampleSource {
     KV_CLASS(TCaptureSource, TComponent)

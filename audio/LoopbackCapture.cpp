@@ -163,7 +163,7 @@ KV_CLASS_IMPL(TLoopbackCapture)
 }
 
 TLoopbackCapture::TLoopbackCapture(TComponent* AOwner)
-    : TCaptureSource(AOwner), FWindow(TWndMethod(this, &TLoopbackCapture::WndProc), SourceWindowParams())
+    : TCaptureSource(AOwner), FWindow(TWndMethod(this, &TLoopbackCapture::WndProc), HiddenWindowParams())
 {
 }
 

@@ -52,7 +52,7 @@ TRecorder::TRecorder(TComponent* AOwner)
     : TCaptureSource(AOwner),
       FDevice(std::make_unique<TWaveInDeviceID>()),
       FQuality(std::make_unique<TAudioLineParameters>()),
-      FWindow(TWndMethod(this, &TRecorder::WndProc), SourceWindowParams())
+      FWindow(TWndMethod(this, &TRecorder::WndProc), HiddenWindowParams())
 {
     // Auto-start waits for the message loop, after the form resource has set
     // AutoStart and Quality.

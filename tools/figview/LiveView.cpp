@@ -5,6 +5,7 @@
 #include "figures/Pose.h"
 #include "figures/Render.h"
 #include "figures/WinText.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/MessageWindow.h"
 #include "framework/SysUtils.h"
@@ -109,20 +110,6 @@ void BecomeDpiAware()
             return;
     }
     SetProcessDPIAware();
-}
-
-UINT DpiOf(HWND Wnd)
-{
-    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto get = reinterpret_cast<TGetDpiForWindow>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = get ? get(Wnd) : 0;
-    if (dpi)
-        return dpi;
-    HDC screen = GetDC(nullptr);
-    const int d = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return d > 0 ? static_cast<UINT>(d) : 96;
 }
 
 class TLiveView {
@@ -562,7 +549,7 @@ int TLiveView::Run()
         return 3;
     }
     HWND wnd = FWindow->Handle();
-    FDpi = DpiOf(wnd);
+    FDpi = static_cast<UINT>(WindowDpi(wnd));
     // Sized for the monitor's scale, as designed at 96 DPI, and no larger than its work area.
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
