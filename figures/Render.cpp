@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace body {
 
@@ -199,8 +200,13 @@ private:
                         LineTo(FDC, a.P2.X, a.P2.Y);
                         FInk.Add(a.P1.X, a.P1.Y, a.P2.X, a.P2.Y, FPen.Pixels());
                     } else if (CurveBoxDrawable(a.Left, a.Top, a.Right, a.Bottom)) {
-                        Arc(FDC, a.Left, a.Top, a.Right, a.Bottom, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y);
-                        FInk.Add(a.Left, a.Top, a.Right, a.Bottom, FPen.Pixels());
+                        const int w = FPen.Pixels();
+                        // Wine's thinnest wide pens come out a pixel wider than a fill.
+                        if (w < 5
+                            || !FillArcBand(FDC, a.Left, a.Top, a.Right, a.Bottom, POINT{a.P1.X, a.P1.Y},
+                                POINT{a.P2.X, a.P2.Y}, w, PenBrush()))
+                            Arc(FDC, a.Left, a.Top, a.Right, a.Bottom, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y);
+                        FInk.Add(a.Left, a.Top, a.Right, a.Bottom, w);
                     }
                     break;
                 }
@@ -227,11 +233,17 @@ private:
             Ellipse(FDC, left, top, right, bottom);
             return;
         }
+        FillEllipseRing(FDC, left, top, right, bottom, w, PenBrush());
+    }
+
+    // A brush in the current pen's colour, for the wide strokes drawn as fills.
+    HBRUSH PenBrush()
+    {
         if (!FRingBrush.Get() || FRingColour != FPen.Colour()) {
             FRingBrush.Reset(CreateSolidBrush(FPen.Colour()));
             FRingColour = FPen.Colour();
         }
-        FillEllipseRing(FDC, left, top, right, bottom, w, FRingBrush.Get());
+        return FRingBrush.Get();
     }
 
     void DrawShape(const TShape& shape)
@@ -374,7 +386,7 @@ private:
     const TBody& FBody;
     TMapping FMap;
     TSimpleAutoPen FPen;
-    // The brush of wide rings, in the colour of the pen they stand for.
+    // The brush of wide rings and arcs, in the colour of the pen they stand for.
     TGdiObj<HBRUSH> FRingBrush;
     COLORREF FRingColour = 0;
     TMemDC FMem;
@@ -400,6 +412,72 @@ void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width
     EndPath(dc);
     FillPath(dc);
     SetPolyFillMode(dc, oldMode);
+}
+
+bool FillArcBand(HDC dc, int left, int top, int right, int bottom, POINT Start, POINT End, int width,
+    HBRUSH brush)
+{
+    // Advanced graphics mode takes the box's right and bottom edges in.
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double rx = std::abs(right - left) / 2.0, ry = std::abs(bottom - top) / 2.0;
+    const double h = width / 2.0;
+    if (width < 1 || std::min(rx, ry) <= h + 1)
+        return false;
+    // Parameter angles on the ellipse (y down): counterclockwise on the screen is a
+    // falling angle.
+    const double a0 = std::atan2((Start.y - cy) / ry, (Start.x - cx) / rx);
+    const double a1 = std::atan2((End.y - cy) / ry, (End.x - cx) / rx);
+    double sweep = std::fmod(a0 - a1, 2 * kRenderPi);
+    if (sweep <= 0)
+        sweep += 2 * kRenderPi;
+    // Chords within a third of a pixel of the outer edge.
+    const double outer = std::max(rx, ry) + h;
+    const double step = 2 * std::acos(std::max(0.0, 1 - 0.33 / outer));
+    const int n = std::clamp(static_cast<int>(std::ceil(sweep / std::max(step, 1e-3))), 4, 2048);
+    const double capStep = 2 * std::acos(std::max(0.0, 1 - 0.33 / h));
+    const int capN = std::clamp(static_cast<int>(std::ceil(kRenderPi / std::max(capStep, 1e-3))), 4, 256);
+    std::vector<POINT> pts;
+    pts.reserve(2 * (n + 1) + 2 * (capN + 1));
+    auto at = [&](double a, double off, double tx, double ty) {
+        // The point of the ellipse at parameter a, moved off along its outward normal
+        // and by (tx, ty).
+        const double px = rx * std::cos(a), py = ry * std::sin(a);
+        double nx = ry * std::cos(a), ny = rx * std::sin(a);
+        const double len = std::hypot(nx, ny);
+        nx /= len, ny /= len;
+        pts.push_back(POINT{static_cast<LONG>(std::lround(cx + px + nx * off + tx)),
+            static_cast<LONG>(std::lround(cy + py + ny * off + ty))});
+    };
+    // The unit tangent in the direction of travel (falling angle) at parameter a.
+    auto tangent = [&](double a, double& tx, double& ty) {
+        tx = rx * std::sin(a), ty = -ry * std::cos(a);
+        const double len = std::hypot(tx, ty);
+        tx /= len, ty /= len;
+    };
+    for (int i = 0; i <= n; ++i)
+        at(a0 - sweep * i / n, h, 0, 0);
+    // The round end at End: from the outer edge, around the far side, to the inner one.
+    double tx, ty;
+    tangent(a0 - sweep, tx, ty);
+    for (int i = 1; i < capN; ++i) {
+        const double b = kRenderPi * i / capN;
+        at(a0 - sweep, h * std::cos(b), tx * h * std::sin(b), ty * h * std::sin(b));
+    }
+    for (int i = n; i >= 0; --i)
+        at(a0 - sweep * i / n, -h, 0, 0);
+    // The round end at Start, from the inner edge around the back to the outer one.
+    tangent(a0, tx, ty);
+    for (int i = 1; i < capN; ++i) {
+        const double b = kRenderPi * i / capN;
+        at(a0, -h * std::cos(b), -tx * h * std::sin(b), -ty * h * std::sin(b));
+    }
+    TSelectObject penSel(dc, GetStockObject(NULL_PEN));
+    TSelectObject brushSel(dc, brush);
+    // Where the ends overlap each other or the band, every part is filled once.
+    const int oldMode = SetPolyFillMode(dc, WINDING);
+    Polygon(dc, pts.data(), static_cast<int>(pts.size()));
+    SetPolyFillMode(dc, oldMode);
+    return true;
 }
 
 bool DrawsBackground(const TBody& body)

@@ -40,6 +40,15 @@ COLORREF BackgroundColour(const TBody& body);
 // segment through regions, 20 to 200 times slower. Edges agree within two pixels.
 void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width, HBRUSH brush);
 
+// Draws the arc Arc would draw (counterclockwise from the ray through Start to the ray
+// through End, a whole ellipse when both rays are the same) the way a solid pen Width
+// pixels wide with round ends would, by filling one polygon around it with the brush:
+// Wine strokes a wide arc as many segments, each a region of its own, 30 times slower
+// at 4K. Edges agree within two pixels. False, and nothing drawn, when the band's hole
+// would close (Width near the smaller diameter or past it): the pen draws those.
+bool FillArcBand(HDC dc, int left, int top, int right, int bottom, POINT Start, POINT End, int width,
+    HBRUSH brush);
+
 // Draws the text (lines separated by "\r\n") bold, white and centred in the
 // rectangle, shrinking the font until it fits. Returns the font height used, or
 // 0 when even a small font does not fit and nothing was drawn.

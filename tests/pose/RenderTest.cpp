@@ -465,6 +465,68 @@ TEST_CASE("a wide ellipse outline is filled as a ring on the wide pen's, give or
     }
 }
 
+TEST_CASE("a wide arc is filled as a band with round ends on the wide pen's, give or take its facets")
+{
+    // Sweeps short, past a half and whole; both directions of start and end; an ellipse.
+    struct TBand {
+        RECT box;
+        POINT start, end;
+        int width;
+    };
+    const TBand bands[] = {{{40, 40, 160, 160}, {160, 100}, {100, 40}, 9},
+        {{40, 40, 160, 160}, {100, 40}, {160, 100}, 9}, {{20, 20, 180, 180}, {100, 180}, {20, 100}, 30},
+        {{60, 60, 140, 140}, {140, 90}, {140, 110}, 5}, {{30, 30, 170, 170}, {170, 100}, {170, 100}, 12},
+        {{20, 60, 180, 140}, {180, 60}, {20, 140}, 7}, {{70, 70, 131, 131}, {100, 60}, {60, 110}, 20}};
+    for (const TBand& band : bands) {
+        CAPTURE(band.width);
+        CAPTURE(band.start.x);
+        CAPTURE(band.start.y);
+        TTestCanvas stroked(200, 200, kBlack), filled(200, 200, kBlack);
+        SetGraphicsMode(stroked.DC(), GM_ADVANCED);
+        SetGraphicsMode(filled.DC(), GM_ADVANCED);
+        HPEN pen = CreatePen(PS_SOLID, band.width, kRed);
+        HGDIOBJ oldPen = SelectObject(stroked.DC(), pen);
+        Arc(stroked.DC(), band.box.left, band.box.top, band.box.right, band.box.bottom, band.start.x,
+            band.start.y, band.end.x, band.end.y);
+        SelectObject(stroked.DC(), oldPen);
+        DeleteObject(pen);
+        HBRUSH brush = CreateSolidBrush(kRed);
+        CHECK(body::FillArcBand(filled.DC(), band.box.left, band.box.top, band.box.right, band.box.bottom,
+            band.start, band.end, band.width, brush));
+        DeleteObject(brush);
+
+        auto redNear = [](const TTestCanvas& c, int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (c.At(x + dx, y + dy) == kRed)
+                        return true;
+            return false;
+        };
+        int strokedCount = 0, filledCount = 0, strays = 0;
+        for (int y = 2; y < 198; ++y)
+            for (int x = 2; x < 198; ++x) {
+                const bool s = stroked.At(x, y) == kRed, f = filled.At(x, y) == kRed;
+                strokedCount += s;
+                filledCount += f;
+                strays += (s && !redNear(filled, x, y)) + (f && !redNear(stroked, x, y));
+            }
+        CHECK(strays == 0);
+        CHECK(filledCount > strokedCount * 9 / 10);
+        CHECK(filledCount < strokedCount * 11 / 10);
+        CHECK(GetCurrentObject(filled.DC(), OBJ_BRUSH) == GetStockObject(WHITE_BRUSH));
+        CHECK(GetCurrentObject(filled.DC(), OBJ_PEN) == GetStockObject(BLACK_PEN));
+        CHECK(GetPolyFillMode(filled.DC()) == ALTERNATE);
+    }
+    SUBCASE("a band whose hole would close is left to the pen")
+    {
+        TTestCanvas c(50, 50, kBlack);
+        HBRUSH brush = CreateSolidBrush(kRed);
+        CHECK_FALSE(body::FillArcBand(c.DC(), 10, 10, 30, 30, {30, 20}, {20, 10}, 19, brush));
+        DeleteObject(brush);
+        CHECK(c.At(20, 10) == kBlack);
+    }
+}
+
 TEST_CASE("curves far larger than any screen are left out instead of reaching GDI")
 {
     body::SetAssertSink(CollectReport);
