@@ -1,5 +1,7 @@
 #include "app/OffscreenFrame.h"
 
+#include "figures/RenderGeom.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -29,25 +31,35 @@ void AddClipped(std::vector<RECT>& Out, const RECT& R, int Width, int Height)
         Out.push_back(r);
 }
 
-// Replaces rectangles that overlap or touch by their bounding box, until none do,
-// so that no pixel is copied twice and there are few copies.
+// Merges boxes where that costs few pixels (see body::MergeInk); they may overlap.
 void Merge(std::vector<RECT>& Rects)
 {
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t i = 0; i < Rects.size() && !merged; ++i)
-            for (std::size_t j = i + 1; j < Rects.size(); ++j) {
-                RECT& a = Rects[i];
-                const RECT& b = Rects[j];
-                if (a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom) {
-                    a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                        std::max(a.bottom, b.bottom)};
-                    Rects.erase(Rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
-                    break;
-                }
-            }
+    std::vector<body::TInkRect> boxes;
+    boxes.reserve(Rects.size());
+    for (const RECT& r : Rects)
+        boxes.push_back(body::TInkRect{r.left, r.top, r.right, r.bottom});
+    body::MergeInk(boxes);
+    Rects.clear();
+    for (const body::TInkRect& b : boxes)
+        Rects.push_back(RECT{b.left, b.top, b.right, b.bottom});
+}
+
+// Adds the parts of R outside Hole (up to four bands) to Out.
+void AddOutside(std::vector<RECT>& Out, const RECT& R, const RECT& Hole)
+{
+    if (Hole.left >= R.right || Hole.right <= R.left || Hole.top >= R.bottom || Hole.bottom <= R.top) {
+        Out.push_back(R);
+        return;
     }
+    if (Hole.top > R.top)
+        Out.push_back({R.left, R.top, R.right, Hole.top});
+    if (Hole.bottom < R.bottom)
+        Out.push_back({R.left, Hole.bottom, R.right, R.bottom});
+    const LONG top = std::max(R.top, Hole.top), bottom = std::min(R.bottom, Hole.bottom);
+    if (Hole.left > R.left)
+        Out.push_back({R.left, top, Hole.left, bottom});
+    if (Hole.right < R.right)
+        Out.push_back({Hole.right, top, R.right, bottom});
 }
 
 } // namespace
@@ -195,27 +207,17 @@ void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
             AddClipped(last, f.rect, width, height);
         for (const RECT& r : drawn.inks)
             AddClipped(last, r, width, height);
-        if (!last.empty()) {
-            const TRegionHandle dirty(CreateRectRgn(0, 0, 0, 0));
-            const TRegionHandle part(CreateRectRgn(0, 0, 0, 0));
-            if (dirty && part) {
-                for (const RECT& r : last) {
-                    SetRectRgn(part, r.left, r.top, r.right, r.bottom);
-                    CombineRgn(dirty, dirty, part, RGN_OR);
-                }
-                std::vector<RECT> coming;
-                for (const RECT& r : Fills)
-                    AddClipped(coming, r, width, height);
-                for (const RECT& r : coming) {
-                    SetRectRgn(part, r.left, r.top, r.right, r.bottom);
-                    CombineRgn(dirty, dirty, part, RGN_DIFF);
-                }
-                FillRgn(DC(), dirty, black);
-            } else {
-                const RECT all = {0, 0, width, height};
-                FillRect(DC(), &all, black);
-            }
+        // Boxes may overlap: a pixel cleared twice is still black.
+        Merge(last);
+        std::vector<RECT> outside;
+        for (const RECT& f : Fills) {
+            outside.clear();
+            for (const RECT& r : last)
+                AddOutside(outside, r, f);
+            last.swap(outside);
         }
+        for (const RECT& r : last)
+            FillRect(DC(), &r, black);
     }
     // Until EndFrame says what was drawn, the image is not known.
     FImage->FHolder = this;

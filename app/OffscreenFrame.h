@@ -132,8 +132,8 @@ public:
     // Marks the window as holding the whole frame (after a whole copy by the caller).
     void Shown();
 
-    // Rectangles of the frame (clipped to it, overlapping ones merged) that the last
-    // CopyChanged copied: for benchmarks and tests.
+    // Rectangles of the frame (clipped to it, merged where that costs few pixels, so
+    // they may overlap) that the last CopyChanged copied: for benchmarks and tests.
     const std::vector<RECT>& LastCopied() const { return FCopied; }
 
     // The GDI objects frames hold across the process (contexts and bitmaps): the

@@ -58,6 +58,7 @@ bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBa
     if (Drawn)
         Drawn->Clear();
     bool visible = false;
+    body::TDrawnBody drawn;
     for (std::size_t i = 0; i < Places.size(); ++i) {
         const TParadePlace& place = Places[i];
         visible = place.right > 0;
@@ -70,7 +71,6 @@ bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBa
         body::ComputePose(*figure);
         const double t1 = Costs ? Seconds() : 0;
         const RECT rect = {place.left, place.top, place.right, place.bottom};
-        body::TDrawnBody drawn;
         // Most figures dance on black, and at 4K a dancer's background is most of the
         // frame: where the image is black already it is not filled again.
         const bool fill
@@ -90,8 +90,9 @@ bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBa
         if (Drawn) {
             if (drawn.filled)
                 Drawn->fills.push_back({rect, drawn.background});
-            if (!Empty(drawn.ink))
-                Drawn->inks.push_back(drawn.ink);
+            for (const RECT& r : drawn.inks)
+                if (!Empty(r))
+                    Drawn->inks.push_back(r);
             if (!Empty(captionDrawn))
                 Drawn->inks.push_back(captionDrawn);
         }

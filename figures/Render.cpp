@@ -110,40 +110,6 @@ private:
     HGDIOBJ FPen, FBrush;
 };
 
-// The box of everything a call draws over its background, grown by a margin that
-// covers a wide pen's round ends and a curve's last row and column.
-class TInkBox {
-public:
-    void Add(int x1, int y1, int x2, int y2, int penWidth)
-    {
-        const long long m = penWidth / 2 + 2;
-        Grow(std::min<long long>(x1, x2) - m, std::min<long long>(y1, y2) - m,
-            std::max<long long>(x1, x2) + m, std::max<long long>(y1, y2) + m);
-    }
-    RECT Rect() const
-    {
-        if (!FAny)
-            return RECT{0, 0, 0, 0};
-        auto clamp = [](long long v) {
-            return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30));
-        };
-        return RECT{clamp(FL), clamp(FT), clamp(FR), clamp(FB)};
-    }
-
-private:
-    void Grow(long long l, long long t, long long r, long long b)
-    {
-        if (!FAny) {
-            FL = l, FT = t, FR = r, FB = b;
-            FAny = true;
-            return;
-        }
-        FL = std::min(FL, l), FT = std::min(FT, t), FR = std::max(FR, r), FB = std::max(FB, b);
-    }
-    bool FAny = false;
-    long long FL = 0, FT = 0, FR = 0, FB = 0;
-};
-
 class TBodyPainter {
 public:
     TBodyPainter(HDC dc, const TBody& body, const TMapping& map)
@@ -191,14 +157,14 @@ private:
                 case 2: // a spring is drawn straight: its springiness is its changing length
                     MoveToEx(FDC, x, y, nullptr);
                     LineTo(FDC, x2, y2);
-                    FInk.Add(x, y, x2, y2, FPen.Pixels());
+                    AddInkLine(FInk, x, y, x2, y2, FPen.Pixels());
                     break;
                 case 1: {
                     const TArcDraw a = ArcLimbGeometry(l, x, y, FMap.s);
                     if (a.Straight) {
                         MoveToEx(FDC, a.P1.X, a.P1.Y, nullptr);
                         LineTo(FDC, a.P2.X, a.P2.Y);
-                        FInk.Add(a.P1.X, a.P1.Y, a.P2.X, a.P2.Y, FPen.Pixels());
+                        AddInkLine(FInk, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y, FPen.Pixels());
                     } else if (CurveBoxDrawable(a.Left, a.Top, a.Right, a.Bottom)) {
                         const int w = FPen.Pixels();
                         // Wine's thinnest wide pens come out a pixel wider than a fill.
@@ -206,7 +172,7 @@ private:
                             || !FillArcBand(FDC, a.Left, a.Top, a.Right, a.Bottom, POINT{a.P1.X, a.P1.Y},
                                 POINT{a.P2.X, a.P2.Y}, w, PenBrush()))
                             Arc(FDC, a.Left, a.Top, a.Right, a.Bottom, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y);
-                        FInk.Add(a.Left, a.Top, a.Right, a.Bottom, w);
+                        AddInkArc(FInk, a.Left, a.Top, a.Right, a.Bottom, a.P1, a.P2, w);
                     }
                     break;
                 }
@@ -227,7 +193,7 @@ private:
     void HollowEllipse(int left, int top, int right, int bottom)
     {
         const int w = FPen.Pixels();
-        FInk.Add(left, top, right, bottom, w);
+        AddInkArc(FInk, left, top, right, bottom, TPt{right, (top + bottom) / 2}, TPt{right, (top + bottom) / 2}, w);
         if (w < 2) {
             TSelectObject brushSel(FDC, GetStockObject(NULL_BRUSH));
             Ellipse(FDC, left, top, right, bottom);
@@ -295,11 +261,11 @@ private:
             if (!shape.line || wideLine)
                 penSel.emplace(FDC, GetStockObject(NULL_PEN));
             Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
-            FInk.Add(box.X1, box.Y1, box.X2, box.Y2, shape.line ? FPen.Pixels() : 0);
+            AddInk(FInk, box.X1, box.Y1, box.X2, box.Y2, shape.line ? FPen.Pixels() : 0);
         } else if (shape.line && !wideLine) {
             TSelectObject brushSel(FDC, GetStockObject(HOLLOW_BRUSH));
             Ellipse(FDC, box.X1, box.Y1, box.X2, box.Y2);
-            FInk.Add(box.X1, box.Y1, box.X2, box.Y2, FPen.Pixels());
+            AddInk(FInk, box.X1, box.Y1, box.X2, box.Y2, FPen.Pixels());
         }
         if (wideLine)
             HollowEllipse(box.X1, box.Y1, box.X2, box.Y2);
@@ -312,7 +278,7 @@ private:
             // Turned about its middle, the picture stays inside the circle through its corners.
             const double cx = b.X1 + (b.X2 - b.X1) / 2.0, cy = b.Y1 + (b.Y2 - b.Y1) / 2.0;
             const double r = std::hypot(b.X2 - b.X1, b.Y2 - b.Y1) / 2;
-            FInk.Add(TruncToInt(cx - r) - 1, TruncToInt(cy - r) - 1, TruncToInt(cx + r) + 1,
+            AddInk(FInk, TruncToInt(cx - r) - 1, TruncToInt(cy - r) - 1, TruncToInt(cx + r) + 1,
                 TruncToInt(cy + r) + 1, 0);
         }
         if (rotate) {
@@ -354,16 +320,17 @@ private:
             TSelectObject penSel(FDC, nullPen.Get());
             TSelectObject brushSel(FDC, brush.Get());
             Polygon(FDC, pts, count - 1);
-            AddOutlineInk(0);
+            AddOutlineInk();
         }
         if (shape.line && count >= 2) {
             FPen.Select(FMap.s * shape.thickness, ColorOf(shape.linecol));
             Polyline(FDC, pts, count);
-            AddOutlineInk(FPen.Pixels());
+            AddInkPolyline(FInk, FPts.Data(), count, FPen.Pixels());
         }
     }
 
-    void AddOutlineInk(int penWidth)
+    // The box of a filled outline.
+    void AddOutlineInk()
     {
         const TPt* p = FPts.Data();
         const int count = FPts.Count();
@@ -374,12 +341,12 @@ private:
             l = std::min(l, static_cast<int>(p[i].X)), r = std::max(r, static_cast<int>(p[i].X));
             t = std::min(t, static_cast<int>(p[i].Y)), b = std::max(b, static_cast<int>(p[i].Y));
         }
-        FInk.Add(l, t, r, b, penWidth);
+        AddInk(FInk, l, t, r, b, 0);
     }
 
 public:
-    // Everything drawn over the background so far.
-    TInkBox FInk;
+    // Boxes that hold everything drawn over the background so far.
+    std::vector<TInkRect> FInk;
 
 private:
     HDC FDC;
@@ -423,13 +390,8 @@ bool FillArcBand(HDC dc, int left, int top, int right, int bottom, POINT Start, 
     const double h = width / 2.0;
     if (width < 1 || std::min(rx, ry) <= h + 1)
         return false;
-    // Parameter angles on the ellipse (y down): counterclockwise on the screen is a
-    // falling angle.
-    const double a0 = std::atan2((Start.y - cy) / ry, (Start.x - cx) / rx);
-    const double a1 = std::atan2((End.y - cy) / ry, (End.x - cx) / rx);
-    double sweep = std::fmod(a0 - a1, 2 * kRenderPi);
-    if (sweep <= 0)
-        sweep += 2 * kRenderPi;
+    double a0, sweep;
+    ArcSweep(left, top, right, bottom, TPt{Start.x, Start.y}, TPt{End.x, End.y}, a0, sweep);
     // Chords within a third of a pixel of the outer edge.
     const double outer = std::max(rx, ry) + h;
     const double step = 2 * std::acos(std::max(0.0, 1 - 0.33 / outer));
@@ -492,8 +454,11 @@ COLORREF BackgroundColour(const TBody& body)
 
 void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn, bool FillBackground)
 {
-    if (drawn)
-        *drawn = TDrawnBody{};
+    if (drawn) {
+        drawn->filled = false;
+        drawn->background = 0;
+        drawn->inks.clear(); // keeps its room for the next call
+    }
     if (!DrawsBackground(body))
         return; // no root, so no background colour
     const TMapping map
@@ -504,7 +469,10 @@ void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn, bo
     if (drawn) {
         drawn->filled = FillBackground;
         drawn->background = ColorOf(body.limbs[0].col);
-        drawn->ink = painter.FInk.Rect();
+        MergeInk(painter.FInk);
+        drawn->inks.clear();
+        for (const TInkRect& r : painter.FInk)
+            drawn->inks.push_back(RECT{r.left, r.top, r.right, r.bottom});
     }
 }
 

@@ -8,16 +8,18 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace body {
 
 // What a DrawBody call drew: whether it filled its rectangle, in which colour, and
-// the box of everything drawn over that background (limbs, shapes, bitmaps; empty
-// when nothing), which may reach outside the rectangle. Nothing else was touched.
+// boxes that together hold everything drawn over that background (limbs, shapes,
+// bitmaps; none when nothing), which may reach outside the rectangle and overlap.
+// Nothing else was touched.
 struct TDrawnBody {
     bool filled = false;
     COLORREF background = 0;
-    RECT ink = {0, 0, 0, 0};
+    std::vector<RECT> inks;
 };
 
 // Fills the rectangle with the root limb's colour, maps the figure's anchor box

@@ -178,4 +178,176 @@ TBox FitBitmapBox(TBox b, int width, int height)
     return b;
 }
 
+namespace {
+
+std::int32_t ClampInk(long long v)
+{
+    return static_cast<std::int32_t>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30));
+}
+
+long long Area(const TInkRect& r)
+{
+    return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+}
+
+bool EmptyInk(const TInkRect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Every box costs a call to clear and another to copy, about as much as this many
+// pixels do (measured under Wine at 4K).
+constexpr double kPixelsPerBox = 4096;
+
+} // namespace
+
+void AddInk(std::vector<TInkRect>& Out, long long x1, long long y1, long long x2, long long y2, int PenWidth)
+{
+    const long long m = PenWidth / 2 + 2;
+    Out.push_back(TInkRect{ClampInk(std::min(x1, x2) - m), ClampInk(std::min(y1, y2) - m),
+        ClampInk(std::max(x1, x2) + m), ClampInk(std::max(y1, y2) + m)});
+}
+
+void AddInkLine(std::vector<TInkRect>& Out, int x1, int y1, int x2, int y2, int PenWidth)
+{
+    // k pieces cover dx dy / k + reach (dx + dy) + k reach^2 pixels: fewest at
+    // k = sqrt(dx dy) / reach, with a piece's own cost added to its reach's square.
+    const double dx = std::abs(static_cast<double>(x2) - x1), dy = std::abs(static_cast<double>(y2) - y1);
+    const double reach = 2.0 * (PenWidth / 2 + 2);
+    const double best = std::sqrt(dx * dy / (reach * reach + kPixelsPerBox));
+    const int k = best < 1.5 ? 1 : static_cast<int>(std::min(best + 0.5, 16.0));
+    // Each piece runs between whole pixels around its ends, so the pieces overlap
+    // rather than leave a seam.
+    for (int i = 0; i < k; ++i) {
+        const double ax = x1 + (static_cast<double>(x2) - x1) * i / k;
+        const double ay = y1 + (static_cast<double>(y2) - y1) * i / k;
+        const double bx = x1 + (static_cast<double>(x2) - x1) * (i + 1) / k;
+        const double by = y1 + (static_cast<double>(y2) - y1) * (i + 1) / k;
+        AddInk(Out, static_cast<long long>(std::floor(std::min(ax, bx))),
+            static_cast<long long>(std::floor(std::min(ay, by))),
+            static_cast<long long>(std::ceil(std::max(ax, bx))),
+            static_cast<long long>(std::ceil(std::max(ay, by))), PenWidth);
+    }
+}
+
+void AddInkPolyline(std::vector<TInkRect>& Out, const TPt* Points, int Count, int PenWidth)
+{
+    if (Count < 1)
+        return;
+    if (Count == 1) {
+        AddInk(Out, Points[0].X, Points[0].Y, Points[0].X, Points[0].Y, PenWidth);
+        return;
+    }
+    // Segment by segment, each box joined to the one before while that costs few
+    // pixels: an outline of hundreds of points gives a handful of boxes, and
+    // MergeInk later has few to compare.
+    std::vector<TInkRect> pieces;
+    TInkRect run;
+    double held = 0;
+    bool any = false;
+    for (int i = 0; i + 1 < Count; ++i) {
+        pieces.clear();
+        AddInkLine(pieces, Points[i].X, Points[i].Y, Points[i + 1].X, Points[i + 1].Y, PenWidth);
+        for (const TInkRect& p : pieces) {
+            if (!any) {
+                run = p;
+                held = static_cast<double>(Area(p));
+                any = true;
+                continue;
+            }
+            const TInkRect both{std::min(run.left, p.left), std::min(run.top, p.top),
+                std::max(run.right, p.right), std::max(run.bottom, p.bottom)};
+            if (Area(both) <= 1.25 * (held + Area(p)) + kPixelsPerBox) {
+                run = both;
+                held += static_cast<double>(Area(p));
+            } else {
+                Out.push_back(run);
+                run = p;
+                held = static_cast<double>(Area(p));
+            }
+        }
+    }
+    Out.push_back(run);
+}
+
+void ArcSweep(int left, int top, int right, int bottom, TPt Start, TPt End, double& From, double& Sweep)
+{
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double rx = std::max(std::abs(right - left) / 2.0, 0.5);
+    const double ry = std::max(std::abs(bottom - top) / 2.0, 0.5);
+    From = std::atan2((Start.Y - cy) / ry, (Start.X - cx) / rx);
+    const double to = std::atan2((End.Y - cy) / ry, (End.X - cx) / rx);
+    Sweep = std::fmod(From - to, 2 * kRenderPi);
+    if (!(Sweep > 0))
+        Sweep += 2 * kRenderPi;
+}
+
+void AddInkArc(std::vector<TInkRect>& Out, int left, int top, int right, int bottom, TPt Start, TPt End,
+    int PenWidth)
+{
+    double from, sweep;
+    ArcSweep(left, top, right, bottom, Start, End, from, sweep);
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    const double rx = std::abs(right - left) / 2.0, ry = std::abs(bottom - top) / 2.0;
+    // Pieces of at most an eighth of a turn; between its ends a piece that passes no
+    // quarter turn runs one way in x and in y, so its ends' box holds it.
+    const int k = std::max(1, static_cast<int>(std::ceil(sweep / (kRenderPi / 4))));
+    std::vector<double> cuts;
+    for (int i = 0; i <= k; ++i)
+        cuts.push_back(from - sweep * i / k);
+    for (int q = -8; q <= 8; ++q) {
+        const double a = q * kRenderPi / 2;
+        if (a < from && a > from - sweep)
+            cuts.push_back(a);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double ax = cx + rx * std::cos(cuts[i]), ay = cy + ry * std::sin(cuts[i]);
+        const double bx = cx + rx * std::cos(cuts[i + 1]), by = cy + ry * std::sin(cuts[i + 1]);
+        // A pixel more for where GDI rounds the curve.
+        AddInk(Out, static_cast<long long>(std::floor(std::min(ax, bx))) - 1,
+            static_cast<long long>(std::floor(std::min(ay, by))) - 1,
+            static_cast<long long>(std::ceil(std::max(ax, bx))) + 1,
+            static_cast<long long>(std::ceil(std::max(ay, by))) + 1, PenWidth);
+    }
+}
+
+void MergeInk(std::vector<TInkRect>& Boxes)
+{
+    Boxes.erase(std::remove_if(Boxes.begin(), Boxes.end(), EmptyInk), Boxes.end());
+    // What each box holds of the boxes it was made of: judged by its own area, a box
+    // grown by merges would pass its waste on and swallow a whole figure.
+    std::vector<double> holds(Boxes.size());
+    for (std::size_t i = 0; i < Boxes.size(); ++i)
+        holds[i] = static_cast<double>(Area(Boxes[i]));
+    // Passes until one merges nothing; a grown box is tried again against the rest
+    // at once, so a pass or two usually does.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < Boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < Boxes.size();) {
+                const TInkRect& a = Boxes[i];
+                const TInkRect& b = Boxes[j];
+                const TInkRect both{std::min(a.left, b.left), std::min(a.top, b.top),
+                    std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+                const TInkRect common{std::max(a.left, b.left), std::max(a.top, b.top),
+                    std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+                const double held = std::max({holds[i] + holds[j] - (EmptyInk(common) ? 0 : Area(common)),
+                    holds[i], holds[j]});
+                if (Area(both) <= 1.25 * held + kPixelsPerBox) {
+                    Boxes[i] = both;
+                    holds[i] = held;
+                    Boxes[j] = Boxes.back();
+                    holds[j] = holds.back();
+                    Boxes.pop_back();
+                    holds.pop_back();
+                    merged = true;
+                    j = i + 1;
+                } else {
+                    ++j;
+                }
+            }
+    }
+}
+
 } // namespace body

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace body {
 
@@ -109,5 +110,39 @@ struct TBox {
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 TBox FitBitmapBox(TBox box, int width, int height);
+
+// A box of pixels with the layout of a Win32 RECT: left and top inside, right and
+// bottom just outside.
+struct TInkRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Ink boxes: what a frame drew, as boxes that together hold every pixel of it, so
+// that only they need clearing and copying. A figure's one box holds mostly black
+// where its limbs run across it; one box per stroke, and long slanted strokes cut
+// into pieces, hold little else.
+//
+// Adds the box of the points from (x1, y1) to (x2, y2) (a curve's box, or a shape's)
+// grown by the reach of a pen PenWidth pixels wide, and a margin for curves' last
+// rows and columns.
+void AddInk(std::vector<TInkRect>& Out, long long x1, long long y1, long long x2, long long y2, int PenWidth);
+// Adds boxes that hold a straight stroke from (x1, y1) to (x2, y2) with round ends:
+// a slanted one cut into pieces, each piece's box grown as AddInk grows it.
+void AddInkLine(std::vector<TInkRect>& Out, int x1, int y1, int x2, int y2, int PenWidth);
+// Adds boxes that hold a polyline through Count points drawn with a round-ended,
+// round-joined pen.
+void AddInkPolyline(std::vector<TInkRect>& Out, const TPt* Points, int Count, int PenWidth);
+// The parameter angle (y down) where an arc as Arc takes it starts, and how far it
+// turns from there, counterclockwise on the screen (a falling angle): more than 0 and
+// at most a whole turn, which is when Start and End lie on one ray.
+void ArcSweep(int left, int top, int right, int bottom, TPt Start, TPt End, double& From, double& Sweep);
+// Adds boxes that hold an arc as Arc draws it, with a pen PenWidth pixels wide.
+void AddInkArc(std::vector<TInkRect>& Out, int left, int top, int right, int bottom, TPt Start, TPt End,
+    int PenWidth);
+// Replaces boxes by fewer larger ones wherever that costs few pixels: two boxes
+// become their bounding box when it is at most a quarter larger than the area they
+// cover, or when one holds the other. Empty boxes go. Every pixel of the boxes
+// stays inside one of them.
+void MergeInk(std::vector<TInkRect>& Boxes);
 
 } // namespace body

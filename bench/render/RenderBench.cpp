@@ -240,7 +240,9 @@ double BenchParade(int W, int H)
     }
     TFigureCache figures(body::LoadFigureSource);
     figures.Assign(catalogue);
-    std::mt19937 random(12345);
+    // KV_BENCH_SEED picks another parade (another dancer, other walkers).
+    const char* seed = std::getenv("KV_BENCH_SEED");
+    std::mt19937 random(seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 12345u);
     auto random31 = [&] { return static_cast<std::uint32_t>(random() >> 1); };
     TParade parade([&](TProcessData& member) { return figures.Pick(member, random31); }, random31);
     TOffscreenFrame plainFrame, fastFrame;

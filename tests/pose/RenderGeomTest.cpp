@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using body::TLimb;
 using body::TMapping;
@@ -254,4 +255,132 @@ TEST_CASE("a bitmap keeps its aspect inside the circle's box")
     CHECK(square.Y2 == 300);
     const body::TBox empty = body::FitBitmapBox(box, 0, 0); // no ratio: unchanged
     CHECK(empty.X2 == 300);
+}
+
+namespace {
+
+bool InsideAny(const std::vector<body::TInkRect>& boxes, double x, double y)
+{
+    for (const body::TInkRect& b : boxes)
+        if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+            return true;
+    return false;
+}
+
+double AreaOf(const std::vector<body::TInkRect>& boxes)
+{
+    double a = 0;
+    for (const body::TInkRect& b : boxes)
+        a += static_cast<double>(b.right - b.left) * (b.bottom - b.top);
+    return a;
+}
+
+} // namespace
+
+TEST_CASE("ink boxes hold the whole stroke, in pieces where one box would hold mostly nothing")
+{
+    struct TStroke {
+        int x1, y1, x2, y2, pen;
+        bool pieces; // whether cutting pays
+    };
+    const TStroke strokes[] = {{100, 100, 1500, 900, 9, true}, {1500, 900, 100, 100, 60, true},
+        {100, 1200, 1800, 100, 3, true}, {0, 500, 2000, 500, 40, false}, {700, 0, 700, 2000, 1, false},
+        {10, 10, 40, 50, 5, false}, {300, 300, 300, 300, 20, false}};
+    for (const TStroke& s : strokes) {
+        CAPTURE(s.x1);
+        CAPTURE(s.pen);
+        std::vector<body::TInkRect> boxes;
+        body::AddInkLine(boxes, s.x1, s.y1, s.x2, s.y2, s.pen);
+        CHECK((boxes.size() > 1) == s.pieces);
+        // Every point within the pen's reach of the segment is in a box.
+        const double dx = s.x2 - s.x1, dy = s.y2 - s.y1, len = std::hypot(dx, dy);
+        const double nx = len > 0 ? -dy / len : 0, ny = len > 0 ? dx / len : 1;
+        int outside = 0;
+        for (int i = 0; i <= 400; ++i)
+            for (double off : {-0.5, -0.25, 0.0, 0.25, 0.5}) {
+                const double t = i / 400.0;
+                outside += !InsideAny(boxes, s.x1 + dx * t + nx * off * s.pen, s.y1 + dy * t + ny * off * s.pen);
+            }
+        CHECK(outside == 0);
+        std::vector<body::TInkRect> one;
+        body::AddInk(one, s.x1, s.y1, s.x2, s.y2, s.pen);
+        CHECK(AreaOf(boxes) <= AreaOf(one));
+        if (s.pieces)
+            CHECK(AreaOf(boxes) < AreaOf(one) / 2);
+    }
+}
+
+TEST_CASE("an arc's ink boxes hold the arc it sweeps and little of the rest of its circle")
+{
+    struct TArcCase {
+        body::TPt start, end;
+        double from, sweep; // expected, in radians
+    };
+    // Box 0..1000 square; the arc turns counterclockwise on the screen (y down).
+    const double pi = body::kRenderPi;
+    const TArcCase arcs[] = {{{1000, 500}, {500, 0}, 0, pi / 2}, {{500, 0}, {1000, 500}, -pi / 2, 3 * pi / 2},
+        {{500, 1000}, {0, 500}, pi / 2, 3 * pi / 2}, {{1000, 500}, {1000, 500}, 0, 2 * pi},
+        {{0, 500}, {1000, 500}, pi, pi}};
+    for (const TArcCase& a : arcs) {
+        CAPTURE(a.start.X);
+        CAPTURE(a.start.Y);
+        double from = 0, sweep = 0;
+        body::ArcSweep(0, 0, 1000, 1000, a.start, a.end, from, sweep);
+        CHECK(std::abs(std::remainder(from - a.from, 2 * pi)) < 1e-6);
+        CHECK(sweep == doctest::Approx(a.sweep).epsilon(1e-6));
+        std::vector<body::TInkRect> boxes;
+        const int pen = 30;
+        body::AddInkArc(boxes, 0, 0, 1000, 1000, a.start, a.end, pen);
+        int outside = 0;
+        for (int i = 0; i <= 2000; ++i)
+            for (double off : {-0.5, 0.0, 0.5}) {
+                const double t = from - sweep * i / 2000, r = 500 + off * pen;
+                outside += !InsideAny(boxes, 500 + r * std::cos(t), 500 + r * std::sin(t));
+            }
+        CHECK(outside == 0);
+        // A quarter of the circle's box, or less, per quarter turn swept (and the pen's margin).
+        CHECK(AreaOf(boxes) < 1030.0 * 1030 * (sweep / (2 * pi)) * 0.75);
+    }
+}
+
+TEST_CASE("merging ink boxes joins what overlaps or nearly touches, never a figure's whole box")
+{
+    SUBCASE("one inside another, and two far apart")
+    {
+        std::vector<body::TInkRect> boxes{{0, 0, 100, 100}, {10, 10, 20, 20}, {900, 900, 1000, 1000}, {5, 5, 5, 50}};
+        body::MergeInk(boxes);
+        REQUIRE(boxes.size() == 2);
+        CHECK(AreaOf(boxes) == 20000);
+    }
+    SUBCASE("a long diagonal chain stays a chain")
+    {
+        // Pieces of a stroke from (0, 0) to (2000, 2000): each overlaps the next, but
+        // their bounding box would be forty times what they hold.
+        std::vector<body::TInkRect> boxes;
+        body::AddInkLine(boxes, 0, 0, 2000, 2000, 20);
+        const std::vector<body::TInkRect> before = boxes;
+        const double held = AreaOf(boxes);
+        body::MergeInk(boxes);
+        CHECK(boxes.size() > 4);
+        CHECK(AreaOf(boxes) < 2 * held);
+        for (const body::TInkRect& b : before) {
+            bool kept = false;
+            for (const body::TInkRect& m : boxes)
+                kept = kept || (m.left <= b.left && m.top <= b.top && m.right >= b.right && m.bottom >= b.bottom);
+            CHECK(kept);
+        }
+    }
+    SUBCASE("a polyline of many short segments gives a few boxes that hold it")
+    {
+        std::vector<body::TPt> pts;
+        for (int i = 0; i <= 360; ++i)
+            pts.push_back({static_cast<std::int32_t>(1000 + 800 * std::cos(i * body::kRenderPi / 180)),
+                static_cast<std::int32_t>(1000 + 800 * std::sin(i * body::kRenderPi / 180))});
+        std::vector<body::TInkRect> boxes;
+        body::AddInkPolyline(boxes, pts.data(), static_cast<int>(pts.size()), 12);
+        CHECK(boxes.size() < 40);
+        CHECK(AreaOf(boxes) < 1612.0 * 1612 / 3);
+        for (const body::TPt& p : pts)
+            CHECK(InsideAny(boxes, p.X + 6, p.Y - 6));
+    }
 }

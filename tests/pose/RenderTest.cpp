@@ -1,10 +1,12 @@
 #include "figures/Render.h"
 
 #include "figures/AssertReport.h"
+#include "figures/Catalogue.h"
 #include "figures/Pose.h"
 
 #include <doctest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -64,6 +66,18 @@ public:
                     ++n;
             }
         return n;
+    }
+    void Fill(COLORREF fill)
+    {
+        GdiFlush();
+        const DWORD v = (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
+        std::fill(FBits, FBits + static_cast<std::size_t>(FW) * FH, v);
+    }
+    // The pixels as the DIB holds them (0x00RRGGBB), once drawing is flushed.
+    const DWORD* Bits() const
+    {
+        GdiFlush();
+        return FBits;
     }
     int CountNot(COLORREF c) const
     {
@@ -524,6 +538,50 @@ TEST_CASE("a wide arc is filled as a band with round ends on the wide pen's, giv
         CHECK_FALSE(body::FillArcBand(c.DC(), 10, 10, 30, 30, {30, 20}, {20, 10}, 19, brush));
         DeleteObject(brush);
         CHECK(c.At(20, 10) == kBlack);
+    }
+}
+
+TEST_CASE("every pixel a built-in figure draws lies inside the ink boxes it reports")
+{
+    // Posed at random, at a walker's, a dancer's and a 4K dancer's size, drawn over a
+    // colour no figure uses: every pixel that changed must be in a box, or clearing and
+    // copying only the boxes would leave a trail.
+    REQUIRE(body::BuiltinFigureCount() == 11);
+    for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
+        CAPTURE(n);
+        TBody b;
+        char err[body::kErrLen];
+        REQUIRE(body::LoadBuiltinFigure(b, n, err));
+        body::TBandLevels levels{};
+        std::uint32_t last = 0;
+        for (int side : {120, 700, 1400}) {
+            CAPTURE(side);
+            TTestCanvas c(side + 200, side + 200, kMagenta);
+            for (int pose = 0; pose < 4; ++pose) {
+                CAPTURE(pose);
+                body::RefillRandomBands(levels, last, (pose + 1) * 1000u);
+                body::SetDrivingValues(b, levels);
+                body::ComputePose(b);
+                c.Fill(kMagenta);
+                body::TDrawnBody drawn;
+                body::DrawBody(c.DC(), RECT{100, 100, 100 + side, 100 + side}, b, &drawn, false);
+                const int w = side + 200;
+                std::vector<char> inked(static_cast<std::size_t>(w) * w);
+                for (const RECT& r : drawn.inks)
+                    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, w); ++y)
+                        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, w); ++x)
+                            inked[static_cast<std::size_t>(y) * w + x] = 1;
+                const DWORD* bits = c.Bits();
+                int changed = 0, outside = 0;
+                for (std::size_t i = 0; i < inked.size(); ++i)
+                    if (bits[i] != 0xFF00FF) {
+                        ++changed;
+                        outside += !inked[i];
+                    }
+                CHECK(changed > 0);
+                CHECK(outside == 0);
+            }
+        }
     }
 }
 
