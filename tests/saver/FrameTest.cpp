@@ -22,6 +22,7 @@
 #include "app/ParadeDraw.h"
 #include "figures/Catalogue.h"
 #include "figures/Pose.h"
+#include "figures/Render.h"
 
 namespace {
 
@@ -238,4 +239,62 @@ TEST_CASE("a new bitmap is cleared and copied whole by the first frame drawn int
     CHECK(frame.LastCopied()[0].right == kW - 10);
     CHECK(window.Differences(black) == 0);
     DeleteObject(red);
+}
+
+TEST_CASE("a figure on black covers what an earlier figure drew into its rectangle, as drawn whole")
+{
+    // The first figure's long limb reaches across the second's rectangle; drawn whole,
+    // the second's black background then hides that part of it, and the frame drawn by
+    // difference must fill it too rather than take the rectangle for black already.
+    const char* reaching = "nlimbs=2\nroot=0\nversion=3.63\n"
+                           "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(0,0,0)\n"
+                           "limb(1)= line root(0) angabs(0,0.3) length(9) freq(0,0) col(255,255,0) thickness(8)\n";
+    const char* small = "nlimbs=2\nroot=0\nversion=3.63\n"
+                        "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(0,0,0)\n"
+                        "limb(1)= line root(0) angabs(1.5,0) length(2) freq(1,0) col(255,0,0) thickness(4)\n";
+    body::TBody first, second;
+    char err[body::kErrLen];
+    REQUIRE(first.LoadFromText(reaching, err));
+    REQUIRE(second.LoadFromText(small, err));
+    TProcessData a, b;
+    a.figure = &first;
+    b.figure = &second;
+    std::vector<TParadePlace> places(2);
+    places[0] = {&a, 40, 80, 160, 200};
+    places[1] = {&b, 150, 80, 270, 200};
+
+    TOffscreenFrame plain, fast;
+    REQUIRE(plain.Ensure(kW, kH));
+    REQUIRE(fast.Ensure(kW, kH));
+    TPixels plainImage, fastImage;
+    TFrameDrawn drawn;
+    body::TBandLevels levels{};
+    for (int frame = 0; frame < 3; ++frame) {
+        CAPTURE(frame);
+        for (auto& row : levels)
+            for (double& v : row)
+                v = frame * 0.4;
+        plain.Clear();
+        DrawParade(plain.DC(), places, levels);
+        fast.BeginFrame({});
+        DrawParade(fast.DC(), places, levels, &drawn);
+        fast.EndFrame(drawn);
+        plain.CopyTo(plainImage.DC());
+        fast.CopyTo(fastImage.DC());
+        CHECK(fastImage.Differences(plainImage) == 0);
+        // The fixture does what it is meant to: the limb reaches into the second
+        // rectangle, and drawn alone it would show there.
+        TPixels alone;
+        alone.Fill(RGB(0, 0, 0));
+        body::DrawBody(alone.DC(), RECT{40, 80, 160, 200}, first);
+        auto yellowInSecond = [](const TPixels& p) {
+            int n = 0;
+            for (int y = 80; y < 200; ++y)
+                for (int x = 150; x < 270; ++x)
+                    n += (GetPixel(p.DC(), x, y) & 0xFFFFFF) == RGB(255, 255, 0);
+            return n;
+        };
+        CHECK(yellowInSecond(alone) > 100);
+        CHECK(yellowInSecond(plainImage) == 0);
+    }
 }
