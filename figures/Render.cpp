@@ -193,7 +193,8 @@ private:
     void HollowEllipse(int left, int top, int right, int bottom)
     {
         const int w = FPen.Pixels();
-        AddInkArc(FInk, left, top, right, bottom, TPt{right, (top + bottom) / 2}, TPt{right, (top + bottom) / 2}, w);
+        AddInkArc(FInk, left, top, right, bottom, TPt{right, (top + bottom) / 2},
+            TPt{right, (top + bottom) / 2}, w);
         if (w < 2) {
             TSelectObject brushSel(FDC, GetStockObject(NULL_BRUSH));
             Ellipse(FDC, left, top, right, bottom);
@@ -381,8 +382,8 @@ void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width
     SetPolyFillMode(dc, oldMode);
 }
 
-bool FillArcBand(HDC dc, int left, int top, int right, int bottom, POINT Start, POINT End, int width,
-    HBRUSH brush)
+bool FillArcBand(
+    HDC dc, int left, int top, int right, int bottom, POINT Start, POINT End, int width, HBRUSH brush)
 {
     // Advanced graphics mode takes the box's right and bottom edges in.
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;

@@ -48,8 +48,8 @@ void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width
 // Wine strokes a wide arc as many segments, each a region of its own, 30 times slower
 // at 4K. Edges agree within two pixels. False, and nothing drawn, when the band's hole
 // would close (Width near the smaller diameter or past it): the pen draws those.
-bool FillArcBand(HDC dc, int left, int top, int right, int bottom, POINT Start, POINT End, int width,
-    HBRUSH brush);
+bool FillArcBand(
+    HDC dc, int left, int top, int right, int bottom, POINT Start, POINT End, int width, HBRUSH brush);
 
 // Draws the text (lines separated by "\r\n") bold, white and centred in the
 // rectangle, shrinking the font until it fits. Returns the font height used, or

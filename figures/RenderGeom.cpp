@@ -282,8 +282,8 @@ void ArcSweep(int left, int top, int right, int bottom, TPt Start, TPt End, doub
         Sweep += 2 * kRenderPi;
 }
 
-void AddInkArc(std::vector<TInkRect>& Out, int left, int top, int right, int bottom, TPt Start, TPt End,
-    int PenWidth)
+void AddInkArc(
+    std::vector<TInkRect>& Out, int left, int top, int right, int bottom, TPt Start, TPt End, int PenWidth)
 {
     double from, sweep;
     ArcSweep(left, top, right, bottom, Start, End, from, sweep);
@@ -332,8 +332,8 @@ void MergeInk(std::vector<TInkRect>& Boxes)
                     std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
                 const TInkRect common{std::max(a.left, b.left), std::max(a.top, b.top),
                     std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-                const double held = std::max({holds[i] + holds[j] - (EmptyInk(common) ? 0 : Area(common)),
-                    holds[i], holds[j]});
+                const double held = std::max(
+                    {holds[i] + holds[j] - (EmptyInk(common) ? 0 : Area(common)), holds[i], holds[j]});
                 if (Area(both) <= 1.25 * held + kPixelsPerBox) {
                     Boxes[i] = both;
                     holds[i] = held;

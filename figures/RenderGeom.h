@@ -137,8 +137,8 @@ void AddInkPolyline(std::vector<TInkRect>& Out, const TPt* Points, int Count, in
 // at most a whole turn, which is when Start and End lie on one ray.
 void ArcSweep(int left, int top, int right, int bottom, TPt Start, TPt End, double& From, double& Sweep);
 // Adds boxes that hold an arc as Arc draws it, with a pen PenWidth pixels wide.
-void AddInkArc(std::vector<TInkRect>& Out, int left, int top, int right, int bottom, TPt Start, TPt End,
-    int PenWidth);
+void AddInkArc(
+    std::vector<TInkRect>& Out, int left, int top, int right, int bottom, TPt Start, TPt End, int PenWidth);
 // Replaces boxes by fewer larger ones wherever that costs few pixels: two boxes
 // become their bounding box when it is at most a quarter larger than the area they
 // cover, or when one holds the other. Empty boxes go. Every pixel of the boxes

@@ -299,7 +299,8 @@ TEST_CASE("ink boxes hold the whole stroke, in pieces where one box would hold m
         for (int i = 0; i <= 400; ++i)
             for (double off : {-0.5, -0.25, 0.0, 0.25, 0.5}) {
                 const double t = i / 400.0;
-                outside += !InsideAny(boxes, s.x1 + dx * t + nx * off * s.pen, s.y1 + dy * t + ny * off * s.pen);
+                outside
+                    += !InsideAny(boxes, s.x1 + dx * t + nx * off * s.pen, s.y1 + dy * t + ny * off * s.pen);
             }
         CHECK(outside == 0);
         std::vector<body::TInkRect> one;
@@ -347,7 +348,8 @@ TEST_CASE("merging ink boxes joins what overlaps or nearly touches, never a figu
 {
     SUBCASE("one inside another, and two far apart")
     {
-        std::vector<body::TInkRect> boxes{{0, 0, 100, 100}, {10, 10, 20, 20}, {900, 900, 1000, 1000}, {5, 5, 5, 50}};
+        std::vector<body::TInkRect> boxes{
+            {0, 0, 100, 100}, {10, 10, 20, 20}, {900, 900, 1000, 1000}, {5, 5, 5, 50}};
         body::MergeInk(boxes);
         REQUIRE(boxes.size() == 2);
         CHECK(AreaOf(boxes) == 20000);
@@ -366,7 +368,8 @@ TEST_CASE("merging ink boxes joins what overlaps or nearly touches, never a figu
         for (const body::TInkRect& b : before) {
             bool kept = false;
             for (const body::TInkRect& m : boxes)
-                kept = kept || (m.left <= b.left && m.top <= b.top && m.right >= b.right && m.bottom >= b.bottom);
+                kept = kept
+                    || (m.left <= b.left && m.top <= b.top && m.right >= b.right && m.bottom >= b.bottom);
             CHECK(kept);
         }
     }

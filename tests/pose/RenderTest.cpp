@@ -423,6 +423,37 @@ TEST_CASE("circle shapes draw their bitmap through its mask, turned with the lim
     body::SetAssertSink(nullptr);
 }
 
+namespace {
+
+// How a stroke drawn with a wide pen and its stand-in filled with a brush compare,
+// in red on two 200 x 200 canvases: the red pixels of each, and the red pixels of
+// either with no red pixel of the other within two pixels.
+struct TStrokeMatch {
+    int stroked = 0, filled = 0, strays = 0;
+};
+
+TStrokeMatch MatchRed(const TTestCanvas& stroked, const TTestCanvas& filled)
+{
+    auto redNear = [](const TTestCanvas& c, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (c.At(x + dx, y + dy) == kRed)
+                    return true;
+        return false;
+    };
+    TStrokeMatch m;
+    for (int y = 2; y < 198; ++y)
+        for (int x = 2; x < 198; ++x) {
+            const bool s = stroked.At(x, y) == kRed, f = filled.At(x, y) == kRed;
+            m.stroked += s;
+            m.filled += f;
+            m.strays += (s && !redNear(filled, x, y)) + (f && !redNear(stroked, x, y));
+        }
+    return m;
+}
+
+} // namespace
+
 TEST_CASE("a wide ellipse outline is filled as a ring on the wide pen's, give or take its facets")
 {
     // Boxes of odd and even sides, pens from the thinnest wide one to wider than the hole.
@@ -450,26 +481,11 @@ TEST_CASE("a wide ellipse outline is filled as a ring on the wide pen's, give or
             filled.DC(), ring.box.left, ring.box.top, ring.box.right, ring.box.bottom, ring.width, brush);
         DeleteObject(brush);
 
-        // Every red pixel of one has a red pixel of the other at most two pixels away
-        // (Wine's wide strokes have facets of a pixel or so; the ring is smooth).
-        auto redNear = [](const TTestCanvas& c, int x, int y) {
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    if (c.At(x + dx, y + dy) == kRed)
-                        return true;
-            return false;
-        };
-        int strokedCount = 0, filledCount = 0, strays = 0;
-        for (int y = 2; y < 198; ++y)
-            for (int x = 2; x < 198; ++x) {
-                const bool s = stroked.At(x, y) == kRed, f = filled.At(x, y) == kRed;
-                strokedCount += s;
-                filledCount += f;
-                strays += (s && !redNear(filled, x, y)) + (f && !redNear(stroked, x, y));
-            }
-        CHECK(strays == 0);
-        CHECK(filledCount > strokedCount * 3 / 4);
-        CHECK(filledCount < strokedCount * 5 / 4);
+        // Wine's wide strokes have facets of a pixel or so; the ring is smooth.
+        const TStrokeMatch m = MatchRed(stroked, filled);
+        CHECK(m.strays == 0);
+        CHECK(m.filled > m.stroked * 3 / 4);
+        CHECK(m.filled < m.stroked * 5 / 4);
         // Hollow where the pen leaves the middle empty.
         const int cx = (ring.box.left + ring.box.right) / 2, cy = (ring.box.top + ring.box.bottom) / 2;
         CHECK((filled.At(cx, cy) == kRed) == (stroked.At(cx, cy) == kRed));
@@ -509,24 +525,10 @@ TEST_CASE("a wide arc is filled as a band with round ends on the wide pen's, giv
             band.start, band.end, band.width, brush));
         DeleteObject(brush);
 
-        auto redNear = [](const TTestCanvas& c, int x, int y) {
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    if (c.At(x + dx, y + dy) == kRed)
-                        return true;
-            return false;
-        };
-        int strokedCount = 0, filledCount = 0, strays = 0;
-        for (int y = 2; y < 198; ++y)
-            for (int x = 2; x < 198; ++x) {
-                const bool s = stroked.At(x, y) == kRed, f = filled.At(x, y) == kRed;
-                strokedCount += s;
-                filledCount += f;
-                strays += (s && !redNear(filled, x, y)) + (f && !redNear(stroked, x, y));
-            }
-        CHECK(strays == 0);
-        CHECK(filledCount > strokedCount * 9 / 10);
-        CHECK(filledCount < strokedCount * 11 / 10);
+        const TStrokeMatch m = MatchRed(stroked, filled);
+        CHECK(m.strays == 0);
+        CHECK(m.filled > m.stroked * 9 / 10);
+        CHECK(m.filled < m.stroked * 11 / 10);
         CHECK(GetCurrentObject(filled.DC(), OBJ_BRUSH) == GetStockObject(WHITE_BRUSH));
         CHECK(GetCurrentObject(filled.DC(), OBJ_PEN) == GetStockObject(BLACK_PEN));
         CHECK(GetPolyFillMode(filled.DC()) == ALTERNATE);

@@ -246,9 +246,10 @@ TEST_CASE("a figure on black covers what an earlier figure drew into its rectang
     // The first figure's long limb reaches across the second's rectangle; drawn whole,
     // the second's black background then hides that part of it, and the frame drawn by
     // difference must fill it too rather than take the rectangle for black already.
-    const char* reaching = "nlimbs=2\nroot=0\nversion=3.63\n"
-                           "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(0,0,0)\n"
-                           "limb(1)= line root(0) angabs(0,0.3) length(9) freq(0,0) col(255,255,0) thickness(8)\n";
+    const char* reaching
+        = "nlimbs=2\nroot=0\nversion=3.63\n"
+          "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(0,0,0)\n"
+          "limb(1)= line root(0) angabs(0,0.3) length(9) freq(0,0) col(255,255,0) thickness(8)\n";
     const char* small = "nlimbs=2\nroot=0\nversion=3.63\n"
                         "limb(0)= invisible root(0) angabs(0,0) length(0) freq(4,1) col(0,0,0)\n"
                         "limb(1)= line root(0) angabs(1.5,0) length(2) freq(1,0) col(255,0,0) thickness(4)\n";
