@@ -221,71 +221,50 @@ double ThreadCpuSeconds()
 // both meet the same parade and the same machine; their costs are printed side by
 // side with ratios. Two minutes of parade time on a simulated 30 ms clock: the first
 // fills the screen (the first dancer steps out after 10 to 19 members), the second
-// is measured. Returns the saver's way's whole frame in thread CPU seconds per tick.
-double BenchParade(int W, int H)
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KvParadeBench";
-    RegisterClassW(&wc);
-    const TWindowHandle wnd(CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, W, H,
-        nullptr, nullptr, wc.hInstance, nullptr));
+// is measured.
+class TParadeBench {
+public:
+    static constexpr int kTicksPerMinute = 2000;
 
-    std::vector<body::TPre> catalogue;
-    for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
-        char source[16];
-        std::snprintf(source, sizeof source, "*%d", n);
-        catalogue.push_back({source, body::BuiltinFigureTitle(n)});
+    // The window's top left corner is at (Left, 0) of the screen.
+    TParadeBench(int Width, int Height, int Left = 0)
+        : W(Width),
+          H(Height),
+          wnd(CreateWindowExW(0, RegisteredClass(), L"bench", WS_POPUP | WS_VISIBLE, Left, 0, W, H, nullptr,
+              nullptr, GetModuleHandleW(nullptr), nullptr)),
+          figures(body::LoadFigureSource),
+          random(Seed()),
+          parade([this](TProcessData& member) { return figures.Pick(member, [this] { return Random31(); }); },
+              [this] { return Random31(); }),
+          fallback(wnd ? 1 : W, wnd ? 1 : H)
+    {
+        std::vector<body::TPre> catalogue;
+        for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
+            char source[16];
+            std::snprintf(source, sizeof source, "*%d", n);
+            catalogue.push_back({source, body::BuiltinFigureTitle(n)});
+        }
+        figures.Assign(catalogue);
+        ready = plainFrame.Ensure(W, H) && fastFrame.Ensure(W, H);
+        if (!ready)
+            std::printf("Parade: no off-screen image of %d x %d\n", W, H);
     }
-    TFigureCache figures(body::LoadFigureSource);
-    figures.Assign(catalogue);
-    // KV_BENCH_SEED picks another parade (another dancer, other walkers).
-    const char* seed = std::getenv("KV_BENCH_SEED");
-    std::mt19937 random(seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 12345u);
-    auto random31 = [&] { return static_cast<std::uint32_t>(random() >> 1); };
-    TParade parade([&](TProcessData& member) { return figures.Pick(member, random31); }, random31);
-    TOffscreenFrame plainFrame, fastFrame;
-    if (!plainFrame.Ensure(W, H) || !fastFrame.Ensure(W, H)) {
-        std::printf("Parade: no off-screen image of %d x %d\n", W, H);
-        return 0;
-    }
-    TOffscreen fallback(wnd ? 1 : W, wnd ? 1 : H); // copy target when there is no window
-    body::TBandLevels levels{};
-    std::uint32_t lastRefill = 0;
-    std::vector<TParadePlace> places;
-    std::vector<RECT> fills;
-    TFrameDrawn drawn;
-    std::vector<TPlaceCost> costs;
-    // Per figure and role: draws, and seconds of posing, figure and caption.
-    struct TSplit {
-        int draws = 0;
-        double pose = 0, body = 0, caption = 0;
-    };
-    std::map<std::string, TSplit> split;
-    // Seconds per way: clearing, posing + drawing, copying, the whole, thread CPU.
-    struct TWay {
-        double clear = 0, draw = 0, copy = 0, whole = 0, cpu = 0, worst = 0;
-    };
-    TWay plain, fast;
-    double moving = 0, copiedShare = 0;
 
-    const int ticksPerMinute = 2000;
-    int dancingTicks = 0;
-    std::size_t mostMembers = 0;
-    double wallStart = 0;
-    std::uint32_t now = 1000;
-    for (int tick = 0; tick < 2 * ticksPerMinute; ++tick, now += 30) {
-        const bool measured = tick >= ticksPerMinute;
-        if (tick == ticksPerMinute)
-            wallStart = Now();
-        const double t0 = Now();
+    bool Ready() const { return ready; }
+
+    // One tick at Now (ms) of tick number Tick (from 0; the second minute is measured).
+    void Tick(int Tick, std::uint32_t Now)
+    {
+        const bool measured = Tick >= kTicksPerMinute;
+        if (Tick == kTicksPerMinute)
+            wallStart = ::Now();
+        const double t0 = ::Now();
         const TParadeBand band = ParadeBand(W, H);
-        if (parade.Advance(now, band.unit))
+        if (parade.Advance(Now, band.unit))
             lastRefill = 0;
-        body::RefillRandomBands(levels, lastRefill, now);
+        body::RefillRandomBands(levels, lastRefill, Now);
         parade.Layout(W, H, places);
-        const double t1 = Now();
+        const double t1 = ::Now();
         if (measured)
             moving += t1 - t0;
         bool oldestVisible = false;
@@ -298,10 +277,10 @@ double BenchParade(int W, int H)
             }
         };
         for (int turn = 0; turn < 2; ++turn) {
-            const bool plainTurn = (turn == 0) == (tick % 2 == 0);
+            const bool plainTurn = (turn == 0) == (Tick % 2 == 0);
             TWay& way = plainTurn ? plain : fast;
             const double cpu0 = ThreadCpuSeconds();
-            const double a = Now();
+            const double a = ::Now();
             if (plainTurn)
                 plainFrame.Clear();
             else {
@@ -309,7 +288,7 @@ double BenchParade(int W, int H)
                 fastFrame.BeginFrame(fills);
             }
             GdiFlush();
-            const double b = Now();
+            const double b = ::Now();
             if (plainTurn) {
                 oldestVisible
                     = DrawParade(plainFrame.DC(), places, levels, nullptr, measured ? &costs : nullptr);
@@ -318,13 +297,13 @@ double BenchParade(int W, int H)
                 fastFrame.EndFrame(drawn);
             }
             GdiFlush();
-            const double c = Now();
+            const double c = ::Now();
             if (plainTurn)
                 copyTo([&](HDC dc) { plainFrame.CopyTo(dc); });
             else
                 copyTo([&](HDC dc) { fastFrame.CopyChanged(dc); });
             GdiFlush();
-            const double d = Now();
+            const double d = ::Now();
             const double cpu1 = ThreadCpuSeconds();
             if (measured) {
                 way.clear += b - a;
@@ -364,38 +343,134 @@ double BenchParade(int W, int H)
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
     }
-    const double wall = Now() - wallStart;
-    const double n = ticksPerMinute, tickMs = 30;
-    std::printf(
-        "The parade at %d x %d, one minute of ticks (%d) after a minute of warm-up, copy to %s\n"
-        "(screen %d x %d; a window larger than the screen copies only what shows), %.1f s of wall clock:\n",
-        W, H, ticksPerMinute, wnd ? "a window" : "a memory bitmap, no display", GetSystemMetrics(SM_CXSCREEN),
-        GetSystemMetrics(SM_CYSCREEN), wall);
-    std::printf("  members at most %zu, a dancer out front in %d of the ticks; moving + band levels + layout "
-                "%.3f ms\n",
-        mostMembers, dancingTicks, moving / n * 1e3);
-    std::printf("  per tick, drawn both ways in turns:  %-22s %-22s %s\n", "plain (whole clear+copy)",
-        "changed parts only", "new / plain");
-    auto row = [&](const char* name, double p, double f) {
-        std::printf("    %-32s %8.3f ms %5.1f%%   %8.3f ms %5.1f%%   %6.2f\n", name, p / n * 1e3,
-            p / n * 1e3 / tickMs * 100, f / n * 1e3, f / n * 1e3 / tickMs * 100, p > 0 ? f / p : 0.0);
-    };
-    row("clearing", plain.clear, fast.clear);
-    row("posing + drawing", plain.draw, fast.draw);
-    row("copy to the window", plain.copy, fast.copy);
-    row("whole frame (wall clock)", plain.whole, fast.whole);
-    row("whole frame (thread CPU)", plain.cpu, fast.cpu);
-    std::printf("    %-32s %8.2f ms          %8.2f ms          %6.2f\n", "worst frame (wall clock)",
-        plain.worst * 1e3, fast.worst * 1e3, plain.worst > 0 ? fast.worst / plain.worst : 0.0);
-    std::printf("    changed parts copied: %.1f%% of the frame on average\n", copiedShare / n * 100);
-    std::printf("  posing + drawing by role and figure: draws, then per draw posing, figure, caption,\n"
-                "  then the share of a tick (all draws over all measured ticks):\n");
-    for (const auto& [name, s] : split) {
-        const double per = 1e3 / s.draws;
-        std::printf("    %-42s %5d  %7.4f ms %7.3f ms %7.3f ms  %7.3f ms per tick\n", name.c_str(), s.draws,
-            s.pose * per, s.body * per, s.caption * per, (s.pose + s.body + s.caption) / n * 1e3);
+
+    // Prints the measured minute; returns the saver's way's whole frame in thread CPU
+    // seconds per tick.
+    double Report() const
+    {
+        const double wall = ::Now() - wallStart;
+        const double n = kTicksPerMinute, tickMs = 30;
+        std::printf("The parade at %d x %d, one minute of ticks (%d) after a minute of warm-up, copy to %s\n"
+                    "(screen %d x %d; a window larger than the screen copies only what shows), %.1f s of "
+                    "wall clock:\n",
+            W, H, kTicksPerMinute, wnd ? "a window" : "a memory bitmap, no display",
+            GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), wall);
+        std::printf("  members at most %zu, a dancer out front in %d of the ticks; moving + band levels + "
+                    "layout %.3f ms\n",
+            mostMembers, dancingTicks, moving / n * 1e3);
+        std::printf("  per tick, drawn both ways in turns:  %-22s %-22s %s\n", "plain (whole clear+copy)",
+            "changed parts only", "new / plain");
+        auto row = [&](const char* name, double p, double f) {
+            std::printf("    %-32s %8.3f ms %5.1f%%   %8.3f ms %5.1f%%   %6.2f\n", name, p / n * 1e3,
+                p / n * 1e3 / tickMs * 100, f / n * 1e3, f / n * 1e3 / tickMs * 100, p > 0 ? f / p : 0.0);
+        };
+        row("clearing", plain.clear, fast.clear);
+        row("posing + drawing", plain.draw, fast.draw);
+        row("copy to the window", plain.copy, fast.copy);
+        row("whole frame (wall clock)", plain.whole, fast.whole);
+        row("whole frame (thread CPU)", plain.cpu, fast.cpu);
+        std::printf("    %-32s %8.2f ms          %8.2f ms          %6.2f\n", "worst frame (wall clock)",
+            plain.worst * 1e3, fast.worst * 1e3, plain.worst > 0 ? fast.worst / plain.worst : 0.0);
+        std::printf("    changed parts copied: %.1f%% of the frame on average\n", copiedShare / n * 100);
+        std::printf("  posing + drawing by role and figure: draws, then per draw posing, figure, caption,\n"
+                    "  then the share of a tick (all draws over all measured ticks):\n");
+        for (const auto& [name, s] : split) {
+            const double per = 1e3 / s.draws;
+            std::printf("    %-42s %5d  %7.4f ms %7.3f ms %7.3f ms  %7.3f ms per tick\n", name.c_str(),
+                s.draws, s.pose * per, s.body * per, s.caption * per,
+                (s.pose + s.body + s.caption) / n * 1e3);
+        }
+        return fast.cpu / n;
     }
-    return fast.cpu / n;
+
+private:
+    static const wchar_t* RegisteredClass()
+    {
+        static const wchar_t* name = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = PlainWndProc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"KvParadeBench";
+            RegisterClassW(&wc);
+            return wc.lpszClassName;
+        }();
+        return name;
+    }
+    // KV_BENCH_SEED picks another parade (another dancer, other walkers).
+    static unsigned Seed()
+    {
+        const char* seed = std::getenv("KV_BENCH_SEED");
+        return seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 12345u;
+    }
+    std::uint32_t Random31() { return static_cast<std::uint32_t>(random() >> 1); }
+
+    // Per figure and role: draws, and seconds of posing, figure and caption.
+    struct TSplit {
+        int draws = 0;
+        double pose = 0, body = 0, caption = 0;
+    };
+    // Seconds per way: clearing, posing + drawing, copying, the whole, thread CPU.
+    struct TWay {
+        double clear = 0, draw = 0, copy = 0, whole = 0, cpu = 0, worst = 0;
+    };
+
+    int W, H;
+    TWindowHandle wnd;
+    TFigureCache figures;
+    std::mt19937 random;
+    TParade parade;
+    TOffscreenFrame plainFrame, fastFrame;
+    bool ready = false;
+    TOffscreen fallback; // copy target when there is no window
+    body::TBandLevels levels{};
+    std::uint32_t lastRefill = 0;
+    std::vector<TParadePlace> places;
+    std::vector<RECT> fills;
+    TFrameDrawn drawn;
+    std::vector<TPlaceCost> costs;
+    std::map<std::string, TSplit> split;
+    TWay plain, fast;
+    double moving = 0, copiedShare = 0;
+    int dancingTicks = 0;
+    std::size_t mostMembers = 0;
+    double wallStart = 0;
+};
+
+// The parade benchmark at one size; the saver's way's frame in thread CPU seconds per tick.
+double BenchParade(int W, int H)
+{
+    TParadeBench bench(W, H);
+    if (!bench.Ready())
+        return 0;
+    std::uint32_t now = 1000;
+    for (int tick = 0; tick < 2 * TParadeBench::kTicksPerMinute; ++tick, now += 30)
+        bench.Tick(tick, now);
+    return bench.Report();
+}
+
+// The parade at 1920 x 1080 and at 3840 x 2160 tick by tick in turns (the order
+// swapped every tick), so that the ratio of the two is taken on the same machine at
+// the same moments: on a shared machine its speed moves by a third between minutes.
+// Their windows lie side by side on a screen that holds both, so both show whole.
+void BenchParade4K()
+{
+    TParadeBench hd(1920, 1080, 3840), uhd(3840, 2160, 0);
+    if (!hd.Ready() || !uhd.Ready())
+        return;
+    std::uint32_t now = 1000;
+    for (int tick = 0; tick < 2 * TParadeBench::kTicksPerMinute; ++tick, now += 30) {
+        TParadeBench& first = tick % 2 ? uhd : hd;
+        TParadeBench& second = tick % 2 ? hd : uhd;
+        first.Tick(tick, now);
+        second.Tick(tick, now);
+    }
+    const double a = hd.Report();
+    const double b = uhd.Report();
+    std::printf("Whole frame, thread CPU per tick, in turns: 1920 x 1080 %.3f ms, 3840 x 2160 %.3f ms, "
+                "4K / 1080p %.2f (4 times the pixels)\n",
+        a * 1e3, b * 1e3, a > 0 ? b / a : 0.0);
+    if (GetSystemMetrics(SM_CXSCREEN) < 3840 + 1920 || GetSystemMetrics(SM_CYSCREEN) < 2160)
+        std::printf("(the screen is smaller than 5760 x 2160: a window copies only what shows)\n");
 }
 
 // What making the renderer's GDI objects costs, per object made, selected and
@@ -520,19 +595,14 @@ std::vector<TFigure> LoadBuiltins()
 
 // With the argument "parade" only the parade runs, with "draw" only the figures one by
 // one, with "frames" only the image kinds, with "4k" the parade at 1920 x 1080 and at
-// 3840 x 2160 side by side (run on a 3840 x 2160 screen, so that both copy to a window
+// 3840 x 2160 in turns (run on a 5760 x 2160 screen, so that both copy to a window
 // that shows whole).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
     const bool paradeOnly = only == "parade";
     if (only == "4k") {
-        const double hd = BenchParade(1920, 1080);
-        const double uhd = BenchParade(3840, 2160);
-        std::printf(
-            "Whole frame, thread CPU per tick: 1920 x 1080 %.3f ms, 3840 x 2160 %.3f ms, 4K / 1080p %.2f "
-            "(4 times the pixels)\n",
-            hd * 1e3, uhd * 1e3, hd > 0 ? uhd / hd : 0.0);
+        BenchParade4K();
         return 0;
     }
     if (only == "draw") {
