@@ -187,7 +187,8 @@ std::int32_t ClampInk(long long v)
 
 long long Area(const TInkRect& r)
 {
-    return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+    // Boxes reach from -2^30 to 2^30: a side may not fit in 32 bits.
+    return (static_cast<long long>(r.right) - r.left) * (static_cast<long long>(r.bottom) - r.top);
 }
 
 bool EmptyInk(const TInkRect& r)

@@ -373,6 +373,20 @@ TEST_CASE("merging ink boxes joins what overlaps or nearly touches, never a figu
             CHECK(kept);
         }
     }
+    SUBCASE("strokes far larger than any screen stay within bounds")
+    {
+        std::vector<body::TInkRect> boxes;
+        const int far = std::numeric_limits<int>::max();
+        body::AddInkLine(boxes, -far, -far, far, far, 4096);
+        body::AddInkLine(boxes, far, -far, -far, far, 4096);
+        body::AddInk(boxes, -far, -far, far, far, 4096);
+        for (const body::TInkRect& b : boxes) {
+            CHECK(b.left >= -(1 << 30));
+            CHECK(b.right <= (1 << 30));
+        }
+        body::MergeInk(boxes);
+        CHECK(boxes.size() == 1); // the last holds the others
+    }
     SUBCASE("a polyline of many short segments gives a few boxes that hold it")
     {
         std::vector<body::TPt> pts;
