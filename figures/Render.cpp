@@ -167,9 +167,7 @@ private:
                         AddInkLine(FInk, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y, FPen.Pixels());
                     } else if (CurveBoxDrawable(a.Left, a.Top, a.Right, a.Bottom)) {
                         const int w = FPen.Pixels();
-                        // Wine's thinnest wide pens come out a pixel wider than a fill.
-                        if (w < 5
-                            || !FillArcBand(FDC, a.Left, a.Top, a.Right, a.Bottom, POINT{a.P1.X, a.P1.Y},
+                        if (!FillArcBand(FDC, a.Left, a.Top, a.Right, a.Bottom, POINT{a.P1.X, a.P1.Y},
                                 POINT{a.P2.X, a.P2.Y}, w, PenBrush()))
                             Arc(FDC, a.Left, a.Top, a.Right, a.Bottom, a.P1.X, a.P1.Y, a.P2.X, a.P2.Y);
                         AddInkArc(FInk, a.Left, a.Top, a.Right, a.Bottom, a.P1, a.P2, w);
@@ -389,16 +387,18 @@ bool FillArcBand(
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     const double rx = std::abs(right - left) / 2.0, ry = std::abs(bottom - top) / 2.0;
     const double h = width / 2.0;
-    if (width < 1 || std::min(rx, ry) <= h + 1)
+    // Wine's thinnest wide pens come out a pixel wider than a fill.
+    if (width < 5 || std::min(rx, ry) <= h + 1)
         return false;
     double a0, sweep;
     ArcSweep(left, top, right, bottom, TPt{Start.x, Start.y}, TPt{End.x, End.y}, a0, sweep);
-    // Chords within a third of a pixel of the outer edge.
-    const double outer = std::max(rx, ry) + h;
-    const double step = 2 * std::acos(std::max(0.0, 1 - 0.33 / outer));
-    const int n = std::clamp(static_cast<int>(std::ceil(sweep / std::max(step, 1e-3))), 4, 2048);
-    const double capStep = 2 * std::acos(std::max(0.0, 1 - 0.33 / h));
-    const int capN = std::clamp(static_cast<int>(std::ceil(kRenderPi / std::max(capStep, 1e-3))), 4, 256);
+    // Chords of a turn by Angle at Radius, each within a third of a pixel of the curve.
+    auto chords = [](double Angle, double Radius, int Most) {
+        const double step = 2 * std::acos(std::max(0.0, 1 - 0.33 / Radius));
+        return std::clamp(static_cast<int>(std::ceil(Angle / std::max(step, 1e-3))), 4, Most);
+    };
+    const int n = chords(sweep, std::max(rx, ry) + h, 2048);
+    const int capN = chords(kRenderPi, h, 256);
     std::vector<POINT> pts;
     pts.reserve(2 * (n + 1) + 2 * (capN + 1));
     auto at = [&](double a, double off, double tx, double ty) {
@@ -471,7 +471,6 @@ void DrawBody(HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn, bo
         drawn->filled = FillBackground;
         drawn->background = ColorOf(body.limbs[0].col);
         MergeInk(painter.FInk);
-        drawn->inks.clear();
         for (const TInkRect& r : painter.FInk)
             drawn->inks.push_back(RECT{r.left, r.top, r.right, r.bottom});
     }

@@ -46,8 +46,9 @@ void FillEllipseRing(HDC dc, int left, int top, int right, int bottom, int width
 // through End, a whole ellipse when both rays are the same) the way a solid pen Width
 // pixels wide with round ends would, by filling one polygon around it with the brush:
 // Wine strokes a wide arc as many segments, each a region of its own, 30 times slower
-// at 4K. Edges agree within two pixels. False, and nothing drawn, when the band's hole
-// would close (Width near the smaller diameter or past it): the pen draws those.
+// at 4K. Edges agree within two pixels. False, and nothing drawn, for pens under 5
+// pixels (Wine draws those a pixel wider) and when the band's hole would close (Width
+// near the smaller diameter or past it): the pen draws those.
 bool FillArcBand(
     HDC dc, int left, int top, int right, int bottom, POINT Start, POINT End, int width, HBRUSH brush);
 

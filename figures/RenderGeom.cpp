@@ -1,6 +1,7 @@
 #include "figures/RenderGeom.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -292,17 +293,20 @@ void AddInkArc(
     const double rx = std::abs(right - left) / 2.0, ry = std::abs(bottom - top) / 2.0;
     // Pieces of at most an eighth of a turn; between its ends a piece that passes no
     // quarter turn runs one way in x and in y, so its ends' box holds it.
-    const int k = std::max(1, static_cast<int>(std::ceil(sweep / (kRenderPi / 4))));
-    std::vector<double> cuts;
+    // At most 9 ends of eighths and 4 quarter turns inside a whole turn: no allocation
+    // on the frame's path.
+    const int k = std::clamp(static_cast<int>(std::ceil(sweep / (kRenderPi / 4))), 1, 8);
+    std::array<double, 16> cuts;
+    std::size_t count = 0;
     for (int i = 0; i <= k; ++i)
-        cuts.push_back(from - sweep * i / k);
-    for (int q = -8; q <= 8; ++q) {
+        cuts[count++] = from - sweep * i / k;
+    for (int q = -8; q <= 8 && count < cuts.size(); ++q) {
         const double a = q * kRenderPi / 2;
         if (a < from && a > from - sweep)
-            cuts.push_back(a);
+            cuts[count++] = a;
     }
-    std::sort(cuts.begin(), cuts.end());
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t i = 0; i + 1 < count; ++i) {
         const double ax = cx + rx * std::cos(cuts[i]), ay = cy + ry * std::sin(cuts[i]);
         const double bx = cx + rx * std::cos(cuts[i + 1]), by = cy + ry * std::sin(cuts[i + 1]);
         // A pixel more for where GDI rounds the curve.
