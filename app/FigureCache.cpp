@@ -26,12 +26,17 @@ constexpr auto kCloseWait = std::chrono::milliseconds(250);
 bool RunLoader(const TFigureCache::TLoader& Loader, std::unique_ptr<body::TBody>& Figure,
     const std::string& Source, char* Err)
 {
+    bool loaded = false;
     try {
-        return Loader(Figure, Source, Err) && Figure;
+        loaded = Loader(Figure, Source, Err) && Figure;
     } catch (const std::exception& E) {
         std::snprintf(Err, body::kErrLen, "%s", E.what());
-        return false;
     }
+    // The reader fails silently on text that is no figure at all; a dropped file's
+    // trace still says why.
+    if (!loaded && !Err[0])
+        std::snprintf(Err, body::kErrLen, "not a readable figure file or package");
+    return loaded;
 }
 
 } // namespace

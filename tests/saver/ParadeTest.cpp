@@ -255,6 +255,9 @@ TEST_CASE("the figure cache: lead figure first, loads once, drops what fails, fa
         ++loads[source];
         return source.rfind("*", 0) == 0 && source != "*2";
     });
+    std::vector<std::string> brokenDropped;
+    broken.SetOnDropped(
+        [&](const std::string& source, const char* err) { brokenDropped.push_back(source + ": " + err); });
     broken.Assign({{"x.stk", "x"}, {"y.stk", "y"}});
     broken.SetFallback({{"*2", "Two"}, {"*1", "One"}});
     TProcessData m;
@@ -262,6 +265,9 @@ TEST_CASE("the figure cache: lead figure first, loads once, drops what fails, fa
     REQUIRE(broken.Pick(m, random));
     CHECK(m.title == "One");
     CHECK(broken.Count() == 1);
+    // A loader that fails without a word still gets a reason in the trace.
+    REQUIRE_FALSE(brokenDropped.empty());
+    CHECK(brokenDropped[0] == "x.stk: not a readable figure file or package");
     broken.Assign({{"x.stk", "x"}});
     CHECK_FALSE(broken.Pick(m, random)); // the fallback was used up
     CHECK(broken.Count() == 0);
