@@ -32,10 +32,9 @@ bool RunLoader(const TFigureCache::TLoader& Loader, std::unique_ptr<body::TBody>
     } catch (const std::exception& E) {
         std::snprintf(Err, body::kErrLen, "%s", E.what());
     }
-    // The reader fails silently on text that is no figure at all; a dropped file's
-    // trace still says why.
+    // A dropped file's trace says why even where the reader gave no reason.
     if (!loaded && !Err[0])
-        std::snprintf(Err, body::kErrLen, "not a readable figure file or package");
+        std::snprintf(Err, body::kErrLen, "%s", body::LoadFailure(Err));
     return loaded;
 }
 

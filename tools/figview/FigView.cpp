@@ -248,8 +248,7 @@ int wmain(int argc, wchar_t** argv)
     std::unique_ptr<body::TBody> fig;
     char err[body::kErrLen] = "";
     if (!body::LoadFigureSource(fig, a.figure, err)) {
-        std::fprintf(stderr, "figview: %s does not load: %s\n", a.figure.c_str(),
-            err[0] ? err : "not a readable figure file or package");
+        std::fprintf(stderr, "figview: %s does not load: %s\n", a.figure.c_str(), body::LoadFailure(err));
         return 1;
     }
 

@@ -197,7 +197,7 @@ void TLiveView::Reload(bool Force)
         return;
     }
     // The last good figure goes on dancing beneath the message.
-    FError = FOptions.Figure + " does not load: " + (err[0] ? err : "not a readable figure file or package");
+    FError = FOptions.Figure + " does not load: " + body::LoadFailure(err);
     Say(FError);
 }
 

@@ -63,8 +63,8 @@ int RenderSong(const TSongOptions& Options)
     std::unique_ptr<body::TBody> fig;
     char err[body::kErrLen] = "";
     if (!body::LoadFigureSource(fig, Options.Figure, err)) {
-        std::fprintf(stderr, "figview: %s does not load: %s\n", Options.Figure.c_str(),
-            err[0] ? err : "not a readable figure file or package");
+        std::fprintf(
+            stderr, "figview: %s does not load: %s\n", Options.Figure.c_str(), body::LoadFailure(err));
         return 1;
     }
     std::vector<std::uint8_t> bytes;
