@@ -118,6 +118,10 @@ bool TOffscreenImage::Fit(int Width, int Height, bool Dib)
     FSelected.emplace(*FDC, FBitmap.Get());
     FWidth = Width;
     FHeight = Height;
+    // A new DIB section's memory comes zeroed from the system, so the image is known
+    // black and needs no clearing: its pages stay untouched where nothing is drawn.
+    FDrawn.Clear();
+    FDrawnKnown = FDib;
     return true;
 }
 
@@ -240,6 +244,39 @@ void TOffscreenFrame::Shown()
     FShownKnown = FDrawnKnown;
 }
 
+void TOffscreenFrame::CopyAll(HDC Target, int X, int Y)
+{
+    FCopied.clear();
+    // The window keeps what it shows until this frame is drawn again.
+    if (!Ready() || !Target || FImage->FHolder != this)
+        return;
+    if (!FDrawnKnown || !FImage->FDrawnKnown) {
+        CopyTo(Target, X, Y);
+        FCopied.push_back({0, 0, FWidth, FHeight});
+        Shown();
+        return;
+    }
+    // Outside what the frame drew the image is black: the target is filled black there
+    // and only the drawn boxes are copied. A whole copy would read every page of the
+    // image and so bring all of its memory in (33 MB at 4K, mostly black).
+    for (const TFrameDrawn::TFill& f : FDrawn.fills)
+        AddClipped(FCopied, f.rect, FWidth, FHeight);
+    for (const RECT& r : FDrawn.inks)
+        AddClipped(FCopied, r, FWidth, FHeight);
+    Merge(FCopied);
+    // Each pixel of the target is painted once, so nothing flickers black.
+    const int saved = SaveDC(Target);
+    for (const RECT& r : FCopied)
+        ExcludeClipRect(Target, X + r.left, Y + r.top, X + r.right, Y + r.bottom);
+    const RECT all = {X, Y, X + FWidth, Y + FHeight};
+    FillRect(Target, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    RestoreDC(Target, saved);
+    for (const RECT& r : FCopied)
+        BitBlt(
+            Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, DC(), r.left, r.top, SRCCOPY);
+    Shown();
+}
+
 void TOffscreenFrame::CopyChanged(HDC Target, int X, int Y)
 {
     FCopied.clear();
@@ -249,9 +286,7 @@ void TOffscreenFrame::CopyChanged(HDC Target, int X, int Y)
     if (FImage->FHolder != this)
         return;
     if (!FShownKnown || !FDrawnKnown || !FImage->FDrawnKnown) {
-        CopyTo(Target, X, Y);
-        FCopied.push_back({0, 0, FWidth, FHeight});
-        Shown();
+        CopyAll(Target, X, Y);
         return;
     }
     // Outside every box of both frames a pixel is black or the colour of the last fill

@@ -126,6 +126,11 @@ public:
     // EndFrame takes Drawn's contents and leaves it the storage of the last frame's.
     void EndFrame(TFrameDrawn& Drawn);
     void CopyChanged(HDC Target, int X = 0, int Y = 0);
+    // Copies the whole frame to a target whose content is not known, leaving it as
+    // CopyTo would but reading only the parts of the image the frame drew; afterwards
+    // the target is known to show this frame. Like CopyChanged, copies nothing when
+    // the image no longer holds this frame's drawing.
+    void CopyAll(HDC Target, int X = 0, int Y = 0);
     // The window no longer shows the frame (exposed, moved, repainted by others):
     // the next CopyChanged copies everything.
     void ShowAll() { FShownKnown = false; }

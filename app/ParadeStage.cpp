@@ -119,6 +119,6 @@ void TParadeStage::ShowWhole(HDC Window, const body::TBandLevels& Levels)
 {
     if (!FFrame.Holds())
         ComposeFrame(Levels);
-    FFrame.CopyTo(Window, FArea.left, FArea.top);
+    FFrame.CopyAll(Window, FArea.left, FArea.top);
     FFrame.ShowAll(); // the next tick copies the whole frame again
 }

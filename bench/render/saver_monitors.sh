@@ -4,10 +4,10 @@
 #   one 1920x1080, two 1920x1080 side by side, one 3840x2160, three 3840x2160 side by
 #   side, and one 1920x1080 with the display turned off after the warm-up.
 # For each: the saver process's CPU (user + system of every thread, from /proc) over
-# the measured span as a share of one core, and its memory as Linux counts it
-# (resident now, VmRSS, and at most, VmHWM: the working set Wine reports is the
-# same figure). Then the ratios the saver is held to: two monitors against one,
-# 4K against 1080p.
+# the measured span as a share of one core, and its memory as Linux counts it, in MB of
+# 1024 x 1024 bytes (resident now, VmRSS, and at most, VmHWM: the working set Wine
+# reports is the same figure). Then the ratios the saver is held to: two monitors
+# against one, 4K against 1080p.
 #   bench/render/saver_monitors.sh [seconds per arrangement, default 30] [build folder, default build/windows]
 # KV_ONLY=TEXT measures only the arrangements whose names hold TEXT (e.g. "three").
 # Every arrangement is a nested Xephyr with one screen per monitor, side by side, in a
@@ -81,8 +81,9 @@ measure() {
   rss=$(kib "$saver" VmRSS) hwm=$(kib "$saver" VmHWM)
   CPU=$(awk -v a="$c0" -v b="$c1" -v s="$t0" -v e="$t1" -v hz="$(getconf CLK_TCK)" \
     'BEGIN { printf "%.2f", (b - a) / hz / (e - s) * 100 }')
-  printf '  %-34s %6s%% of a core   memory %4d MB (at most %4d MB)   load %s\n' "$name" "$CPU" \
-    "$((rss / 1024))" "$((hwm / 1024))" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '  %-34s %6s%% of a core   memory %6.1f MB (at most %6.1f MB)   load %s\n' "$name" "$CPU" \
+    "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$(awk -v k="$hwm" 'BEGIN { print k / 1024 }')" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
   stop_all
 }
 

@@ -204,40 +204,77 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
     CHECK(partialCopies > ticks / 2);
 }
 
-TEST_CASE("a new bitmap is cleared and copied whole by the first frame drawn into it")
+TEST_CASE("a new bitmap: a DIB section starts black, a screen bitmap is cleared; a window of unknown content "
+          "is made whole from the drawn boxes")
 {
-    TOffscreenFrame frame;
-    REQUIRE(frame.Ensure(kW, kH));
-    TPixels window;
-    std::vector<RECT> fills;
-    TFrameDrawn drawn;
-    // A first frame that draws nothing still blackens the whole image and window.
-    window.Fill(RGB(255, 0, 255));
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    const RECT all{0, 0, kW, kH};
-    FillRect(frame.DC(), &all, red);
-    frame.BeginFrame(fills);
-    frame.EndFrame(drawn);
-    frame.CopyChanged(window.DC());
     TPixels black;
     black.Fill(RGB(0, 0, 0));
-    CHECK(window.Differences(black) == 0);
-    REQUIRE(frame.LastCopied().size() == 1);
-    // An empty frame after an empty one copies nothing.
-    frame.BeginFrame(fills);
-    frame.EndFrame(drawn);
-    frame.CopyChanged(window.DC());
-    CHECK(frame.LastCopied().empty());
-    // A new size starts over: the whole image again, whatever it held.
-    REQUIRE(frame.Ensure(kW - 10, kH - 10));
-    const RECT smaller{0, 0, kW - 10, kH - 10};
-    FillRect(frame.DC(), &smaller, red);
-    frame.BeginFrame(fills);
-    frame.EndFrame(drawn);
-    frame.CopyChanged(window.DC());
-    REQUIRE(frame.LastCopied().size() == 1);
-    CHECK(frame.LastCopied()[0].right == kW - 10);
-    CHECK(window.Differences(black) == 0);
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    const std::vector<RECT> noFills;
+    for (const bool dib : {true, false}) {
+        CAPTURE(dib);
+        TOffscreenFrame frame;
+        frame.PreferDibSection(dib);
+        REQUIRE(frame.Ensure(kW, kH));
+        REQUIRE(frame.IsDibSection() == dib);
+        TPixels image;
+        if (dib) {
+            // The system hands out zeroed memory: taken as black, never cleared.
+            frame.CopyTo(image.DC());
+            CHECK(image.Differences(black) == 0);
+        } else {
+            // A screen bitmap's content is not defined: the first frame clears it.
+            const RECT all{0, 0, kW, kH};
+            FillRect(frame.DC(), &all, red);
+        }
+        // One box drawn, on a window that shows something else entirely.
+        TPixels window;
+        window.Fill(RGB(255, 0, 255));
+        frame.BeginFrame(noFills);
+        const RECT box{30, 40, 70, 60};
+        FillRect(frame.DC(), &box, white);
+        TFrameDrawn drawn;
+        drawn.inks.assign(1, box);
+        frame.EndFrame(drawn);
+        frame.CopyChanged(window.DC());
+        TPixels expected;
+        expected.Fill(RGB(0, 0, 0));
+        FillRect(expected.DC(), &box, white);
+        CHECK(window.Differences(expected) == 0);
+        frame.CopyTo(image.DC());
+        CHECK(image.Differences(expected) == 0);
+        // Only the drawn box was read from the image; the rest of the window was filled.
+        REQUIRE(frame.LastCopied().size() == 1);
+        CHECK(frame.LastCopied()[0].left == box.left);
+        CHECK(frame.LastCopied()[0].bottom == box.bottom);
+        // An empty frame next copies the box back to black, and one more copies nothing.
+        for (const std::size_t copies : {1u, 0u}) {
+            TFrameDrawn none; // EndFrame hands back the last frame's boxes
+            frame.BeginFrame(noFills);
+            frame.EndFrame(none);
+            frame.CopyChanged(window.DC());
+            CHECK(frame.LastCopied().size() == copies);
+            CHECK(window.Differences(black) == 0);
+        }
+        // A new size starts over with a new bitmap; only the frame's part of the window
+        // is made anew.
+        REQUIRE(frame.Ensure(kW - 10, kH - 10));
+        if (!dib) {
+            const RECT smaller{0, 0, kW - 10, kH - 10};
+            FillRect(frame.DC(), &smaller, red);
+        }
+        window.Fill(RGB(255, 0, 255));
+        TFrameDrawn none;
+        frame.BeginFrame(noFills);
+        frame.EndFrame(none);
+        frame.CopyChanged(window.DC());
+        CHECK(frame.LastCopied().empty());
+        expected.Fill(RGB(255, 0, 255));
+        const RECT smaller{0, 0, kW - 10, kH - 10};
+        FillRect(expected.DC(), &smaller, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        CHECK(window.Differences(expected) == 0);
+    }
     DeleteObject(red);
 }
 
