@@ -258,7 +258,7 @@ void TOffscreenFrame::CopyAll(HDC Target, int X, int Y)
     }
     // Outside what the frame drew the image is black: the target is filled black there
     // and only the drawn boxes are copied. A whole copy would read every page of the
-    // image and so bring all of its memory in (33 MB at 4K, mostly black).
+    // image and so bring all of its memory in (32 MB at 4K, mostly black).
     for (const TFrameDrawn::TFill& f : FDrawn.fills)
         AddClipped(FCopied, f.rect, FWidth, FHeight);
     for (const RECT& r : FDrawn.inks)
