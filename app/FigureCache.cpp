@@ -34,7 +34,7 @@ bool RunLoader(const TFigureCache::TLoader& Loader, std::unique_ptr<body::TBody>
     }
     // A dropped file's trace says why even where the reader gave no reason.
     if (!loaded && !Err[0])
-        std::snprintf(Err, body::kErrLen, "%s", body::LoadFailure(Err));
+        std::snprintf(Err, body::kErrLen, "%s", body::kNotAFigure);
     return loaded;
 }
 

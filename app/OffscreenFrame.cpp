@@ -31,6 +31,24 @@ void AddClipped(std::vector<RECT>& Out, const RECT& R, int Width, int Height)
         Out.push_back(r);
 }
 
+// Adds the boxes of what Drawn drew (its fills too, when Fills), clipped to Width x Height.
+void AddDrawn(std::vector<RECT>& Out, const TFrameDrawn& Drawn, bool Fills, int Width, int Height)
+{
+    if (Fills)
+        for (const TFrameDrawn::TFill& f : Drawn.fills)
+            AddClipped(Out, f.rect, Width, Height);
+    for (const RECT& r : Drawn.inks)
+        AddClipped(Out, r, Width, Height);
+}
+
+// Copies Boxes of Source to the same places shifted by (X, Y) in Target.
+void CopyBoxes(HDC Target, int X, int Y, HDC Source, const std::vector<RECT>& Boxes)
+{
+    for (const RECT& r : Boxes)
+        BitBlt(Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, Source, r.left, r.top,
+            SRCCOPY);
+}
+
 // Merges boxes where that costs few pixels (see body::MergeInk); they may overlap.
 void Merge(std::vector<RECT>& Rects)
 {
@@ -205,12 +223,8 @@ void TOffscreenFrame::BeginFrame(const std::vector<RECT>& Fills)
         FillRect(DC(), &all, black);
     } else {
         // Black where the last frame drew, less what the coming frame fills whole.
-        const TFrameDrawn& drawn = FImage->FDrawn;
         std::vector<RECT> last;
-        for (const TFrameDrawn::TFill& f : drawn.fills)
-            AddClipped(last, f.rect, width, height);
-        for (const RECT& r : drawn.inks)
-            AddClipped(last, r, width, height);
+        AddDrawn(last, FImage->FDrawn, true, width, height);
         // Boxes may overlap: a pixel cleared twice is still black.
         Merge(last);
         std::vector<RECT> outside;
@@ -259,10 +273,7 @@ void TOffscreenFrame::CopyAll(HDC Target, int X, int Y)
     // Outside what the frame drew the image is black: the target is filled black there
     // and only the drawn boxes are copied. A whole copy would read every page of the
     // image and so bring all of its memory in (32 MB at 4K, mostly black).
-    for (const TFrameDrawn::TFill& f : FDrawn.fills)
-        AddClipped(FCopied, f.rect, FWidth, FHeight);
-    for (const RECT& r : FDrawn.inks)
-        AddClipped(FCopied, r, FWidth, FHeight);
+    AddDrawn(FCopied, FDrawn, true, FWidth, FHeight);
     Merge(FCopied);
     // Each pixel of the target is painted once, so nothing flickers black.
     const int saved = SaveDC(Target);
@@ -271,9 +282,7 @@ void TOffscreenFrame::CopyAll(HDC Target, int X, int Y)
     const RECT all = {X, Y, X + FWidth, Y + FHeight};
     FillRect(Target, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     RestoreDC(Target, saved);
-    for (const RECT& r : FCopied)
-        BitBlt(
-            Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, DC(), r.left, r.top, SRCCOPY);
+    CopyBoxes(Target, X, Y, DC(), FCopied);
     Shown();
 }
 
@@ -293,16 +302,9 @@ void TOffscreenFrame::CopyChanged(HDC Target, int X, int Y)
     // over it; with the same fills in the same order, only the boxes drawn over them
     // can differ.
     const bool sameFills = SameFills(FShown, FDrawn);
-    for (const TFrameDrawn* d : {&FShown, &FDrawn}) {
-        if (!sameFills)
-            for (const TFrameDrawn::TFill& f : d->fills)
-                AddClipped(FCopied, f.rect, FWidth, FHeight);
-        for (const RECT& r : d->inks)
-            AddClipped(FCopied, r, FWidth, FHeight);
-    }
+    for (const TFrameDrawn* d : {&FShown, &FDrawn})
+        AddDrawn(FCopied, *d, !sameFills, FWidth, FHeight);
     Merge(FCopied);
-    for (const RECT& r : FCopied)
-        BitBlt(
-            Target, X + r.left, Y + r.top, r.right - r.left, r.bottom - r.top, DC(), r.left, r.top, SRCCOPY);
+    CopyBoxes(Target, X, Y, DC(), FCopied);
     Shown();
 }

@@ -41,11 +41,14 @@ bool LoadBuiltinFigure(TBody& fig, int n, char* err);
 // Loads a figure by catalogue source: "*N" for a built-in figure, else a file.
 bool LoadFigureSource(std::unique_ptr<TBody>& fig, const std::string& source, char* err);
 
-// Why a load failed: the reader's message, or a plain reason where the reader gave
-// none (it refuses text that is no figure at all without a word).
+// Why a load failed where the reader gave no reason (it refuses text that is no
+// figure at all without a word).
+constexpr const char* kNotAFigure = "not a readable figure file or package";
+
+// Why a load failed: the reader's message, or kNotAFigure where it gave none.
 inline const char* LoadFailure(const char* err)
 {
-    return err[0] ? err : "not a readable figure file or package";
+    return err[0] ? err : kNotAFigure;
 }
 
 } // namespace body

@@ -399,7 +399,9 @@ bool FillArcBand(
     };
     const int n = chords(sweep, std::max(rx, ry) + h, 2048);
     const int capN = chords(kRenderPi, h, 256);
-    std::vector<POINT> pts;
+    // Kept from call to call: no allocation for each arc of each frame.
+    thread_local std::vector<POINT> pts;
+    pts.clear();
     pts.reserve(2 * (n + 1) + 2 * (capN + 1));
     auto at = [&](double a, double off, double tx, double ty) {
         // The point of the ellipse at parameter a, moved off along its outward normal

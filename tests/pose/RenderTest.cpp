@@ -432,6 +432,28 @@ struct TStrokeMatch {
     int stroked = 0, filled = 0, strays = 0;
 };
 
+// Two 200 x 200 black canvases in advanced graphics mode: Wine strokes on one with a
+// red pen Width pixels wide (and no brush), our fill draws on the other with a red brush.
+struct TStrokePair {
+    TTestCanvas stroked{200, 200, kBlack}, filled{200, 200, kBlack};
+
+    template <class TStroke, class TFill> TStrokePair(int Width, TStroke Stroke, TFill Fill)
+    {
+        SetGraphicsMode(stroked.DC(), GM_ADVANCED);
+        SetGraphicsMode(filled.DC(), GM_ADVANCED);
+        HPEN pen = CreatePen(PS_SOLID, Width, kRed);
+        HGDIOBJ oldPen = SelectObject(stroked.DC(), pen);
+        HGDIOBJ oldBrush = SelectObject(stroked.DC(), GetStockObject(NULL_BRUSH));
+        Stroke(stroked.DC());
+        SelectObject(stroked.DC(), oldBrush);
+        SelectObject(stroked.DC(), oldPen);
+        DeleteObject(pen);
+        HBRUSH brush = CreateSolidBrush(kRed);
+        Fill(filled.DC(), brush);
+        DeleteObject(brush);
+    }
+};
+
 TStrokeMatch MatchRed(const TTestCanvas& stroked, const TTestCanvas& filled)
 {
     auto redNear = [](const TTestCanvas& c, int x, int y) {
@@ -466,20 +488,13 @@ TEST_CASE("a wide ellipse outline is filled as a ring on the wide pen's, give or
     for (const TRing& ring : rings) {
         CAPTURE(ring.width);
         CAPTURE(ring.box.left);
-        TTestCanvas stroked(200, 200, kBlack), filled(200, 200, kBlack);
-        SetGraphicsMode(stroked.DC(), GM_ADVANCED);
-        SetGraphicsMode(filled.DC(), GM_ADVANCED);
-        HPEN pen = CreatePen(PS_SOLID, ring.width, kRed);
-        HGDIOBJ oldPen = SelectObject(stroked.DC(), pen);
-        HGDIOBJ oldBrush = SelectObject(stroked.DC(), GetStockObject(NULL_BRUSH));
-        Ellipse(stroked.DC(), ring.box.left, ring.box.top, ring.box.right, ring.box.bottom);
-        SelectObject(stroked.DC(), oldBrush);
-        SelectObject(stroked.DC(), oldPen);
-        DeleteObject(pen);
-        HBRUSH brush = CreateSolidBrush(kRed);
-        body::FillEllipseRing(
-            filled.DC(), ring.box.left, ring.box.top, ring.box.right, ring.box.bottom, ring.width, brush);
-        DeleteObject(brush);
+        const RECT& r = ring.box;
+        const TStrokePair pair(
+            ring.width, [&](HDC dc) { Ellipse(dc, r.left, r.top, r.right, r.bottom); },
+            [&](HDC dc, HBRUSH brush) {
+                body::FillEllipseRing(dc, r.left, r.top, r.right, r.bottom, ring.width, brush);
+            });
+        const TTestCanvas &stroked = pair.stroked, &filled = pair.filled;
 
         // Wine's wide strokes have facets of a pixel or so; the ring is smooth.
         const TStrokeMatch m = MatchRed(stroked, filled);
@@ -511,19 +526,19 @@ TEST_CASE("a wide arc is filled as a band with round ends on the wide pen's, giv
         CAPTURE(band.width);
         CAPTURE(band.start.x);
         CAPTURE(band.start.y);
-        TTestCanvas stroked(200, 200, kBlack), filled(200, 200, kBlack);
-        SetGraphicsMode(stroked.DC(), GM_ADVANCED);
-        SetGraphicsMode(filled.DC(), GM_ADVANCED);
-        HPEN pen = CreatePen(PS_SOLID, band.width, kRed);
-        HGDIOBJ oldPen = SelectObject(stroked.DC(), pen);
-        Arc(stroked.DC(), band.box.left, band.box.top, band.box.right, band.box.bottom, band.start.x,
-            band.start.y, band.end.x, band.end.y);
-        SelectObject(stroked.DC(), oldPen);
-        DeleteObject(pen);
-        HBRUSH brush = CreateSolidBrush(kRed);
-        CHECK(body::FillArcBand(filled.DC(), band.box.left, band.box.top, band.box.right, band.box.bottom,
-            band.start, band.end, band.width, brush));
-        DeleteObject(brush);
+        const RECT& r = band.box;
+        bool banded = false;
+        const TStrokePair pair(
+            band.width,
+            [&](HDC dc) {
+                Arc(dc, r.left, r.top, r.right, r.bottom, band.start.x, band.start.y, band.end.x, band.end.y);
+            },
+            [&](HDC dc, HBRUSH brush) {
+                banded = body::FillArcBand(
+                    dc, r.left, r.top, r.right, r.bottom, band.start, band.end, band.width, brush);
+            });
+        CHECK(banded);
+        const TTestCanvas &stroked = pair.stroked, &filled = pair.filled;
 
         const TStrokeMatch m = MatchRed(stroked, filled);
         CHECK(m.strays == 0);
