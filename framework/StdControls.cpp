@@ -14,7 +14,8 @@ KV_CLASS_IMPL(TLabel)
 {
     return {BoolProp<TLabel>(L"AutoSize", &TLabel::SetAutoSize),
         BoolProp<TLabel>(L"WordWrap", &TLabel::SetWordWrap),
-        EnumProp<TLabel, TAlignment>(L"Alignment", AlignmentInfo, &TLabel::SetAlignment)};
+        EnumProp<TLabel, TAlignment>(L"Alignment", AlignmentInfo, &TLabel::SetAlignment),
+        RefProp<TLabel, TWinControl>(L"FocusControl", &TLabel::SetFocusControl)};
 }
 
 TLabel::TLabel(TComponent* AOwner) : TWinControl(AOwner)
@@ -101,8 +102,33 @@ bool TLabel::TextFitSize(SIZE& Size)
     return true;
 }
 
+void TLabel::SetFocusControl(TWinControl* Value)
+{
+    if (FFocusControl == Value)
+        return;
+    if (FFocusControl)
+        FFocusControl->RemoveFreeNotification(this);
+    FFocusControl = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TLabel::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FFocusControl)
+        FFocusControl = nullptr;
+}
+
 void TLabel::WndProc(TMessage& Message)
 {
+    if (Message.Msg == CM_DIALOGCHAR) {
+        if (FFocusControl && IsAccel(Message.WParam, Text()) && FFocusControl->CanFocus()) {
+            FFocusControl->SetFocus();
+            Message.Result = 1;
+        }
+        return;
+    }
     if (Message.Msg == WM_NCHITTEST && !Cursor()) {
         // Clicks go through a label to its parent, as for a graphic label.
         Message.Result = HTTRANSPARENT;

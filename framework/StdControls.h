@@ -15,6 +15,9 @@ public:
     void SetWordWrap(bool Value);
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
+    // The control that Alt and the caption's underlined letter give the focus to.
+    TWinControl* FocusControl() const { return FFocusControl; }
+    void SetFocusControl(TWinControl* Value);
     void SetText(const String& Value) override;
     void WndProc(TMessage& Message) override;
     void Loaded() override;
@@ -24,11 +27,13 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     bool UsesOwnColors() const override { return true; }
     void AdjustSize();
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     bool FAutoSize = true;
     bool FWordWrap = false;
     TAlignment FAlignment = taLeftJustify;
+    TWinControl* FFocusControl = nullptr;
 };
 
 // Buttons, check boxes and radio buttons.

@@ -472,7 +472,7 @@ fi
 if part pages; then
   # The pages turn with Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp from
   # whichever control has the focus: here the delay field, then the tabs. The focus
-  # leaves a page that goes out of sight.
+  # leaves a page that goes out of sight. Then the labels' Alt keys.
   if start pages; then
     click_at $TAB_GENERAL
     click_at $DELAY_EDIT
@@ -488,6 +488,18 @@ ctrl+shift+Tab General
 ctrl+Prior Stick Figures
 ctrl+Next General
 ctrl+Next Audio
+KEYS
+    # Alt and a label's underlined letter give the focus to the label's control.
+    focused() { peek | grep -qE -- "$1"; }
+    while read -r keys pattern; do
+      xdotool key "$keys"
+      eventually focused "$pattern" || fail "pages: $keys did not focus '$pattern'"
+    done <<'KEYS'
+ctrl+Tab ^KvTTabSheet\|Stick Figures\|V$
+alt+p ^ComboBox\|every monitor\|VF$
+ctrl+Tab ^KvTTabSheet\|General\|V$
+alt+w ^Edit\|[0-9]+\|VF$
+alt+m ^ComboBox\|(High|Normal|Low|Ignore mouse movement)\|VF$
 KEYS
     click_at $CANCEL_BUTTON
     finish pages
