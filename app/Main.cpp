@@ -46,3 +46,8 @@ bool TMainForm::EveryMonitor()
 {
     return !Monitors || Monitors->IntegerFromCurrentIndex() == kEveryMonitor;
 }
+
+bool TMainForm::SmoothDrawing()
+{
+    return !Drawing || Drawing->IntegerFromCurrentIndex() == kSmoothDrawing;
+}

@@ -1,5 +1,5 @@
 // The program's main data module: the saver control component and the program's
-// nine setting values. Created first and alive for the whole run.
+// ten setting values. Created first and alive for the whole run.
 #pragma once
 
 #include "audio/LoopbackCapture.h"
@@ -32,6 +32,7 @@ public:
     TFormField<TScrVString> StickDir{this, L"StickDir"};
     TFormField<TScrVIndex> AudioSource{this, L"AudioSource"};
     TFormField<TScrVIndex> Monitors{this, L"Monitors"};
+    TFormField<TScrVIndex> Drawing{this, L"Drawing"};
 
     // The number AudioSource stands for when listening hears the computer's playback.
     static constexpr int kHearPlayback = 0;
@@ -42,6 +43,11 @@ public:
     static constexpr int kEveryMonitor = 0;
     // Whether the saver shows a parade on every monitor (the default), read afresh.
     bool EveryMonitor();
+
+    // The number Drawing stands for when figures are drawn smooth.
+    static constexpr int kSmoothDrawing = 0;
+    // Whether figures are drawn smooth (the default) rather than classic, read afresh.
+    bool SmoothDrawing();
 };
 
 extern TMainForm* MainForm;
