@@ -68,7 +68,7 @@ TEST_CASE("the main data module streams its control component with the program's
     FreeMainForm();
 }
 
-TEST_CASE("the nine values follow the control component in load and save order")
+TEST_CASE("the ten values follow the control component in load and save order")
 {
     ScratchRegistry scratch;
     CreateMainForm();
@@ -86,9 +86,10 @@ TEST_CASE("the nine values follow the control component in load and save order")
         {L"StickDir", L"TScrVString"},
         {L"AudioSource", L"TScrVIndex"},
         {L"Monitors", L"TScrVIndex"},
+        {L"Drawing", L"TScrVIndex"},
     };
-    REQUIRE(MainForm->ComponentCount() == 10);
-    for (int i = 0; i < 10; ++i) {
+    REQUIRE(MainForm->ComponentCount() == 11);
+    for (int i = 0; i < 11; ++i) {
         CHECK(MainForm->Components(i)->Name() == expected[i].Name);
         CHECK(MainForm->Components(i)->ClassName() == expected[i].Class);
     }
@@ -135,6 +136,7 @@ TEST_CASE("first run: the figure folder comes from the editor, and saving writes
         CHECK((ReadDword(kProgramKey, "EnableListening", number) && number == 1));
         CHECK((ReadString(kProgramKey, "AudioSource", stored) && stored == "0"));
         CHECK((ReadString(kProgramKey, "Monitors", stored) && stored == "0"));
+        CHECK((ReadString(kProgramKey, "Drawing", stored) && stored == "0"));
         CHECK((ReadDword(kSavers, "Mute", number) && number == 1));
         CHECK((ReadDword(kSavers, "Active Config", number) && number == 1));
         CHECK((ReadDword(kSavers, "Password Delay", number) && number == 15));
@@ -202,19 +204,34 @@ TEST_CASE("the listening source: what the computer plays unless the recording de
     FreeMainForm();
 }
 
-TEST_CASE("the monitors: a parade on every one unless the main monitor only is stored")
+TEST_CASE("two choices of index: the default unless the other one is stored")
 {
     const struct {
+        const char* Name;
         const char* Stored; // null for none
-        bool Every;
-    } cases[] = {{nullptr, true}, {"0", true}, {"1", false}, {"2", true}, {"all", true}};
+        bool Default;
+    } cases[] = {
+        {"Monitors", nullptr, true},
+        {"Monitors", "0", true},
+        {"Monitors", "1", false},
+        {"Monitors", "2", true},
+        {"Monitors", "all", true},
+        {"Drawing", nullptr, true},
+        {"Drawing", "0", true},
+        {"Drawing", "1", false},
+        {"Drawing", "7", true},
+        {"Drawing", "smooth", true},
+    };
     for (const auto& c : cases) {
+        CAPTURE(c.Name);
         CAPTURE(c.Stored ? c.Stored : "(none)");
         ScratchRegistry scratch;
         if (c.Stored)
-            SetString(kProgramKey, "Monitors", c.Stored);
+            SetString(kProgramKey, c.Name, c.Stored);
         CreateMainForm();
-        CHECK(MainForm->EveryMonitor() == c.Every);
+        const bool every = MainForm->EveryMonitor(), smooth = MainForm->SmoothDrawing();
+        CHECK((std::string(c.Name) == "Monitors" ? every : smooth) == c.Default);
+        CHECK((std::string(c.Name) == "Monitors" ? smooth : every));
         FreeMainForm();
     }
 }
