@@ -207,18 +207,26 @@ echo "a fresh prefix: copied and started ($((SECONDS - start)) s)"
 
 C=$WINEPREFIX/drive_c
 SAVER=$C/windows/system32/Kelvarin.scr
-FILES=("$SAVER" "$C/Program Files/Kelvarin/figview.exe" "$C/Program Files/Kelvarin/ReadMe.txt")
+PF=$C/Program\ Files/Kelvarin
+FILES=("$SAVER" "$PF/figview.exe" "$PF/ReadMe.txt" "$PF/guide/authoring.html" "$PF/guide/example/step4.stk"
+  "$PF/guide/studio/live.png")
+# The Start menu's Kelvarin folder. Windows puts a per-machine install's entries into
+# ProgramData; Wine 8 resolves the Start menu folder per user even then.
+menu() { find "$C" -path '*/Start Menu/Programs/Kelvarin' -type d 2>/dev/null; }
 UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 SETTINGS='HKCU\Software\Veltrix\Kelvarin'
+MACHINE='HKLM\Software\Veltrix\Kelvarin'
+# Where the display control panel stand-in writes what it was asked to open.
+OPENED=$C/desk-cpl.txt
+cp "$DESK_CPL" "$C/windows/system32/desk.cpl" || fail "cannot put the display control panel stand-in in place"
 msiexec() { timeout 120 wine msiexec "$@" /qn >/dev/null 2>&1 </dev/null; }
-# The uninstall entries named Kelvarin, one line each: "version|publisher".
+# The uninstall entries named Kelvarin, one line each:
+# "version|publisher|install location|help link|about link".
 entries() {
   timeout 60 wine reg query "$UNINSTALL" /s 2>/dev/null | tr -d '\r' | awk '
-    function entry() { if (name == "Kelvarin") print version "|" publisher; name = version = publisher = "" }
+    function entry() { if (v["DisplayName"] == "Kelvarin") print v["DisplayVersion"] "|" v["Publisher"] "|" v["InstallLocation"] "|" v["HelpLink"] "|" v["URLInfoAbout"]; delete v }
     /^HKEY_/ { entry() }
-    $1 == "DisplayName" { name = substr($0, index($0, "REG_SZ") + 10) }
-    $1 == "DisplayVersion" { version = substr($0, index($0, "REG_SZ") + 10) }
-    $1 == "Publisher" { publisher = substr($0, index($0, "REG_SZ") + 10) }
+    $2 == "REG_SZ" { v[$1] = substr($0, index($0, "REG_SZ") + 10) }
     END { entry() }'
 }
 # The icon "Apps & features" shows: the product's registered icon file.
@@ -230,25 +238,42 @@ product_icons() {
     $1 == "ProductIcon" { icon = substr($0, index($0, "REG_SZ") + 10) }
     END { entry() }'
 }
+# The folder the saver finds figview in (64-bit view), or nothing.
+install_dir() {
+  timeout 60 wine reg query "$MACHINE" /v InstallDir /reg:64 2>/dev/null | tr -d '\r' |
+    awk '$1 == "InstallDir" && $2 == "REG_SZ" {print substr($0, index($0, "REG_SZ") + 10)}'
+}
 # The installed saver's version as Windows reads it: "fixed text company".
 installed_version() { timeout 60 wine "$PROBE" 'C:\windows\system32\Kelvarin.scr' 2>/dev/null | tr -d '\r'; }
 publisher="The Kelvarin developers"
-installed() { # VERSION: the files, one entry of that version with publisher and icon, the saver's resource
+installed() { # VERSION: the files, one entry of that version with its links, the registry, the saver's resource
   local v=$1 f e icon
   for f in "${FILES[@]}"; do [ -s "$f" ] || fail "$v: $f is missing"; done
+  [ "$(ls "$(menu)" 2>/dev/null | tr '\n' '|')" = "Kelvarin figure authors' guide.lnk|Kelvarin figure viewer.lnk|" ] ||
+    fail "$v: the Start menu holds: $(ls "$(menu)" 2>&1)"
+  strings -el "$(menu)/Kelvarin figure viewer.lnk" 2>/dev/null | grep -q -- '--live .*step4\.stk' ||
+    fail "$v: the viewer's Start menu entry does not open the live window"
+  strings -el "$(menu)/Kelvarin figure authors' guide.lnk" 2>/dev/null | grep -qx 'authoring\.html' ||
+    fail "$v: the guide's Start menu entry does not open the guide"
   e=$(entries)
   [ "$(echo "$e" | grep -c .)" = 1 ] || fail "$v: uninstall entries: ${e:-none}"
-  [ "${e%%|*}" = "$v" ] || fail "$v: the uninstall entry says version ${e%%|*}"
-  [ "$(echo "$e" | cut -d'|' -f2)" = "$publisher" ] || fail "$v: the entry's publisher is $(echo "$e" | cut -d'|' -f2)"
+  IFS='|' read -r ev ep el eh ea <<<"$e"
+  [ "$ev" = "$(product_version "$v")" ] || fail "$v: the uninstall entry says version $ev"
+  [ "$ep" = "$publisher" ] || fail "$v: the entry's publisher is $ep"
+  [ "$el" = 'C:\Program Files\Kelvarin\' ] || fail "$v: the entry's install location is \"$el\""
+  [ "$eh" = 'C:\Program Files\Kelvarin\ReadMe.txt' ] || fail "$v: the entry's help link is \"$eh\""
+  [[ $ea == https://* ]] || fail "$v: the entry's about link is \"$ea\""
+  [ "$(install_dir)" = 'C:\Program Files\Kelvarin\' ] || fail "$v: InstallDir is \"$(install_dir)\""
   icon=$(product_icons)
   [ -n "$icon" ] && [ -s "$(winepath -u "$icon" 2>/dev/null)" ] || fail "$v: the product's icon \"$icon\" is not there"
-  [ "$(installed_version)" = "$v.0 $v $publisher" ] || fail "$v: the installed saver reads as \"$(installed_version)\""
+  [ "$(installed_version)" = "$(file_version "$v") $v $publisher" ] || fail "$v: the installed saver reads as \"$(installed_version)\""
 }
 
-step_install() {
-  msiexec /i "$(winepath -w "$MSI1")" || fail "install: msiexec exit code $?"
+step_install() { # the signed package, as an administrator installs it
+  msiexec /i "$(winepath -w "$MSI1S")" /norestart /l*v 'C:\install.log' || fail "install: msiexec exit code $?"
   installed "$v1"
-  cmp -s "$SAVER" Kelvarin.scr || fail "install: the installed saver is not the build's"
+  cmp -s "$SAVER" "$out/unzipped-signed/Kelvarin.scr" || fail "install: the installed saver is not the signed one"
+  [ -s "$C/install.log" ] || fail "install: msiexec wrote no log"
 }
 step_run() { # the installed saver, as the control panel starts it; a key ends it
   KELVARIN_TRACE_LEVEL=tlMsg timeout 120 wine 'C:\windows\system32\Kelvarin.scr' /s </dev/null \
@@ -262,10 +287,17 @@ step_run() { # the installed saver, as the control panel starts it; a key ends i
   rc=$?
   [ $rc -eq 0 ] || fail "run: the saver exited with $rc: $(grep OutputDebugString "$out/saver.err" | tail -5)"
 }
+step_same_version() { # the other package of this build replaces the first: one entry
+  msiexec /i "$(winepath -w "$MSI1")" || fail "same version: msiexec exit code $?"
+  installed "$v1"
+  cmp -s "$SAVER" Kelvarin.scr || fail "same version: the second package's saver did not land"
+}
 step_upgrade() {
   timeout 60 wine reg add "$SETTINGS" /v EnableListening /t REG_DWORD /d 0 /f >/dev/null 2>&1
   msiexec /i "$(winepath -w "$MSI2")" || fail "upgrade: msiexec exit code $?"
   installed "$v2"
+  # Silent installs never open the screen saver settings.
+  [ -e "$OPENED" ] && fail "a silent install opened the screen saver settings: $(cat "$OPENED")"
 }
 step_downgrade() {
   msiexec /i "$(winepath -w "$MSI1")"
@@ -293,14 +325,25 @@ step_remove() {
   msiexec /x "$(winepath -w "$MSI2")" || fail "remove: msiexec exit code $?"
   local f
   for f in "${FILES[@]}"; do [ -e "$f" ] && fail "remove: $f is left"; done
-  [ -e "$C/Program Files/Kelvarin" ] && fail "remove: the Program Files folder is left"
+  [ -e "$PF" ] && fail "remove: the Program Files folder is left"
+  [ -z "$(menu)" ] || fail "remove: the Start menu folder is left: $(menu)"
   [ -z "$(entries)" ] || fail "remove: the uninstall entry is left: $(entries)"
   [ -z "$(product_icons)" ] || fail "remove: the product's registration is left"
+  [ -z "$(install_dir)" ] || fail "remove: InstallDir is left: $(install_dir)"
   [ -z "$(ls -A "$C/windows/Installer" 2>/dev/null)" ] || fail "remove: the installer's cache holds $(ls -A "$C/windows/Installer")"
   timeout 60 wine reg query "$SETTINGS" /v EnableListening 2>/dev/null | grep -q 'REG_DWORD *0x0' ||
     fail "remove: the user's settings went too"
 }
-for step in install run upgrade downgrade remove; do
+step_interactive() { # a double click: the install ends in the screen saver settings, Kelvarin selected
+  timeout 120 wine msiexec /i "$(winepath -w "$MSI2")" >/dev/null 2>&1 </dev/null || fail "interactive: msiexec exit code $?"
+  installed "$v2"
+  for _ in $(seq 300); do [ -s "$OPENED" ] && break; sleep 0.1; done
+  [ "$(tr -d '\r' <"$OPENED" 2>/dev/null)" = 'C:\windows\system32\Kelvarin.scr' ] ||
+    fail "interactive: the screen saver settings were opened with \"$(cat "$OPENED" 2>/dev/null)\""
+  msiexec /x "$(winepath -w "$MSI2")" || fail "interactive: removal exit code $?"
+  [ -z "$(entries)" ] || fail "interactive: the uninstall entry is left: $(entries)"
+}
+for step in install run same_version upgrade downgrade remove interactive; do
   before=$failures start=$SECONDS
   "step_$step"
   echo "$step: $([ $failures -eq $before ] && echo ok || echo FAILED) ($((SECONDS - start)) s)"
