@@ -66,6 +66,18 @@ KV_SIGN_PFX=$out/sign.pfx KV_SIGN_PASSWORD=throwaway KV_SIGN_CA=$out/cert.pem pa
   { fail "packaging $v1 signed: $(cat "$out/package.log")"; exit 1; }
 echo "packaging took $unsigned_took s unsigned, $took s signed"
 tail -1 "$out/package.log" | grep -q '^Signed, and every signature verified' || fail "signed packaging says last: $(tail -1 "$out/package.log")"
+# A key on a token (SoftHSM standing in for a hardware key or a signing service).
+export SOFTHSM2_CONF=$out/softhsm2.conf
+mkdir -p "$out/tokens" && printf 'directories.tokendir = %s\nobjectstore.backend = file\n' "$out/tokens" >"$SOFTHSM2_CONF"
+softhsm2-util --init-token --free --label kelvarin --pin 1234 --so-pin 5678 >/dev/null &&
+  openssl pkcs8 -topk8 -nocrypt -in "$out/key.pem" -out "$out/key8.pem" &&
+  softhsm2-util --import "$out/key8.pem" --token kelvarin --label signer --id 01 --pin 1234 >/dev/null ||
+  fail "cannot make the test token"
+KV_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so KV_SIGN_KEY='pkcs11:token=kelvarin;object=signer;type=private;pin-value=1234' \
+  KV_SIGN_CERT=$out/cert.pem KV_SIGN_CA=$out/cert.pem package . "$out/v1h" ||
+  fail "packaging $v1 signed with a key on a token: $(cat "$out/package.log")"
+osslsigncode verify -CAfile "$out/cert.pem" -in "$out/v1h/Kelvarin-$v1-x64.msi" >/dev/null 2>&1 ||
+  fail "the installer signed with a key on a token does not verify"
 package "$NEXT" "$out/v2" || { fail "packaging $v2: $(cat "$out/package.log")"; exit 1; }
 MSI1=$out/v1/Kelvarin-$v1-x64.msi ZIP1=$out/v1/Kelvarin-$v1-win64.zip MSI2=$out/v2/Kelvarin-$v2-x64.msi
 MSI1S=$out/v1s/Kelvarin-$v1-x64.msi ZIP1S=$out/v1s/Kelvarin-$v1-win64.zip
@@ -86,6 +98,10 @@ for p in $pictures; do
   grep -qF "<img src=\"$p\"" "$out/unzipped/guide/authoring.html" || fail "the guide's page does not show $p"
 done
 grep -q "^Kelvarin $v1"$'\r'"\$" "$out/unzipped/ReadMe.txt" || fail "the read-me does not begin with the version in Windows lines"
+# The manifest's assembly version is the one version.
+case $v1 in *-snapshot) base=${v1%.*-snapshot} ;; *) base=$v1 ;; esac
+LC_ALL=C grep -q "name=\"Kelvarin.ScreenSaver\" version=\"$base.0\"" Kelvarin.scr ||
+  fail "the saver's manifest does not carry the assembly version $base.0"
 
 # Signatures: each program (in the zip and inside the installer) and the installer verify
 # against the throwaway certificate; a tampered installer, an unsigned one or another
@@ -243,7 +259,8 @@ install_dir() {
   timeout 60 wine reg query "$MACHINE" /v InstallDir /reg:64 2>/dev/null | tr -d '\r' |
     awk '$1 == "InstallDir" && $2 == "REG_SZ" {print substr($0, index($0, "REG_SZ") + 10)}'
 }
-# The installed saver's version as Windows reads it: "fixed text company".
+# The installed saver's version as Windows reads it, "fixed text company", and its About
+# box's first line.
 installed_version() { timeout 60 wine "$PROBE" 'C:\windows\system32\Kelvarin.scr' 2>/dev/null | tr -d '\r'; }
 publisher="The Kelvarin developers"
 installed() { # VERSION: the files, one entry of that version with its links, the registry, the saver's resource
@@ -266,7 +283,11 @@ installed() { # VERSION: the files, one entry of that version with its links, th
   [ "$(install_dir)" = 'C:\Program Files\Kelvarin\' ] || fail "$v: InstallDir is \"$(install_dir)\""
   icon=$(product_icons)
   [ -n "$icon" ] && [ -s "$(winepath -u "$icon" 2>/dev/null)" ] || fail "$v: the product's icon \"$icon\" is not there"
-  [ "$(installed_version)" = "$(file_version "$v") $v $publisher" ] || fail "$v: the installed saver reads as \"$(installed_version)\""
+  # The About box shows a snapshot's build number and mark too.
+  about="Kelvarin $(product_version "$v")"
+  [[ $v == *-snapshot ]] && about+=" snapshot"
+  [ "$(installed_version)" = "$(file_version "$v") $v $publisher"$'\n'"$about" ] ||
+    fail "$v: the installed saver reads as \"$(installed_version)\""
 }
 
 step_install() { # the signed package, as an administrator installs it
