@@ -265,10 +265,14 @@ std::wstring ScrAboutTitle(HMODULE module)
     wchar_t name[64] = {};
     std::wstring title = LoadStringW(module, 1, name, 64) > 0 ? name : L"This screen saver";
     VS_FIXEDFILEINFO info;
-    if (FindFixedVersion(module, info))
+    if (FindFixedVersion(module, info)) {
         title += L" " + std::to_wstring(HIWORD(info.dwProductVersionMS)) + L"."
             + std::to_wstring(LOWORD(info.dwProductVersionMS)) + L"."
             + std::to_wstring(HIWORD(info.dwProductVersionLS));
+        // A build that is not a release carries its build number in the fourth field.
+        if (LOWORD(info.dwProductVersionLS) != 0)
+            title += L"." + std::to_wstring(LOWORD(info.dwProductVersionLS)) + L" snapshot";
+    }
     return title;
 }
 

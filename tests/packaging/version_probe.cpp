@@ -1,10 +1,13 @@
 // Prints a program file's version as Windows reads it (the file's properties page):
-// "<fixed file version> <ProductVersion text> <CompanyName text>", or exits 1 when the
-// file has no version resource.
+// "<fixed file version> <ProductVersion text> <CompanyName text>", then on a line of its
+// own the first line of the saver's About box; or exits 1 when the file has no version
+// resource.
 #include <cstdio>
 #include <cwchar>
 #include <vector>
 #include <windows.h>
+
+#include "saverlib/core/ScrAboutDialog.h"
 
 namespace {
 
@@ -40,5 +43,10 @@ int wmain(int argc, wchar_t** argv)
     std::wprintf(L"%u.%u.%u.%u %ls %ls\n", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
         HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS), Text(block, L"ProductVersion"),
         Text(block, L"CompanyName"));
+    HMODULE module = LoadLibraryExW(argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return 1;
+    std::wprintf(L"%ls\n", ScrAboutTitle(module).c_str());
+    FreeLibrary(module);
     return 0;
 }
