@@ -1,19 +1,12 @@
 #include "audio/Listening.h"
 
-#include <windows.h>
+#include "audio/SoundSystem.h"
+#include "figures/Pose.h"
+#include "framework/ScopeGuard.h"
 
-#include <audioclient.h>
-#include <mmdeviceapi.h>
-#include <objbase.h>
-
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <thread>
-
-#include "figures/Pose.h"
 
 KV_CLASS_IMPL(TListening)
 {
@@ -39,148 +32,38 @@ std::string LevelsText(const TChannelBands& levels)
     return text;
 }
 
-// Hears the system's device notifications (on threads of the system's own) and only
-// raises flags for the chain to read on its next Drain.
-class TDeviceWatch : public IMMNotificationClient {
-public:
-    // The default output or recording device changed: a stream of that flow no longer
-    // hears what the user expects.
-    std::atomic<bool> DefaultChanged[2] = {false, false};
-    // A device came, went or changed state: worth trying again at once when lost.
-    std::atomic<bool> DevicesChanged{false};
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Object) override
-    {
-        if (!Object)
-            return E_POINTER;
-        if (IsEqualIID(Iid, IID_IUnknown) || IsEqualIID(Iid, __uuidof(IMMNotificationClient))) {
-            *Object = static_cast<IMMNotificationClient*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *Object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Owned by the sound thread, which unregisters it before it goes.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return Changed(); }
-    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return Changed(); }
-    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return Changed(); }
-    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow Flow, ERole Role, LPCWSTR) override
-    {
-        // Each change comes once per role; the console role is the one we open.
-        if (Role == eConsole && (Flow == eRender || Flow == eCapture)) {
-            DefaultChanged[Flow == eRender ? 0 : 1] = true;
-            DevicesChanged = true;
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
-
-private:
-    HRESULT Changed()
-    {
-        DevicesChanged = true;
-        return S_OK;
-    }
-};
-
 } // namespace
 
-// One thread that loads the drivers, then opens and closes the sources, one job after
-// another. It stays in COM's multithreaded apartment for its whole life, so the audio
-// engine's streams it opens stay valid whichever thread reads them.
-class TListening::TSoundThread {
-public:
-    TSoundThread() : FThread([this] { Run(); }) { }
-    ~TSoundThread()
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FStop = true;
-        }
-        FWake.notify_one();
-        FThread.join();
-    }
-    TSoundThread(const TSoundThread&) = delete;
-    TSoundThread& operator=(const TSoundThread&) = delete;
-
-    void Post(std::function<void()> Job)
-    {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FJobs.push_back(std::move(Job));
-        }
-        FWake.notify_one();
-    }
-    bool Warm() const { return FWarm; }
-    TDeviceWatch Watch;
-
-private:
-    void Run()
-    {
-        const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-        WarmAudioDrivers();
-        IMMDeviceEnumerator* devices = nullptr;
-        if (com
-            && FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&devices))))
-            devices = nullptr;
-        // Without notifications (older systems, some drivers) the timed retries remain.
-        const bool watching = devices && SUCCEEDED(devices->RegisterEndpointNotificationCallback(&Watch));
-        FWarm = true;
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(FMutex);
-                FWake.wait(lock, [this] { return FStop || !FJobs.empty(); });
-                if (FJobs.empty())
-                    break;
-                job = std::move(FJobs.front());
-                FJobs.pop_front();
-            }
-            job();
-        }
-        if (watching)
-            devices->UnregisterEndpointNotificationCallback(&Watch);
-        if (devices)
-            devices->Release();
-        if (com)
-            CoUninitialize();
-    }
-
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    std::deque<std::function<void()>> FJobs;
-    bool FStop = false;
-    std::atomic<bool> FWarm{false};
-    std::thread FThread;
-};
-
-// What an open on the sound thread found: the source that runs (null: none) and the
-// trace lines it made, traced by the caller's thread.
+// An open on the sound thread: what it is asked to open, and what it found (the
+// source that runs, handed to the tick's thread, and the trace lines it made, traced
+// by the tick's thread).
 struct TListening::TOpening {
-    std::atomic<bool> Done{false};
-    TCaptureSource* Source = nullptr;
+    // Try the playback capture first; then the recording device, if FallBack.
+    bool Playback = false;
+    bool FallBack = true;
+    // Where an opened source goes.
+    std::thread::id Tick;
+
+    mutable std::mutex Lock;
+    // Under Lock: the sound thread has finished; the tick's thread no longer waits.
+    bool Done = false;
+    bool Abandoned = false;
+    // Set once Done, owned by the tick's thread then; null when nothing opened.
+    TListenedSource* Source = nullptr;
+    // The system refused the playback capture for good.
+    bool Refused = false;
     TLines Lines;
     // The lines that say which source runs (traced again on a resume).
     TLines Started;
 };
 
 TListening::TListening(TComponent* AOwner, TListeningSettings Settings)
-    : TComponent(AOwner), FSettings(std::move(Settings))
+    : TComponent(AOwner),
+      FSettings(std::move(Settings)),
+      FSystem(FSettings.System ? FSettings.System : std::make_shared<TSoundSystem>(FSettings.PreparePlayback))
 {
-    // Both sources are drained once a tick rather than waking the thread on their own.
-    FPlayback = new TLoopbackCapture(this);
-    FPlayback->SetPolled(true);
-    // 8-bit stereo at 11025 Hz in buffers of 128 frames (11.6 ms), so that a sound
-    // waits less for its buffer to fill.
-    FRecorder = new TRecorder(this);
-    FRecorder->Quality()->SetChannels(2);
-    FRecorder->SetAutoStart(false);
-    FRecorder->SetPolled(true);
-    FRecorder->SetBufSize(128);
+    FPlayback = FSystem->MakeSource(true);
+    FRecording = FSystem->MakeSource(false);
     FFFTLeft = new TFFT(this);
     FFFTLeft->SetChannels(chLeft);
     FFFTLeft->SetBufSize(1024);
@@ -196,12 +79,19 @@ TListening::~TListening()
     Listen(nullptr);
     if (!FThread)
         return;
-    FThread->Post([this] { CloseSources(); });
-    FThread.reset();
-    // An open that finished after the last Drain (a dialog closed at once) is still
+    // An open that finishes while the thread ends (a dialog closed at once) is still
     // told, so the trace says what ran.
-    if (FPhase == lpOpening && FOpening->Done && !FRetrying)
-        Emit(FOpening->Lines);
+    const std::shared_ptr<TOpening> opening = FPhase == lpOpening && !FRetrying ? FOpening : nullptr;
+    StopSources();
+    // The sources go with this object, on this thread.
+    const std::thread::id self = std::this_thread::get_id();
+    FThread->Post([this, self] {
+        FPlayback->Capture().HandTo(self);
+        FRecording->Capture().HandTo(self);
+    });
+    FThread.reset();
+    if (opening && Finished(*opening))
+        Emit(opening->Lines);
 }
 
 bool TListening::Enabled() const
@@ -236,86 +126,165 @@ void TListening::Start()
 
 void TListening::Warm()
 {
-    if (!FThread)
-        FThread = std::make_unique<TSoundThread>();
+    if (FThread)
+        return;
+    FThread = std::make_unique<TSoundThread>(*FSystem, FNews);
+    // The hand-over reaches the thread with the first job it takes.
+    FPlayback->Capture().HandTo(FThread->Id());
+    FRecording->Capture().HandTo(FThread->Id());
 }
 
 void TListening::Stop()
 {
     Listen(nullptr);
     FOwnSource = false;
+    StopSources();
     FPhase = lpIdle;
     FResumeLines.clear();
-    if (FThread)
-        FThread->Post([this] { CloseSources(); });
+}
+
+void TListening::StopSources()
+{
+    Abandon(FOpening);
+    Abandon(FReturn);
+    if (FRunning)
+        GiveBack(std::exchange(FRunning, nullptr));
 }
 
 void TListening::BeginOpen(std::uint32_t Now)
 {
     Listen(nullptr);
-    const bool playback = !FSettings.HearPlayback || FSettings.HearPlayback();
-    // Set here, while the sound thread holds no job on the capture.
-    if (playback && FSettings.PreparePlayback)
-        FSettings.PreparePlayback(*FPlayback);
+    FChosePlayback = !FSettings.HearPlayback || FSettings.HearPlayback();
+    // News that comes from here on may not be in what this open finds.
+    FNews.Clear();
     // Only at the most detailed level: a machine without a device would say it every
     // two seconds all night.
     if (FRetrying)
         Trace(ltLevels, FSettings.TracePrefix + ": trying again");
     auto opening = std::make_shared<TOpening>();
+    opening->Playback = FChosePlayback && !FPlaybackRefused;
+    opening->Tick = std::this_thread::get_id();
     FOpening = opening;
     FLastAttempt = Now;
     FPhase = lpOpening;
-    FThread->Post([this, opening, playback] {
-        CloseSources();
-        OpenSources(*opening, playback);
-        opening->Done = true;
-    });
+    FThread->Post([this, opening] { OpenSources(*opening); });
 }
 
-void TListening::CloseSources()
+void TListening::BeginReturn(std::uint32_t Now)
 {
-    FPlayback->Close();
-    FRecorder->Close();
+    (void)Now;
+    FNews.DefaultChanged[0] = false;
+    FNews.DevicesChanged = false;
+    Trace(ltLevels, FSettings.TracePrefix + ": trying the playback capture again");
+    auto opening = std::make_shared<TOpening>();
+    opening->Playback = true;
+    opening->FallBack = false;
+    opening->Tick = std::this_thread::get_id();
+    FReturn = opening;
+    FThread->Post([this, opening] { OpenSources(*opening); });
 }
 
-void TListening::OpenSources(TOpening& Result, bool Playback)
+void TListening::OpenSources(TOpening& Opening)
 {
+    TListenedSource* opened = nullptr;
+    // Whatever happens here, the tick's thread hears that the open is over.
+    TScopeGuard handOver([&] { HandOver(Opening, opened); });
     const std::string& prefix = FSettings.TracePrefix;
-    if (Playback && !FPlaybackRefused) {
+    // What a failed job left half open goes first; a return leaves alone the
+    // recording device that runs meanwhile.
+    if (Opening.FallBack)
+        FRecording->Close();
+    if (Opening.Playback) {
+        FPlayback->Close();
         try {
-            FPlayback->Start();
-            Result.Started.push_back({ltStep, prefix + ": playback capture started"});
-            Result.Lines = Result.Started;
-            Result.Source = FPlayback;
+            FPlayback->Open();
+            Opening.Started.push_back({ltStep, prefix + ": playback capture started"});
+            Opening.Lines = Opening.Started;
+            opened = FPlayback.get();
             return;
         } catch (const Exception& E) {
             // Not offered (an older system, or no output device): the recording device
-            // is the next best thing. A system that does not capture what it plays
-            // never will: tries after a loss go straight to the recording device.
-            if (const auto* io = dynamic_cast<const EInOutError*>(&E);
-                io && io->ErrorCode == static_cast<int>(AUDCLNT_E_WRONG_ENDPOINT_TYPE))
-                FPlaybackRefused = true;
-            FPlayback->Close();
-            Result.Lines.push_back({ltStep,
+            // is the next best thing.
+            Opening.Refused = FPlayback->NeverOffered();
+            Opening.Lines.push_back({ltStep,
                 prefix + ": playback capture cannot start, the recording device instead: "
                     + ToUtf8(E.Message())});
         }
     }
+    if (!Opening.FallBack)
+        return;
     try {
-        FRecorder->Start();
-        Result.Started.push_back({ltStep, prefix + ": recording started"});
-        Result.Lines.push_back(Result.Started.back());
-        Result.Source = FRecorder;
+        FRecording->Open();
+        Opening.Started.push_back({ltStep, prefix + ": recording started"});
+        Opening.Lines.push_back(Opening.Started.back());
+        opened = FRecording.get();
     } catch (const Exception& E) {
         // No device, a busy one, a refused format: the figures dance on random levels.
-        FRecorder->Close();
-        Result.Lines.push_back({ltFault, prefix + ": the recorder cannot start: " + ToUtf8(E.Message())});
+        Opening.Lines.push_back({ltFault, prefix + ": the recorder cannot start: " + ToUtf8(E.Message())});
     }
+}
+
+void TListening::HandOver(TOpening& Opening, TListenedSource* Opened)
+{
+    bool close = false;
+    {
+        std::lock_guard<std::mutex> lock(Opening.Lock);
+        close = Opened && Opening.Abandoned;
+        if (Opened && !close) {
+            Opened->Capture().HandTo(Opening.Tick);
+            Opening.Source = Opened;
+        }
+        Opening.Done = true;
+    }
+    // Nobody waits for it any more: it stays here, closed.
+    if (close)
+        Opened->Close();
+}
+
+bool TListening::Finished(const TOpening& Opening)
+{
+    std::lock_guard<std::mutex> lock(Opening.Lock);
+    return Opening.Done;
+}
+
+void TListening::Abandon(std::shared_ptr<TOpening>& Opening)
+{
+    if (!Opening)
+        return;
+    const std::shared_ptr<TOpening> opening = std::move(Opening);
+    TListenedSource* handed = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(opening->Lock);
+        if (opening->Done)
+            handed = opening->Source;
+        else
+            opening->Abandoned = true;
+    }
+    if (handed)
+        GiveBack(handed);
+}
+
+void TListening::GiveBack(TListenedSource* Source)
+{
+    if (FSource == &Source->Capture())
+        Listen(nullptr);
+    Source->Capture().HandTo(FThread->Id());
+    FThread->Post([Source] { Source->Close(); });
+}
+
+void TListening::Run(TListenedSource* Source, std::uint32_t Now, TPhase Phase)
+{
+    FRunning = Source;
+    Listen(&Source->Capture());
+    FLastData = Now;
+    FBlocksSeen = Source->Capture().BlocksDelivered();
+    FPhase = Phase;
 }
 
 void TListening::FinishOpen(std::uint32_t Now)
 {
     const std::shared_ptr<TOpening> opening = std::move(FOpening);
+    FPlaybackRefused = FPlaybackRefused || opening->Refused;
     // A retry says nothing until a source records again: no device at all is traced
     // once, not every two seconds.
     if (!FRetrying)
@@ -325,21 +294,33 @@ void TListening::FinishOpen(std::uint32_t Now)
         FRetrying = true;
         return;
     }
-    Listen(opening->Source);
-    FLastData = Now;
-    FBlocksSeen = opening->Source->BlocksDelivered();
-    FPhase = FRetrying ? lpTrial : lpRunning;
+    Run(opening->Source, Now, FRetrying ? lpTrial : lpRunning);
+    FResumeLines = opening->Started;
+}
+
+void TListening::FinishReturn(std::uint32_t Now)
+{
+    const std::shared_ptr<TOpening> opening = std::move(FReturn);
+    FPlaybackRefused = FPlaybackRefused || opening->Refused;
+    // Not there yet: the recording device goes on, and the next news tries again.
+    if (!opening->Source)
+        return;
+    GiveBack(std::exchange(FRunning, nullptr));
+    FRetrying = false;
+    Run(opening->Source, Now, lpTrial);
     FResumeLines = opening->Started;
 }
 
 void TListening::Lose(std::uint32_t Now, const std::string& Reason)
 {
-    const bool wasRunning = FPhase == lpRunning;
+    // A return that never recorded took the place of a source that ran.
+    const bool wasRunning = FPhase == lpRunning || (FPhase == lpTrial && !FRetrying);
     if (wasRunning)
         Trace(ltFault, FSettings.TracePrefix + ": lost: " + Reason);
-    Listen(nullptr);
+    Abandon(FReturn);
+    if (FRunning)
+        GiveBack(std::exchange(FRunning, nullptr));
     FResumeLines.clear();
-    FThread->Post([this] { CloseSources(); });
     FPhase = lpLost;
     FRetrying = true;
     // A stream that ended while running is tried again at once (a new default device
@@ -362,50 +343,76 @@ bool TListening::TookSound(std::uint32_t Now)
 
 std::string TListening::Loss(std::uint32_t Now, bool DefaultChanged) const
 {
-    if (FSource == FPlayback && !FPlayback->IsRunning()) {
-        const String failure = FPlayback->Failure();
-        return failure.empty() ? std::string("the playback capture ended") : ToUtf8(failure);
-    }
-    if (FSource == FRecorder && !FRecorder->IsOpen())
-        return "the recording device closed";
+    if (std::string ended = FRunning->Ended(); !ended.empty())
+        return ended;
     if (DefaultChanged)
         return "the default device changed";
-    // Loopback delivers silence while nothing plays; anything else that delivers
-    // nothing for a while has stopped without saying so.
-    if ((FSource != FPlayback || !FPlayback->Loopback()) && Now - FLastData > kStallMs)
+    // What the computer plays delivers silence while nothing plays; anything else
+    // that delivers nothing for a while has stopped without saying so.
+    if (!FRunning->HearsOutput() && Now - FLastData > kStallMs)
         return "nothing recorded for " + std::to_string(Now - FLastData) + " ms";
     return {};
+}
+
+bool TListening::OnFallBack() const
+{
+    return FRunning == FRecording.get() && FChosePlayback && !FPlaybackRefused;
+}
+
+void TListening::Watch(std::uint32_t Now)
+{
+    const bool sound = TookSound(Now);
+    const bool output = FRunning->HearsOutput();
+    const bool defaultChanged = FNews.DefaultChanged[output ? 0 : 1].exchange(false);
+    bool tryChosen = false;
+    if (OnFallBack()) {
+        // News that comes while the playback capture opens is read once that is over.
+        if (!FReturn)
+            tryChosen = FNews.DevicesChanged.exchange(false) | FNews.DefaultChanged[0].exchange(false);
+    } else {
+        // News of the other flow, or of devices coming and going, means nothing to a
+        // source that runs.
+        FNews.DefaultChanged[output ? 1 : 0] = false;
+        FNews.DevicesChanged = false;
+    }
+    if (const std::string loss = Loss(Now, defaultChanged); !loss.empty()) {
+        Lose(Now, loss);
+    } else if (FPhase == lpTrial && sound) {
+        Trace(ltStep, FSettings.TracePrefix + ": resumed");
+        Emit(FResumeLines);
+        FPhase = lpRunning;
+        FRetrying = false;
+    } else if (tryChosen) {
+        BeginReturn(Now);
+    }
+}
+
+bool TListening::Busy() const
+{
+    return FThread && (!FThread->Idle() || FPhase == lpWarming || FPhase == lpOpening || FReturn);
 }
 
 void TListening::Drain()
 {
     if (!FThread || FPhase == lpIdle)
         return;
-    const std::uint32_t now = GetTickCount();
-    // What the computer plays is the output device's; everything else records.
-    const bool output = FSource == FPlayback && FPlayback->Loopback();
-    const bool defaultChanged = FThread->Watch.DefaultChanged[output ? 0 : 1].exchange(false);
-    FThread->Watch.DefaultChanged[output ? 1 : 0] = false;
-    const bool devicesChanged = FThread->Watch.DevicesChanged.exchange(false);
+    const std::uint32_t now = FSystem->Now();
+    if (const std::string fault = FThread->TakeFault(); !fault.empty()) {
+        Trace(ltFault, FSettings.TracePrefix + ": the sound thread failed: " + fault);
+        if (FPhase == lpRunning || FPhase == lpTrial)
+            Lose(now, "the sound thread failed");
+    }
     if (FPhase == lpWarming && FThread->Warm())
         BeginOpen(now);
-    if (FPhase == lpOpening && FOpening->Done)
+    if (FPhase == lpOpening && Finished(*FOpening))
         FinishOpen(now);
-    if (FSource == FRecorder)
-        FRecorder->Poll();
-    else if (FSource == FPlayback)
-        FPlayback->Poll();
-    if (FPhase == lpRunning || FPhase == lpTrial) {
-        const bool sound = TookSound(now);
-        if (const std::string loss = Loss(now, defaultChanged); !loss.empty()) {
-            Lose(now, loss);
-        } else if (FPhase == lpTrial && sound) {
-            Trace(ltStep, FSettings.TracePrefix + ": resumed");
-            Emit(FResumeLines);
-            FPhase = lpRunning;
-        }
-    }
-    if (FPhase == lpLost && (devicesChanged || now - FLastAttempt >= kRetryMs))
+    if (FReturn && Finished(*FReturn))
+        FinishReturn(now);
+    if (FRunning)
+        FRunning->Poll();
+    if (FPhase == lpRunning || FPhase == lpTrial)
+        Watch(now);
+    if (FPhase == lpLost && (FNews.DevicesChanged.exchange(false) || now - FLastAttempt >= kRetryMs))
         BeginOpen(now);
 }
 

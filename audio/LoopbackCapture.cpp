@@ -1,6 +1,7 @@
 #include "audio/LoopbackCapture.h"
 
 #include "framework/Application.h"
+#include "framework/ComScope.h"
 
 #include <audioclient.h>
 #include <mmsystem.h>
@@ -131,27 +132,17 @@ TMixFormat MixFormatOf(const WAVEFORMATEX& w)
     return f;
 }
 
-// This thread's hold on COM while a stream is open, so the stream works on any
-// thread and its interfaces are released before COM can go, whatever else the
-// program does with COM meanwhile. A thread in the multithreaded apartment refuses
-// a second kind of apartment but can use COM as it is.
-struct TComApartment {
-    bool Held = false;
-    TComApartment() { Held = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
-    ~TComApartment()
-    {
-        if (Held)
-            CoUninitialize();
-    }
-    TComApartment(const TComApartment&) = delete;
-    TComApartment& operator=(const TComApartment&) = delete;
-};
-
 // Declared in the order of release, last first: COM outlives the interfaces.
+// The thread that opens a stream holds COM while it is open, so the stream works on a
+// thread that had no COM, and its interfaces are released before COM can go whatever
+// else the program does with COM meanwhile. A thread in the multithreaded apartment
+// (the listening chain's sound thread) uses COM as it is.
 struct TLoopbackCapture::TStream {
-    TComApartment Apartment;
+    TComScope Com{COINIT_APARTMENTTHREADED};
     TComRef<IAudioClient> Client;
     TComRef<IAudioCaptureClient> Capture;
+    // The engine runs the stream (Start succeeded and no Stop since).
+    bool Started = false;
 };
 
 KV_CLASS_IMPL(TLoopbackCapture)
@@ -182,13 +173,23 @@ void TLoopbackCapture::SetBufSize(int Value)
 
 void TLoopbackCapture::SetPolled(bool Value)
 {
+    CheckOwner("SetPolled");
     FPolled = Value;
-    if (!FRunning)
+    SetPollTimer(FRunning && !FPolled);
+}
+
+void TLoopbackCapture::SetPollTimer(bool On)
+{
+    // Only a source that is not polled sets the timer, and such a source stays with
+    // the thread of its window; a polled one, whichever thread owns it, never touches
+    // the window.
+    if (On == FTimerOn)
         return;
-    if (FPolled)
-        KillTimer(FWindow.Handle(), kPollTimer);
-    else
+    FTimerOn = On;
+    if (On)
         SetTimer(FWindow.Handle(), kPollTimer, kPollMs, nullptr);
+    else
+        KillTimer(FWindow.Handle(), kPollTimer);
 }
 
 bool TLoopbackCapture::IsOpen() const
@@ -199,7 +200,7 @@ bool TLoopbackCapture::IsOpen() const
 void WarmAudioDrivers()
 {
     {
-        const TComApartment apartment;
+        const TComScope com(COINIT_APARTMENTTHREADED);
         TComRef<IMMDeviceEnumerator> devices;
         TComRef<IMMDevice> device;
         TComRef<IAudioClient> client;
@@ -252,13 +253,18 @@ void TLoopbackCapture::Open()
 
 void TLoopbackCapture::Start()
 {
+    CheckOwner("Start");
     if (FRunning)
         return;
+    // A stream that ended by itself is let go first; Start opens a new one.
+    if (FEnded)
+        Close();
     try {
         Open();
         const HRESULT r = FStream->Client->Start();
         if (FAILED(r))
             RaiseAudio(L"IAudioClient::Start", r);
+        FStream->Started = true;
     } catch (...) {
         Close();
         throw;
@@ -266,33 +272,49 @@ void TLoopbackCapture::Start()
     FRunning = true;
     FLastInput = GetTickCount();
     FFailure = String();
-    if (!FPolled)
-        SetTimer(FWindow.Handle(), kPollTimer, kPollMs, nullptr);
+    SetPollTimer(!FPolled);
 }
 
 void TLoopbackCapture::Stop()
 {
+    CheckOwner("Stop");
     if (!FRunning)
         return;
-    KillTimer(FWindow.Handle(), kPollTimer);
+    SetPollTimer(false);
     FStream->Client->Stop();
+    FStream->Started = false;
     FRunning = false;
 }
 
 void TLoopbackCapture::Close()
 {
+    CheckOwner("Close");
     ++FGeneration;
     FFailure = String();
-    const bool wasOpen = FStream != nullptr;
-    KillTimer(FWindow.Handle(), kPollTimer);
-    if (FStream && FRunning)
+    const bool told = FStream == nullptr || FEnded;
+    SetPollTimer(false);
+    if (FStream && FStream->Started)
         FStream->Client->Stop();
     FRunning = false;
+    FEnded = false;
     FStream.reset();
     // Readers must not keep reading a block of a stream that has gone.
     FBlocks.Clear();
-    if (wasOpen && !FDestroying)
+    if (!told && !FDestroying)
         NotifyListeners(snClosed);
+}
+
+void TLoopbackCapture::End(const String& Why)
+{
+    // The interfaces stay until Close: the engine wants them stopped and released on
+    // the thread that obtained them, which need not be the one that polls.
+    ++FGeneration;
+    SetPollTimer(false);
+    FRunning = false;
+    FEnded = true;
+    FBlocks.Clear();
+    NotifyListeners(snClosed);
+    FFailure = Why;
 }
 
 void TLoopbackCapture::Deliver()
@@ -326,6 +348,7 @@ bool TLoopbackCapture::Feed(const std::uint8_t* Data, int Frames)
 
 void TLoopbackCapture::Poll()
 {
+    CheckOwner("Poll");
     if (!FRunning || FPolling)
         return;
     FPolling = true;
@@ -381,9 +404,9 @@ void TLoopbackCapture::Poll()
     FPolling = false;
     if (failure != S_OK && generation == FGeneration) {
         // The device went away (unplugged, the engine restarted, another default
-        // chosen): the stream is over. The owner reopens it, on the new default.
-        Close();
-        FFailure = String(failed) + L": " + AudioResultText(failure);
+        // chosen): the stream is over. The owner closes it and opens it again, on the
+        // new default.
+        End(String(failed) + L": " + AudioResultText(failure));
     }
 }
 

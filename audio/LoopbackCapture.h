@@ -4,12 +4,16 @@
 // carries it. With Loopback off the same code records the default recording device
 // through the engine instead (where loopback is not offered, and in tests).
 //
-// Everything runs on the thread that made the source (the source holds COM on it
-// while a stream is open): a timer on a hidden window drains the engine's buffer every few
-// milliseconds, or, when the source is Polled, its owner calls Poll as often as it likes
-// (the saver, once a tick; the engine keeps 200 ms), and each completed block goes to the
-// listeners, then to OnSample, as the wave-in recorder does. Blocks are 8-bit stereo near 11025 Hz (see
-// TMixBlocks).
+// The source's owner thread (see TCaptureSource) calls everything. The thread that
+// opens a stream holds COM while it is open, and must be the one that closes it: the
+// engine wants its interfaces stopped and released on the thread that obtained them.
+// A source that is not Polled stays on the thread that made it, where a timer on a
+// hidden window drains the engine's buffer every few milliseconds. A Polled source may
+// be handed between threads (the listening chain opens and closes it on its sound
+// thread and reads it on the tick's thread); its owner calls Poll as often as it likes
+// (once a tick; the engine keeps 200 ms), and it never touches its window. Each
+// completed block goes to the listeners, then to OnSample, as the wave-in recorder
+// does. Blocks are 8-bit stereo near 11025 Hz (see TMixBlocks).
 
 #include "audio/CaptureSource.h"
 #include "audio/MixBlocks.h"
@@ -52,18 +56,22 @@ public:
     void Start();
     // Pauses the stream; Start goes on with it.
     void Stop();
-    // Ends the stream and lets the endpoint go; the held block is gone.
+    // Ends the stream and lets the endpoint go; the held block is gone. Call it on the
+    // thread that opened the stream.
     void Close();
+    // True from a successful open until Close, also after the stream ended by itself.
     bool IsOpen() const;
     bool IsRunning() const { return FRunning; }
     // Why the stream last ended by itself (the call and its result: the device went
-    // away, the engine stopped); empty while it runs and after Start or Close.
+    // away, the engine stopped); empty while it runs and after Start or Close. An
+    // ended stream keeps its interfaces until Close (or the next Start) lets them go.
     String Failure() const { return FFailure; }
 
     // The engine's format while open (what the packets hold before conversion).
     TMixFormat EngineFormat() const { return FBlocks.Input(); }
 
-    // Reads whatever the engine holds now; the timer calls this on its own.
+    // Reads whatever the engine holds now; the timer calls this on its own. A read that
+    // fails ends the stream (see Failure) and tells the listeners it closed.
     void Poll();
 
     int SampleRate() const override { return FBlocks.OutputRate(); }
@@ -73,6 +81,9 @@ public:
 private:
     struct TStream;
     void Open();
+    // The stream ended by itself: no more reads, the listeners hear it closed.
+    void End(const String& Why);
+    void SetPollTimer(bool On);
     void WndProc(TMessage& Message);
     // Feeds Frames frames (null: silence) to the blocks, telling the listeners of each
     // completed one. False when a listener stopped or closed the source meanwhile.
@@ -86,6 +97,8 @@ private:
     std::unique_ptr<TStream> FStream;
     String FFailure;
     bool FRunning = false;
+    bool FEnded = false;
+    bool FTimerOn = false;
     bool FPolling = false;
     bool FDestroying = false;
     // Bumped by Close, so a poll notices a close made by a listener.

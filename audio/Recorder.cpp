@@ -192,6 +192,7 @@ HWAVEIN TRecorder::WaveInHandle()
 
 void TRecorder::Start()
 {
+    CheckOwner("Start");
     // A device that was open keeps its ring position: the driver's queue goes on from
     // where it stopped. Open starts a fresh ring at 0.
     waveInStart(WaveInHandle());
@@ -199,6 +200,7 @@ void TRecorder::Start()
 
 void TRecorder::Stop()
 {
+    CheckOwner("Stop");
     if (FHandle)
         waveInStop(FHandle);
     FOpening = false;
@@ -213,6 +215,7 @@ void TRecorder::Reset()
 
 void TRecorder::Close()
 {
+    CheckOwner("Close");
     FOpening = false;
     FOpenToTell = false;
     if (FHandle) {
@@ -332,6 +335,7 @@ void CALLBACK TRecorder::DriverCallback(
 
 void TRecorder::Poll()
 {
+    CheckOwner("Poll");
     if (!FPolled || !FHandle)
         return;
     if (FOpenToTell) {

@@ -1,11 +1,13 @@
 #pragma once
 // Records PCM from a wave-in device through a ring of sixteen buffers: fifteen queued
 // with the driver, one held for readers. The driver reports each filled buffer to a hidden
-// window, so everything runs on the thread that made the recorder; the held buffer
-// stays untouched until the next one completes. Each completed buffer goes to the
-// listeners, then to OnSample. A polled recorder is not woken for each buffer: its
-// owner calls Poll (the saver, once a tick), which hands over every buffer completed
-// since, in order, the same way.
+// window, so such a recorder stays on the thread that made it; the held buffer stays
+// untouched until the next one completes. Each completed buffer goes to the
+// listeners, then to OnSample. A polled recorder is not woken for each buffer (its
+// driver only notes the time, on a thread of its own): its owner calls Poll (once a
+// tick), which hands over every buffer completed since, in order, the same way. A
+// polled recorder may be handed between threads (see TCaptureSource): the listening
+// chain opens and closes it on its sound thread and polls it on the tick's thread.
 
 #include "audio/CaptureSource.h"
 #include "audio/RecorderSettings.h"

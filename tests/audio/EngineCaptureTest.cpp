@@ -7,6 +7,7 @@
 #include "audio/FFT.h"
 #include "audio/LoopbackCapture.h"
 #include "framework/Application.h"
+#include "framework/ComScope.h"
 #include "tests/audio/LiveAudio.h"
 #include "tests/audio/TestSource.h"
 
@@ -22,8 +23,8 @@
 namespace {
 
 struct TCom {
-    TCom() { REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
-    ~TCom() { CoUninitialize(); }
+    TComScope Scope{COINIT_APARTMENTTHREADED};
+    TCom() { REQUIRE(Scope.Held()); }
 };
 
 int Span(const TSampleBlock& b, int Channel)
