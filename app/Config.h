@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include "app/FigurePage.h"
 #include "audio/Listening.h"
+#include "figures/Catalogue.h"
 #include "audio/WaveView.h"
 #include "framework/ComControls.h"
 #include "framework/ListControls.h"
@@ -27,12 +29,42 @@ public:
     TFormField<TTabSheet> tsOptions{this, L"tsOptions"};
     TFormField<TTabSheet> tsSticks{this, L"tsSticks"};
     TFormField<TWaveView> WaveView1{this, L"WaveView1"};
-    TFormField<TListBox> lbFound{this, L"lbFound"};
+    TFormField<TFigureList> lbFound{this, L"lbFound"};
+    TFormField<TFigurePreview> pvFigure{this, L"pvFigure"};
+    TFormField<TButton> bAdd{this, L"bAdd"};
+    TFormField<TButton> bEdit{this, L"bEdit"};
+    TFormField<TLabel> lFiguresNote{this, L"lFiguresNote"};
     TFormField<TButton> bBrowse{this, L"bBrowse"};
+    TFormField<TLabel> Label3{this, L"Label3"};
+    TFormField<TLabel> Label4{this, L"Label4"};
+    TFormField<TLabel> Label5{this, L"Label5"};
     TFormField<TScrValueController> ScrValueController1{this, L"ScrValueController1"};
 
-    // Lists the titles of the figures the saver will show for the current folder.
-    void FillFigureList();
+    // Lists the figures of the current folder, each ticked unless left out, and selects
+    // the rows of the given sources (the first row when none). Left-out files the
+    // folder no longer holds are forgotten.
+    void FillFigureList(const std::vector<std::string>& Select = {});
+    // Leaves a row's figure out, or brings it back; the last one performing stays.
+    void ToggleFigure(int Index);
+    // Reads each file as a figure; those that load are copied into the figure folder
+    // (made first when none is set), the others refused with the reader's message.
+    void AddFigureFiles(const std::vector<String>& Paths);
+    // The system's file dialog for figure files, several at once.
+    void bAddClick(TObject* Sender);
+    // The focused row's file in figview's live window.
+    void bEditClick(TObject* Sender);
+    void lbFoundDblClick(TObject* Sender);
+    // The listening source changed: the recorder and the Audio page's help follow it.
+    void AudioSourceChange(TObject* Sender);
+    // The Audio page's help for the chosen source.
+    void ShowAudioHelp();
+    // The catalogue the list shows, row by row.
+    const std::vector<body::TPre>& FigureRows() const { return FRows; }
+    // Where "Edit..." finds figview: beside this program, else in the folder the
+    // installer recorded; empty when neither holds it.
+    static String FindFigview();
+    // How the dialog asks and tells (MessageBoxW on the dialog); tests answer instead.
+    static std::function<int(HWND Owner, const String& Text, UINT Flags)> gAsk;
     // Records while listening is on, from the chosen source, so the wave view shows the
     // signal; a device that cannot record leaves the dialog usable and says so in the
     // wave view, until it records again. Runs when the listening switch or the choice
@@ -58,6 +90,17 @@ public:
     bool HearPlayback();
 
 private:
+    // The figure of the focused row in the preview, and the buttons that act on it.
+    void FigureRowChanged();
+    // The figure folder, made when it does not exist yet; when none is set, "Kelvarin
+    // figures" in the user's Documents is made and chosen. Empty, and Error said, when
+    // no folder can be had.
+    String FigureFolderForAdding(String& Error);
+    int Ask(const String& Text, UINT Flags);
+
+    std::vector<body::TPre> FRows;
+    String FFigview;
+
     void StartRecorder();
     void StopRecorder();
     // An edit holding invalid text on a page not shown brings its page to the front

@@ -51,3 +51,12 @@ bool TMainForm::SmoothDrawing()
 {
     return !Drawing || Drawing->IntegerFromCurrentIndex() == kSmoothDrawing;
 }
+
+std::vector<std::string> TMainForm::LeftOutFigures()
+{
+    std::vector<std::string> names;
+    if (LeftOut)
+        for (const String& name : LeftOut->GetValue())
+            names.push_back(ToUtf8(name));
+    return names;
+}

@@ -9,6 +9,7 @@
 #include "saverlib/values/ScrSysValues.h"
 #include "saverlib/values/ScrVBoolean.h"
 #include "saverlib/values/ScrVIndex.h"
+#include "saverlib/values/ScrVMultiString.h"
 #include "saverlib/values/ScrVString.h"
 
 #include <string>
@@ -33,6 +34,10 @@ public:
     TFormField<TScrVIndex> AudioSource{this, L"AudioSource"};
     TFormField<TScrVIndex> Monitors{this, L"Monitors"};
     TFormField<TScrVIndex> Drawing{this, L"Drawing"};
+    TFormField<TScrVMultiString> LeftOut{this, L"LeftOut"};
+
+    // The figures the user left out, as body::LeaveOut takes them (UTF-8).
+    std::vector<std::string> LeftOutFigures();
 
     // The number AudioSource stands for when listening hears the computer's playback.
     static constexpr int kHearPlayback = 0;

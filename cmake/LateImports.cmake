@@ -5,7 +5,7 @@
 # A function missing from a list is imported at the start again (or fails to link):
 # tests/framework/imports_test.cpp checks the saver's import table.
 find_program(KV_DLLTOOL ${KV_MINGW_TRIPLE}-dlltool REQUIRED)
-set(KV_LATE_DLLS comctl32 ole32 shell32 winmm)
+set(KV_LATE_DLLS comctl32 comdlg32 ole32 shell32 winmm)
 set(KV_LATE_LIBS)
 foreach(dll ${KV_LATE_DLLS})
   set(def ${PROJECT_SOURCE_DIR}/cmake/late/${dll}.def)

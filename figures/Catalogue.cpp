@@ -131,6 +131,46 @@ void ListFigures(std::vector<TPre>& pres, const std::string& folder, const std::
     }
 }
 
+std::string LeftOutName(const TPre& pre, const std::string& folder)
+{
+    const std::string base = folder + "\\";
+    if (!pre.source.empty() && pre.source[0] != '*' && pre.source.size() > base.size()
+        && pre.source.compare(0, base.size(), base) == 0)
+        return pre.source.substr(base.size());
+    return pre.source;
+}
+
+bool SameLeftOutName(const std::string& a, const std::string& b)
+{
+    auto key = [](std::string s) {
+        std::replace(s.begin(), s.end(), '/', '\\');
+        return SortKey(s);
+    };
+    return key(a) == key(b);
+}
+
+std::size_t LeaveOut(
+    std::vector<TPre>& pres, const std::string& folder, const std::vector<std::string>& leftOut)
+{
+    std::vector<bool> out(pres.size(), false);
+    std::size_t removed = 0;
+    for (std::size_t i = 0; i < pres.size(); ++i) {
+        const std::string name = LeftOutName(pres[i], folder);
+        out[i] = std::any_of(
+            leftOut.begin(), leftOut.end(), [&](const std::string& l) { return SameLeftOutName(l, name); });
+        removed += out[i] ? 1 : 0;
+    }
+    if (removed == 0 || removed == pres.size())
+        return 0;
+    std::vector<TPre> kept;
+    kept.reserve(pres.size() - removed);
+    for (std::size_t i = 0; i < pres.size(); ++i)
+        if (!out[i])
+            kept.push_back(std::move(pres[i]));
+    pres = std::move(kept);
+    return removed;
+}
+
 std::string DefaultFigureFolder()
 {
     // A 64-bit editor registers in the 64-bit view, a 32-bit one in the 32-bit view.

@@ -27,6 +27,18 @@ void ListFigures(std::vector<TPre>& pres, const std::string& folder, const std::
 void ScanFigureFolder(std::vector<TPre>& pres, const std::string& base, const std::string& sub,
     const std::atomic<bool>* stop = nullptr);
 
+// How a list of left-out figures names an entry: a file by its path below the figure
+// folder ("dancers\\dancer.stk"), a built-in figure by its source ("*3").
+std::string LeftOutName(const TPre& pre, const std::string& folder);
+// Whether two such names mean the same entry: paths compare as the file system does
+// (ignoring case, "/" as "\\").
+bool SameLeftOutName(const std::string& a, const std::string& b);
+// Removes the entries leftOut names and returns how many went. Names of nothing in the
+// catalogue (a file since deleted) are passed over. When the names cover every entry
+// the catalogue stays whole: a parade with nobody in it is no one's choice.
+std::size_t LeaveOut(
+    std::vector<TPre>& pres, const std::string& folder, const std::vector<std::string>& leftOut);
+
 // The figure editor's "sticks" folder (its "Path" from the 64-bit registry view,
 // else from the 32-bit view), or "\sticks" when the editor is not installed.
 std::string DefaultFigureFolder();

@@ -96,3 +96,50 @@ void WriteRegString(const String& Path, const String& Value)
         reinterpret_cast<const BYTE*>(Value.c_str()),
         static_cast<DWORD>((Value.size() + 1) * sizeof(wchar_t)));
 }
+
+bool ReadRegMultiString(const String& Path, std::vector<String>& Result)
+{
+    TRegKeyHandle key;
+    if (!OpenKey(Path, key))
+        return false;
+    const String name = RegValueNameOfPath(Path);
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS
+        || type != REG_MULTI_SZ)
+        return false;
+    // Two characters more than asked for, zeroed, so the list always ends.
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+    DWORD got = size;
+    if (RegQueryValueExW(
+            key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got)
+        != ERROR_SUCCESS)
+        return false;
+    std::vector<String> texts;
+    const size_t end = got / sizeof(wchar_t);
+    for (size_t at = 0; at < end && buffer[at];) {
+        String text(buffer.data() + at);
+        at += text.size() + 1;
+        texts.push_back(std::move(text));
+    }
+    Result = std::move(texts);
+    return true;
+}
+
+void WriteRegMultiString(const String& Path, const std::vector<String>& Value)
+{
+    TRegKeyHandle key;
+    if (!CreateKey(Path, key))
+        return;
+    std::wstring data;
+    for (const String& text : Value) {
+        data += text;
+        data += L'\0';
+    }
+    // An empty list is one empty text's terminator and the list's.
+    if (data.empty())
+        data += L'\0';
+    data += L'\0';
+    RegSetValueExW(key.Get(), RegValueNameOfPath(Path).c_str(), 0, REG_MULTI_SZ,
+        reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size() * sizeof(wchar_t)));
+}

@@ -114,7 +114,7 @@ reg_run add "$KEY" /v StickDir /t REG_SZ /d "$figs" /f || fail "cannot set the f
 run folder 3
 reg_run delete "$KEY" /f
 # The trace doubles each backslash.
-has_trace "$out/folder.err" "Figures: 2 in the catalogue, folder '${figs//\\/\\\\}'" ||
+has_trace "$out/folder.err" "Figures: 2 in the catalogue, 0 left out, folder '${figs//\\/\\\\}'" ||
   fail "folder: the catalogue is not the figure folder's: $(traces "$out/folder.err" | grep '^Figures:')"
 
 [ $failures -eq 0 ] && echo "listening end to end: all passed"

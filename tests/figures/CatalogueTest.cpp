@@ -127,6 +127,50 @@ TEST_CASE("without figure files the catalogue is the eleven built-in figures")
     CHECK(BuiltinFigureTitle(12).empty());
 }
 
+TEST_CASE("left-out figures: files by their path below the folder, built-ins by source, never all of them")
+{
+    TTree tree;
+    for (const char* f : {"a.stk", "B.stk", "x/c.stk"})
+        tree.File(f);
+    const std::string folder = Utf8(tree.root);
+    std::vector<TPre> files;
+    ListFigures(files, folder);
+    REQUIRE(Titles(files) == std::vector<std::string>{"a", "B", "x\\c"});
+    CHECK(LeftOutName(files[2], folder) == "x\\c.stk");
+    std::vector<TPre> builtins;
+    ListFigures(builtins, Utf8(tree.root / "missing"));
+    REQUIRE(builtins.size() == 11);
+    CHECK(LeftOutName(builtins[6], "anything") == "*7");
+
+    struct Case {
+        std::string What;
+        bool Builtins;
+        std::vector<std::string> LeftOut;
+        std::size_t Removed;
+        std::vector<std::string> Kept; // titles
+    };
+    const Case cases[] = {
+        {"nothing left out", false, {}, 0, {"a", "B", "x\\c"}},
+        {"a file in a subfolder, named with / and another case", false, {"X/C.STK"}, 1, {"a", "B"}},
+        {"a vanished file and a built-in beside files", false, {"gone.stk", "*1", "b.stk"}, 1, {"a", "x\\c"}},
+        {"every file: the catalogue stays whole", false, {"a.stk", "b.stk", "x\\c.stk"}, 0,
+            {"a", "B", "x\\c"}},
+        {"built-ins by number", true, {"*2", "*11", "a.stk"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.What);
+        std::vector<TPre> pres = c.Builtins ? builtins : files;
+        CHECK(LeaveOut(pres, folder, c.LeftOut) == c.Removed);
+        if (c.Builtins) {
+            REQUIRE(pres.size() == 9);
+            CHECK(pres[0].source == "*1");
+            CHECK(pres[1].source == "*3");
+            CHECK(pres.back().source == "*10");
+        } else
+            CHECK(Titles(pres) == c.Kept);
+    }
+}
+
 TEST_CASE("every built-in figure loads with its limbs and the limbs marker")
 {
     for (int n = 1; n <= 11; ++n) {

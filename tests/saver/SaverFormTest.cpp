@@ -777,3 +777,65 @@ TEST_CASE("the display off, the session away or the system asleep rest the parad
     SendDisplayState(window, 2);
     CHECK(form->Resting() == 0);
 }
+
+TEST_CASE("the saver's catalogue leaves out what the user left out: built-ins and files, a vanished file "
+          "passed over")
+{
+    // Two real figure files, made from built-in stick texts.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kv_leftout_" + std::to_wstring(GetCurrentProcessId())
+        + L"_" + std::to_wstring(GetTickCount());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
+    for (const auto& [n, name] : {std::pair{7, L"\\one.stk"}, std::pair{9, L"\\sub\\two.stk"}}) {
+        HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(n), MAKEINTRESOURCEW(10));
+        REQUIRE(res);
+        const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, res)));
+        const DWORD size = SizeofResource(nullptr, res);
+        HANDLE f = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        REQUIRE(f != INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(f, bytes, size - 1, &written, nullptr);
+        CloseHandle(f);
+    }
+
+    struct Case {
+        std::string What;
+        bool Files;
+        std::vector<std::wstring> LeftOut;
+        std::vector<std::string> Titles;
+    };
+    const Case cases[] = {
+        {"a file below the folder and a vanished one", true, {L"sub\\two.stk", L"gone.stk"}, {"one"}},
+        {"built-ins, by number; a file name means nothing there", false, {L"*1", L"*2", L"*4", L"one.stk"},
+            {"Disco Strut (Ansel Corvelle)", "Ribbon Swirl (Mira Talven)", "Jumping Numbers", "Lamp",
+                "Clog Stepper (Odrin Vasque)", "Sound Echoes", "Walk like an Egyptian", "Windows"}},
+        {"every file: nobody is left out", true, {L"one.stk", L"SUB/TWO.STK"}, {"one", "sub\\two"}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.What);
+        Application->CreateForm(TMainForm::StaticClass(), MainForm);
+        REQUIRE(MainForm);
+        MSG message;
+        while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
+        MainForm->StickDir->SetValue(c.Files ? folder : L"");
+        MainForm->LeftOut->GetValue();
+        MainForm->LeftOut->SetValue(c.LeftOut);
+        TSaverForm* form = nullptr;
+        Application->CreateForm(TSaverForm::StaticClass(), form);
+        REQUIRE(form);
+        form->AwaitCatalogue();
+        std::vector<std::string> titles;
+        for (std::size_t i = 0; i < form->Figures().Count(); ++i)
+            titles.push_back(form->Figures().Entry(i).title);
+        CHECK(titles == c.Titles);
+        form->Free();
+        MainForm->Free();
+        MainForm = nullptr;
+    }
+    DeleteFileW((folder + L"\\one.stk").c_str());
+    DeleteFileW((folder + L"\\sub\\two.stk").c_str());
+    RemoveDirectoryW((folder + L"\\sub").c_str());
+    RemoveDirectoryW(folder.c_str());
+}

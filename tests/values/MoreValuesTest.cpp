@@ -4,6 +4,7 @@
 
 #include "ScratchRegistry.h"
 #include "saverlib/values/ScrVFont.h"
+#include "saverlib/values/ScrVMultiString.h"
 #include "saverlib/values/ScrVScreenMode.h"
 #include "saverlib/values/ScrVStrings.h"
 
@@ -401,4 +402,65 @@ TEST_CASE("file lists: the default masks when nothing is stored")
     value.LoadFromRegistry();
     CHECK(value.GetMasks()->Count() == 2);
     CHECK(value.GetMasks()->Get(1) == L"C:\\x y\\*.stk");
+}
+
+TEST_CASE("text lists stored as REG_MULTI_SZ: read whole, empty texts dropped, the empty list when absent or "
+          "of another type")
+{
+    struct Case {
+        std::string What;
+        DWORD Type;
+        std::wstring Stored; // raw characters; no value at all when Type is 0
+        std::vector<std::wstring> Expected;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"two", REG_MULTI_SZ, L"a.stk\0sub\\b.stk\0\0"s, {L"a.stk", L"sub\\b.stk"}},
+        {"no final terminators", REG_MULTI_SZ, L"*3\0*7"s, {L"*3", L"*7"}},
+        {"empty list", REG_MULTI_SZ, L"\0\0"s, {}},
+        {"nothing stored", 0, L""s, {}},
+        {"a plain text", REG_SZ, L"a.stk\0"s, {}},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.What);
+        ScratchRegistry scratch;
+        if (c.Type) {
+            // Through the wide interface: the narrow one would convert the texts.
+            HKEY k = nullptr;
+            RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+            RegSetValueExW(k, L"V", 0, c.Type, reinterpret_cast<const BYTE*>(c.Stored.data()),
+                static_cast<DWORD>(c.Stored.size() * sizeof(wchar_t)));
+            RegCloseKey(k);
+        }
+        TScrVMultiString value(nullptr);
+        value.SetName(L"V");
+        CHECK(value.GetValue() == c.Expected);
+    }
+
+    ScratchRegistry scratch;
+    TScrVMultiString value(nullptr);
+    value.SetName(L"V");
+    TScrValueController c(nullptr);
+    c.SetValue(&value);
+    CountChanges(c);
+    CHECK(value.GetValue().empty());
+    value.SetValue({L"x y.stk", L"", L"*1"});
+    value.SetValue({L"x y.stk", L"*1"});
+    CHECK(Changes(c) == 1);
+    value.SaveToRegistry();
+    std::string bytes;
+    DWORD type = 0;
+    REQUIRE(ReadValue(kKey, "V", bytes, type));
+    CHECK(type == REG_MULTI_SZ);
+    TScrVMultiString again(nullptr);
+    again.SetName(L"V");
+    CHECK(again.GetValue() == std::vector<std::wstring>{L"x y.stk", L"*1"});
+
+    value.SetValue({});
+    value.SaveToRegistry();
+    TScrVMultiString emptied(nullptr);
+    emptied.SetName(L"V");
+    CHECK(emptied.GetValue().empty());
+    REQUIRE(ReadValue(kKey, "V", bytes, type));
+    CHECK(type == REG_MULTI_SZ);
 }
