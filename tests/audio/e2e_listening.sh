@@ -12,37 +12,27 @@ set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
-failures=0
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 player=
-trap 'rm -rf "$out"; [ -n "$player" ] && kill $player 2>/dev/null' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
-has_trace() { traces "$1" | grep -qxF -- "$2"; }
-# 1 when the walking band (3/8 to 5/8 of 768) holds a non-black pixel.
-band_lit() { import -window root -crop 1024x192+0+288 +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
+PID=
+trap 'rm -rf "$out"; [ -n "$player" ] && kill $player 2>/dev/null; [ -n "$PID" ] && kill $PID 2>/dev/null' EXIT
 
-# run NAME SECONDS [env...]: the saver until its parade shows (30 s at most), then for
-# SECONDS of the clock, however slowly a busy machine starts it; then a key ends it.
+# run NAME PATTERN N [env...]: the saver until its parade shows (30 s at most, the
+# walking band 3/8 to 5/8 of 768), then until it has traced N lines that match the
+# pattern, however slowly a busy machine runs it; then a key ends it.
 run() {
-  local name=$1 seconds=$2
-  shift 2
+  local name=$1 pattern=$2 lines=$3
+  shift 3
   xdotool mousemove 500 400
   env "$@" KELVARIN_TRACE_LEVEL=tlAll timeout 90 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null \
     >"$out/$name.out" 2>"$out/$name.err" &
-  local pid=$! lit=0
-  for _ in $(seq 150); do
-    sleep 0.2
-    [ "$(band_lit)" = 1 ] && lit=1 && break
-  done
-  [ $lit = 1 ] || fail "$name: no parade on the screen"
-  sleep "$seconds"
+  PID=$!
+  eventually 30 lit 1024x192+0+288 || fail "$name: no parade on the screen"
+  eventually $((lines * 3 + 10)) traced_more "$out/$name.err" "$pattern" $((lines - 1)) ||
+    fail "$name: fewer than $lines trace lines '$pattern'"
   xdotool key space
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then fail "$name: a key did not end the saver"; kill $pid; fi
-  wait $pid
-  local rc=$?
-  [ $rc -eq 0 ] || fail "$name: exit code $rc"
+  finish "$name"
 }
 
 # band2_leads NAME: the levels lines after the first second: band 2 leads both rows in
@@ -73,9 +63,9 @@ playback_refused='^Listening: playback capture cannot start, the recording devic
 sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 180 sine 1260 vol 0.5 2>/dev/null |
   pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
 player=$!
-run tone 8
+run tone '^Band levels:' 8
 # The engine's recording device in place of what it plays: 44100 Hz drops to 11025.
-run playback 8 KELVARIN_PLAYBACK_SOURCE=recording
+run playback '^Band levels:' 8 KELVARIN_PLAYBACK_SOURCE=recording
 kill $player 2>/dev/null
 player=
 traces "$out/tone.err" | grep -q "$playback_refused" || fail "tone: the refused playback capture was not traced"
@@ -89,18 +79,15 @@ has_trace "$out/playback.err" "Listening: music heard" || fail "playback: no mus
 band2_leads playback
 
 # No sound server for this run: Wine's audio driver finds none.
-run noserver 3 PULSE_SERVER=unix:/nonexistent/pulse
-traces "$out/noserver.err" | grep -q '^Listening: the recorder cannot start: ' ||
-  fail "noserver: no error traced for the recorder"
+run noserver '^Listening: the recorder cannot start: ' 1 PULSE_SERVER=unix:/nonexistent/pulse
 has_trace "$out/noserver.err" "Listening: music heard" && fail "noserver: music heard without a server"
 traces "$out/noserver.err" | grep -q "$playback_refused" || fail "noserver: the refused playback capture was not traced"
 
 KEY='HKCU\Software\Veltrix\Kelvarin'
-reg_run() { timeout 60 "$KV_WINE_RUN" reg "$@" >/dev/null 2>&1; }
 
 # The recording device chosen: the playback capture is not tried.
 reg_run add "$KEY" /v AudioSource /t REG_SZ /d 1 /f || fail "cannot choose the recording device"
-run device 3 KELVARIN_PLAYBACK_SOURCE=recording
+run device '^Listening: recording started$' 1 KELVARIN_PLAYBACK_SOURCE=recording
 reg_run delete "$KEY" /f
 traces "$out/device.err" | grep -q '^Listening: playback capture' && fail "device: the playback capture was tried"
 has_trace "$out/device.err" "Listening: recording started" || fail "device: recording did not start"
@@ -111,11 +98,10 @@ cp "$KV_SOURCE_DIR/resources/figures/builtin03.stk" "$out/figs/one.stk"
 cp "$KV_SOURCE_DIR/resources/figures/builtin07.stk" "$out/figs/two.stk"
 figs=$(timeout 30 "$KV_WINE_RUN" winepath -w "$out/figs" 2>/dev/null)
 reg_run add "$KEY" /v StickDir /t REG_SZ /d "$figs" /f || fail "cannot set the figure folder"
-run folder 3
+run folder '^Figures: 2 in the catalogue' 1
 reg_run delete "$KEY" /f
 # The trace doubles each backslash.
 has_trace "$out/folder.err" "Figures: 2 in the catalogue, 0 left out, folder '${figs//\\/\\\\}'" ||
   fail "folder: the catalogue is not the figure folder's: $(traces "$out/folder.err" | grep '^Figures:')"
 
-[ $failures -eq 0 ] && echo "listening end to end: all passed"
-exit $failures
+passed "listening end to end: all passed"

@@ -9,7 +9,6 @@ set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
-failures=0
 out=$(mktemp -d)
 server=
 player=
@@ -21,17 +20,10 @@ cleanup() {
   rm -rf "$out"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
-count() { traces "$1" | grep -c -- "$2"; }
+source "$KV_SOURCE_DIR/tests/lib.sh"
+count() { trace_count "$@"; }
 # wait_for FILE PATTERN SECONDS [MORE-THAN]: until a trace line matches (more than N times).
-wait_for() {
-  for _ in $(seq $(($3 * 10))); do
-    [ "$(count "$1" "$2")" -gt "${4:-0}" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for() { eventually "$3" traced_more "$1" "$2" "${4:-0}"; }
 
 mkdir -p "$out/pulse"
 # A runtime folder of its own too: the server refuses to start beside another there.
@@ -42,7 +34,7 @@ server_start() {
     --load="module-native-protocol-unix socket=$out/pulse/native" --load="module-null-sink sink_name=nul" \
     >>"$out/pulse.log" 2>&1 </dev/null &
   server=$!
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+  eventually 10 pactl info >/dev/null 2>&1
   pactl set-default-source nul.monitor >/dev/null 2>&1
   # The transform's bin 117 (1260 Hz at 11025 Hz) lies in band 2.
   sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 60 sine 1260 vol 0.5 2>/dev/null |
@@ -64,6 +56,7 @@ cycle() {
   wait_for "$err" "^$p: lost: " 8 || fail "$name: the loss was not traced"
   # Away for 6 s: the first try at once, then one every 2 s at most.
   local before; before=$(count "$err" "^$p: trying again$")
+  # Counts the tries over a fixed time: not a wait for anything.
   sleep 6
   local tries=$(($(count "$err" "^$p: trying again$") - before))
   [ "$tries" -ge 2 ] && [ "$tries" -le 4 ] || fail "$name: $tries tries in 6 s without a server (2 to 4 expected)"
@@ -87,25 +80,18 @@ if cycle saver Listening '^Listening: music heard$'; then
   traces "$out/saver.err" | sed -n '/^Listening: lost: /,$p' | grep -qxF "Listening: nothing heard, random levels" ||
     fail "saver: no random levels after the loss"
 fi
-kill -0 $PID 2>/dev/null || fail "saver: it ended while the sound came and went"
+running || fail "saver: it ended while the sound came and went"
 xdotool key space
-for _ in $(seq 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
-wait $PID
-rc=$?
-PID=
-[ $rc -eq 0 ] || fail "saver: exit code $rc"
+finish saver
 
 # The dialog: its wave view follows the source that records again.
 env KELVARIN_TRACE_LEVEL=tlAll timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /c </dev/null \
   >"$out/dialog.out" 2>"$out/dialog.err" &
 PID=$!
 cycle dialog Config '^Config: recording started$'
-kill -0 $PID 2>/dev/null || fail "dialog: it ended while the sound came and went"
+running || fail "dialog: it ended while the sound came and went"
 xdotool search --onlyvisible --name '^Options for Kelvarin$' key Escape 2>/dev/null || xdotool key Escape
-for _ in $(seq 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
-kill -0 $PID 2>/dev/null && { fail "dialog: Escape did not close it"; kill $PID; }
-wait $PID
+if eventually 10 ended; then wait "$PID"; else fail "dialog: Escape did not close it"; kill "$PID"; fi
 PID=
 
-[ $failures -eq 0 ] && echo "sound that comes and goes: all passed"
-exit $failures
+passed "sound that comes and goes: all passed"

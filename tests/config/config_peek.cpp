@@ -1,9 +1,9 @@
 // Prints what the running settings dialog shows, one line per child window, as
 // another program sees it: "class|text|flags", where flags holds V for a visible
 // window and F for the one with the keyboard focus. A list box adds its items as
-// "item|<text>" lines. With the argument "where", each line is instead
-// "class|text|left top width height" in the dialog's client coordinates, so tests
-// click controls wherever the layout put them. Exit code 1 when the dialog is not there.
+// "item|<text>" lines, a ticked check box a "checked|<text>" line. With the argument "where", each line is
+// instead "class|text|left top width height" in the dialog's client coordinates, so tests click controls
+// wherever the layout put them. Exit code 1 when the dialog is not there.
 #include <windows.h>
 
 #include <cstdio>
@@ -70,6 +70,8 @@ BOOL CALLBACK PrintChild(HWND w, LPARAM)
             std::printf("item|%s\n", Utf8(item).c_str());
         }
     }
+    if (lstrcmpiW(cls, L"Button") == 0 && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED)
+        std::printf("checked|%s\n", Utf8(text).c_str());
     return TRUE;
 }
 

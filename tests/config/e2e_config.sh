@@ -12,34 +12,29 @@ set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
+source "$KV_SOURCE_DIR/tests/lib.sh"
 PEEK=$1
 SHOTS=${2:-}
 PARTS=${KV_CONFIG_PARTS:-closing delay folder listening source pages}
 part() { [[ " $PARTS " == *" $1 "* ]]; }
-failures=0
 out=$(mktemp -d)
 player=
 PID=
 trap '[ -z "${KV_TEST_KEEP:-}" ] && rm -rf "$out"; echo "traces in $out"; [ -n "$player" ] && kill $player 2>/dev/null; [ -n "$PID" ] && kill $PID 2>/dev/null' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
-has_trace() { traces "$1" | grep -qxF -- "$2"; }
 # reg prints its complaint about a missing key on standard output.
 reg_query() { timeout 60 "$KV_WINE_RUN" reg query "$@" 2>/dev/null | tr -d '\r' | grep -v '^reg: '; }
 reg_run() { timeout 60 "$KV_WINE_RUN" reg "$@" >/dev/null 2>&1; }
 # The dialog's child windows as "class|text|flags" (V visible, F focused), list items as "item|text".
 peek() { timeout 30 "$KV_WINE_RUN" "$PEEK" 2>/dev/null | tr -d '\r'; }
 shows() { peek | grep -qxF -- "$1"; }
-# eventually COMMAND...: the command succeeds within 5 s (what a busy machine may take to
-# show the result of input).
-eventually() {
-  local _
-  for _ in $(seq 20); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  "$@"
-}
+# page NAME: the tab's page is the one in sight; show_page TAB NAME clicks the tab and
+# waits for its page.
+page() { shows "KvTTabSheet|$1|V"; }
+show_page() { click_at $1 && eventually 5 page "$2"; }
+# peek_focus PATTERN: the focused control's line matches the extended expression.
+peek_focus() { peek | grep -qE -- "$1"; }
+# listening_box: the box "Try to listen" is ticked.
+listening_box() { peek | grep -q '^checked|Try to listen'; }
 
 KEY='HKCU\Software\Veltrix\Kelvarin'
 SYSKEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers'
@@ -48,21 +43,15 @@ TAB_GENERAL="38 18" TAB_AUDIO="94 18" TAB_STICKS="163 18"
 # Window origin of the dialog's client area, found by its caption.
 OX=0 OY=0
 find_dialog() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name '^Options for Kelvarin$' 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || return 1
-  eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  eventually 10 window '^Options for Kelvarin$' || return 1
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   OX=$X OY=$Y DW=$WIDTH DH=$HEIGHT
-  sleep 0.5
-  locate || return 1
+  eventually 5 locate || return 1
   # No window manager gives it the keyboard: a click on its active tab does.
   click_at $TAB_AUDIO
 }
-click_at() { xdotool mousemove $((OX + $1)) $((OY + $2)) click 1; sleep 0.4; }
+# click_at X Y: a click in the dialog; the caller waits for what it does.
+click_at() { xdotool mousemove $((OX + $1)) $((OY + $2)) click 1; }
 # Where the dialog's controls are, in its client coordinates: the layout makes room
 # for the font's text, so they are looked up rather than assumed.
 locate() {
@@ -89,8 +78,11 @@ locate() {
   [ -n "$OK_BUTTON" ] && [ -n "$DELAY_EDIT" ] && [ -n "$WAVE_BOX" ]
 }
 wave_shot() { local l t w h; read -r l t w h <<<"$WAVE_BOX"; import -window root -crop "${w}x$h+$((OX + l))+$((OY + t))" +repage "$1" 2>/dev/null; }
-# The whole dialog, once a click's repainting is done.
+# The whole dialog, for the README's pictures only. A repaint leaves no sign to wait
+# for, so the picture is taken a second after the page showed.
 dialog_shot() { sleep 1; import -window root -crop "${DW}x$DH+$OX+$OY" +repage "$1"; }
+# signal_shown NAME: the wave view, pictured into NAME.png, shows a signal.
+signal_shown() { wave_shot "$out/$1.png" && [ "$(signal_rows "$out/$1.png")" -gt 20 ]; }
 # Pixels of a picture near a colour (R,G,B in 0..255).
 count_colour() {
   convert "$1" -fuzz 24% -fill white -opaque "rgb($2)" -fill black +opaque white -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null || echo 0
@@ -111,39 +103,10 @@ start() {
   PID=$!
   find_dialog || { fail "$name: no dialog on the screen"; return 1; }
 }
-running() { kill -0 "$PID" 2>/dev/null; }
-# finish NAME: the run ends by itself with exit code 0.
-finish() {
-  for _ in $(seq 100); do running || break; sleep 0.1; done
-  if running; then
-    fail "$1: the dialog did not close"
-    kill "$PID"
-  fi
-  wait "$PID"
-  local rc=$?
-  PID=
-  [ $rc -eq 0 ] || fail "$1: exit code $rc"
-}
 # wait_browser: the folder browser shows (within 5 s); its window is then in $browser.
-wait_browser() {
-  local _
-  browser=
-  for _ in $(seq 50); do
-    browser=$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -1)
-    [ -n "$browser" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_browser() { eventually 5 window '^Browse for Folder$' && browser=$WINDOW; }
 # browser_gone: the folder browser closes (within 5 s).
-browser_gone() {
-  local _
-  for _ in $(seq 50); do
-    [ -z "$(xdotool search --onlyvisible --name '^Browse for Folder$' 2>/dev/null)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+browser_gone() { eventually 5 no_window '^Browse for Folder$'; }
 tone() { # frequency: a tone into the null sink until stopped
   sox -n -t raw -r 44100 -e signed -b 16 -c 2 - synth 120 sine "$1" vol 0.5 2>/dev/null |
     pacat --latency-msec=20 --device=nul --format=s16le --rate=44100 --channels=2 &
@@ -204,27 +167,29 @@ if part delay; then
   # Cancel still closes, and nothing is stored.
   reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 120 /f
   if start delay; then
-    click_at $TAB_GENERAL
-    eventually shows 'Edit|2|V' || fail "delay: 120 seconds do not show as 2"
-    eventually shows 'ComboBox|minutes|V' || fail "delay: 120 seconds are not in minutes"
+    show_page "$TAB_GENERAL" General || fail "delay: the General page does not show"
+    eventually 5 shows 'Edit|2|V' || fail "delay: 120 seconds do not show as 2"
+    eventually 5 shows 'ComboBox|minutes|V' || fail "delay: 120 seconds are not in minutes"
     click_at $DELAY_EDIT
+    eventually 5 shows 'Edit|2|VF' || fail "delay: a click does not focus the field"
     xdotool key End BackSpace BackSpace BackSpace type 61
-    sleep 0.5
+    eventually 5 shows 'Edit|61|VF' || fail "delay: the field does not take 61"
     # The field turns red: the edit's inside, right of the text.
-    [ "$(import -window root -crop "3x6+$((OX + ${DELAY_INSIDE% *}))+$((OY + ${DELAY_INSIDE#* }))" +repage -format '%[fx:mean.r>0.8&&mean.g<0.2&&mean.b<0.2?1:0]' info:)" = 1 ] ||
-      fail "delay: 61 minutes do not colour the field"
+    red_field() {
+      [ "$(import -window root -crop "3x6+$((OX + ${DELAY_INSIDE% *}))+$((OY + ${DELAY_INSIDE#* }))" +repage -format '%[fx:mean.r>0.8&&mean.g<0.2&&mean.b<0.2?1:0]' info:)" = 1 ]
+    }
+    eventually 5 red_field || fail "delay: 61 minutes do not colour the field"
     click_at $OK_BUTTON
-    sleep 1
-    running || fail "delay: OK closed the dialog with an invalid delay"
-    eventually shows 'Edit|61|VF' || fail "delay: OK did not put the focus into the invalid field"
+    eventually 5 shows 'Edit|61|VF' || fail "delay: OK did not put the focus into the invalid field"
     xdotool key Tab
+    # The focus must not leave the field: give the key time to act.
     sleep 0.5
     shows 'Edit|61|VF' || fail "delay: Tab took the focus out of the invalid field"
+    running || fail "delay: OK closed the dialog with an invalid delay"
     # The refused OK brings the field's page to the front even from another page.
-    click_at $TAB_AUDIO
+    show_page "$TAB_AUDIO" Audio || fail "delay: the Audio page does not show"
     click_at $OK_BUTTON
-    sleep 1
-    shows 'KvTTabSheet|General|V' || fail "delay: a refused OK left the field's page hidden"
+    eventually 5 page General || fail "delay: a refused OK left the field's page hidden"
     click_at $CANCEL_BUTTON
     finish delay
     reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x78$' || fail "delay: Cancel changed the stored delay"
@@ -234,15 +199,17 @@ if part delay; then
   # up; the same 60 in seconds can, and OK stores 61 seconds.
   reg_run add "$SYSKEY" /v "Password Delay" /t REG_DWORD /d 3600 /f
   if start updown; then
-    click_at $TAB_GENERAL
+    show_page "$TAB_GENERAL" General || fail "updown: the General page does not show"
     click_at $DELAY_UP
+    # The step and the focus come with the same click.
+    eventually 5 peek_focus '^Edit\|[0-9]+\|VF$' || fail "updown: a click on the arrow does not focus the field"
     shows 'Edit|60|VF' || fail "updown: stepped past an hour"
     click_at $DELAY_UNITS
+    eventually 5 shows 'ComboBox|minutes|VF' || fail "updown: the units' list does not take the focus"
     xdotool key Up Return
-    sleep 0.5
-    eventually shows 'ComboBox|seconds|VF' || fail "updown: the units did not change to seconds"
+    eventually 5 shows 'ComboBox|seconds|VF' || fail "updown: the units did not change to seconds"
     click_at $DELAY_UP
-    eventually shows 'Edit|61|VF' || fail "updown: the step did not follow the units"
+    eventually 5 shows 'Edit|61|VF' || fail "updown: the step did not follow the units"
     click_at $OK_BUTTON
     finish updown
     reg_query "$SYSKEY" | grep -qE '^ +Password Delay +REG_DWORD +0x3d$' || fail "updown: OK did not store 61 seconds"
@@ -259,10 +226,13 @@ if part folder; then
   wfolders="Z:$(echo "$folders" | tr / '\\')"
   reg_run add "$KEY" /v StickDir /t REG_SZ /d "$wfolders\\empty" /f
   if start folder; then
-    [ "$(peek | grep -c '^item|')" = 11 ] || fail "folder: an empty folder does not list the eleven built-in figures"
-    click_at $TAB_STICKS
+    listed() { [ "$(peek | grep -c '^item|')" = "$1" ]; }
+    eventually 5 listed 11 || fail "folder: an empty folder does not list the eleven built-in figures"
+    show_page "$TAB_STICKS" "Stick Figures" || fail "folder: the Stick Figures page does not show"
     click_at $BROWSE_BUTTON
     if wait_browser; then
+      # The system's folder browser shows no sign of being ready for input, nor of
+      # having taken each key: these pauses alone remain.
       sleep 1
       eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
       xdotool mousemove $((X + 60)) $((Y + 18)) click 1
@@ -280,7 +250,7 @@ if part folder; then
     else
       fail "folder: no folder browser"
     fi
-    eventually shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
+    eventually 5 shows "Edit|$wfolders|V" || fail "folder: the folder field does not show the chosen folder"
     click_at $OK_BUTTON
     finish folder
     # Wine's trace lines double every backslash.
@@ -296,37 +266,33 @@ if part listening; then
   # A tone played into the sound server is drawn: the trace leaves the middle rows.
   tone 440
   if start tone; then
-    sleep 2
-    wave_shot "$out/tone.png"
-    rows=$(signal_rows "$out/tone.png")
-    [ "$rows" -gt 20 ] || fail "tone: the wave view shows no signal ($rows rows)"
+    eventually 10 signal_shown tone || fail "tone: the wave view shows no signal ($(signal_rows "$out/tone.png") rows)"
     [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-audio.png"
 
     # Listening off: the picture stays still although the tone goes on; on again: it moves.
     click_at $LISTEN_BOX
-    sleep 0.5
+    closed() { has_trace "$out/tone.err" "Config: recording closed"; }
+    eventually 5 closed || fail "listening off: the recorder was not closed"
+    listening_box && fail "listening off: the box is still ticked"
     wave_shot "$out/off1.png"
+    # The picture must not move: a second to show it.
     sleep 1
     wave_shot "$out/off2.png"
-    [ "$(compare -metric AE "$out/off1.png" "$out/off2.png" null: 2>&1)" = 0 ] ||
-      fail "listening off: the wave view still moves"
+    same_picture "$out/off1.png" "$out/off2.png" || fail "listening off: the wave view still moves"
     click_at $LISTEN_BOX
-    sleep 1
+    eventually 5 listening_box || fail "listening on again: the box is not ticked"
     wave_shot "$out/on1.png"
-    sleep 0.5
-    wave_shot "$out/on2.png"
-    [ "$(compare -metric AE "$out/on1.png" "$out/on2.png" null: 2>&1)" != 0 ] ||
-      fail "listening on again: the wave view is still"
+    moves() { wave_shot "$out/on2.png" && ! same_picture "$out/on1.png" "$out/on2.png"; }
+    eventually 5 moves || fail "listening on again: the wave view is still"
 
     if [ -n "$SHOTS" ]; then
-      click_at $TAB_GENERAL
+      show_page "$TAB_GENERAL" General
       dialog_shot "$SHOTS/config-general.png"
-      click_at $TAB_STICKS
+      show_page "$TAB_STICKS" "Stick Figures"
       dialog_shot "$SHOTS/config-figures.png"
     fi
     click_at $CANCEL_BUTTON
     finish tone
-    has_trace "$out/tone.err" "Config: recording closed" || fail "listening off: the recorder was not closed"
     [ "$(traces "$out/tone.err" | grep -cxF 'Config: recording started')" = 2 ] ||
       fail "listening on again: the recorder did not start again"
   fi
@@ -335,16 +301,16 @@ if part listening; then
   # plays, until the box is ticked. Cancel keeps the stored switch off.
   reg_run add "$KEY" /v EnableListening /t REG_DWORD /d 0 /f
   if start quiet; then
-    sleep 1
-    wave_shot "$out/quiet1.png"
+    # Painted once two pictures half a second apart agree; then it must not move for a
+    # second.
+    painted() { wave_shot "$out/quiet0.png" && sleep 0.5 && wave_shot "$out/quiet1.png" &&
+      same_picture "$out/quiet0.png" "$out/quiet1.png"; }
+    eventually 5 painted || fail "quiet: the wave view moves with listening off"
     sleep 1
     wave_shot "$out/quiet2.png"
-    [ "$(compare -metric AE "$out/quiet1.png" "$out/quiet2.png" null: 2>&1)" = 0 ] ||
-      fail "quiet: the wave view moves with listening off"
+    same_picture "$out/quiet1.png" "$out/quiet2.png" || fail "quiet: the wave view moves with listening off"
     click_at $LISTEN_BOX
-    sleep 1
-    wave_shot "$out/quiet3.png"
-    [ "$(signal_rows "$out/quiet3.png")" -gt 20 ] || fail "quiet: ticking the box shows no signal"
+    eventually 10 signal_shown quiet3 || fail "quiet: ticking the box shows no signal"
     click_at $CANCEL_BUTTON
     finish quiet
     traces "$out/quiet.err" | grep -qxF "Config: recording started" || fail "quiet: ticking did not start the recorder"
@@ -357,9 +323,8 @@ if part listening; then
   # No sound server: the dialog opens all the same, says so in the wave view, traces the
   # error and closes cleanly.
   if start noserver PULSE_SERVER=unix:/nonexistent/pulse; then
-    sleep 1
-    wave_shot "$out/noserver.png"
-    [ "$(count_colour "$out/noserver.png" '0,255,0')" -gt 30 ] || fail "noserver: no text in the wave view"
+    said() { wave_shot "$out/noserver.png" && [ "$(count_colour "$out/noserver.png" '0,255,0')" -gt 30 ]; }
+    eventually 10 said || fail "noserver: no text in the wave view"
     [ -n "$SHOTS" ] && dialog_shot "$SHOTS/config-nosound.png"
     click_at $CANCEL_BUTTON
     finish noserver
@@ -371,18 +336,19 @@ fi
 if part folder; then
   # The folder browser opened and cancelled, twice, changes nothing; the dialog then closes.
   if start browse; then
-    click_at $TAB_STICKS
+    show_page "$TAB_STICKS" "Stick Figures" || fail "browse: the Stick Figures page does not show"
+    # Its Cancel button sits 55 and 20 pixels in from the bottom-right corner; the first
+    # click on the browser only makes it active (no window manager). A browser not yet
+    # ready for clicks gets them again.
+    cancel_browser() {
+      eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+      xdotool mousemove $((X + 60)) $((Y + 18)) click 1 mousemove $((X + WIDTH - 55)) $((Y + HEIGHT - 20)) click 1
+      eventually 3 no_window '^Browse for Folder$'
+    }
     for _ in 1 2; do
       click_at $BROWSE_BUTTON
       wait_browser || fail "browse: no folder browser"
-      sleep 0.5
-      # Its Cancel button sits 55 and 20 pixels in from the bottom-right corner.
-      eval "$(xdotool getwindowgeometry --shell "$browser" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-      # The first click on it only makes it active (no window manager).
-      xdotool mousemove $((X + 60)) $((Y + 18)) click 1
-      sleep 0.3
-      xdotool mousemove $((X + WIDTH - 55)) $((Y + HEIGHT - 20)) click 1
-      browser_gone || fail "browse: the browser stayed open"
+      eventually 10 cancel_browser || fail "browse: the browser stayed open"
     done
     click_at $CANCEL_BUTTON
     finish browse
@@ -398,16 +364,17 @@ if part source; then
   # saver runs without recording.
   if start store; then
     click_at $LISTEN_BOX
+    unticked() { ! listening_box; }
+    eventually 5 unticked || fail "store: the box stays ticked"
     click_at $OK_BUTTON
     finish store
     reg_query "$KEY" | grep -qE '^ +EnableListening +REG_DWORD +0x0$' || fail "store: listening off was not stored"
     xdotool mousemove 500 400
     KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/saver.out" 2>"$out/saver.err" &
     PID=$!
-    sleep 4
+    eventually 30 has_trace "$out/saver.err" "Listening: off" || fail "store: the saver listened although listening is off"
     xdotool key space
     finish saver
-    has_trace "$out/saver.err" "Listening: off" || fail "store: the saver listened although listening is off"
   fi
   reg_run delete "$KEY" /f
 
@@ -418,10 +385,8 @@ if part source; then
   # stores the choice, the next dialog shows it, and the saver records from that device.
   tone 440
   if start fallback; then
-    sleep 1
-    shows 'ComboBox|What this computer plays|V' || fail "fallback: the playback source is not the one shown"
-    wave_shot "$out/fallback.png"
-    [ "$(signal_rows "$out/fallback.png")" -gt 20 ] || fail "fallback: the recorder standing in shows no signal"
+    eventually 5 shows 'ComboBox|What this computer plays|V' || fail "fallback: the playback source is not the one shown"
+    eventually 10 signal_shown fallback || fail "fallback: the recorder standing in shows no signal"
     click_at $CANCEL_BUTTON
     finish fallback
     traces "$out/fallback.err" | grep -q '^Config: playback capture cannot start, the recording device instead: .' ||
@@ -429,19 +394,16 @@ if part source; then
     has_trace "$out/fallback.err" "Config: recording started" || fail "fallback: the recorder did not stand in"
   fi
   if start source KELVARIN_PLAYBACK_SOURCE=recording; then
-    sleep 1
-    wave_shot "$out/source1.png"
-    [ "$(signal_rows "$out/source1.png")" -gt 20 ] || fail "source: the playback capture shows no signal"
+    eventually 10 signal_shown source1 || fail "source: the playback capture shows no signal"
     click_at $SOURCE_BOX
+    eventually 5 shows 'ComboBox|What this computer plays|VF' || fail "source: the list does not take the focus"
     xdotool key Down Return
-    sleep 1
-    eventually shows 'ComboBox|The recording device|VF' || fail "source: the recording device was not chosen"
+    eventually 5 shows 'ComboBox|The recording device|VF' || fail "source: the recording device was not chosen"
+    recorder_started() { has_trace "$out/source.err" "Config: recording started"; }
+    eventually 10 recorder_started || fail "source: the recorder did not take over"
     wave_shot "$out/source2.png"
-    sleep 0.5
-    wave_shot "$out/source3.png"
-    [ "$(signal_rows "$out/source3.png")" -gt 20 ] || fail "source: the recorder shows no signal"
-    [ "$(compare -metric AE "$out/source2.png" "$out/source3.png" null: 2>&1)" != 0 ] ||
-      fail "source: the picture stands still after the change"
+    moves() { signal_shown source3 && ! same_picture "$out/source2.png" "$out/source3.png"; }
+    eventually 5 moves || fail "source: the recorder shows no signal, or the picture stands still after the change"
     click_at $OK_BUTTON
     finish source
     has_trace "$out/source.err" "Config: playback capture started" || fail "source: the playback capture did not start"
@@ -450,7 +412,7 @@ if part source; then
     reg_query "$KEY" | grep -qE '^ +AudioSource +REG_SZ +1$' || fail "source: the recording device was not stored"
   fi
   if start stored KELVARIN_PLAYBACK_SOURCE=recording; then
-    shows 'ComboBox|The recording device|V' || fail "stored: the stored choice is not shown"
+    eventually 5 shows 'ComboBox|The recording device|V' || fail "stored: the stored choice is not shown"
     click_at $CANCEL_BUTTON
     finish stored
     traces "$out/stored.err" | grep -q '^Config: playback capture' && fail "stored: the playback capture was tried"
@@ -459,11 +421,10 @@ if part source; then
     KELVARIN_PLAYBACK_SOURCE=recording KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s \
       </dev/null >"$out/saver2.out" 2>"$out/saver2.err" &
     PID=$!
-    sleep 4
+    eventually 30 has_trace "$out/saver2.err" "Listening: recording started" || fail "stored: the saver did not record"
     xdotool key space
     finish saver2
     traces "$out/saver2.err" | grep -q '^Listening: playback capture' && fail "stored: the saver tried the playback capture"
-    has_trace "$out/saver2.err" "Listening: recording started" || fail "stored: the saver did not record"
   fi
   reg_run delete "$KEY" /f
   stop_tone
@@ -474,13 +435,12 @@ if part pages; then
   # whichever control has the focus: here the delay field, then the tabs. The focus
   # leaves a page that goes out of sight. Then the labels' Alt keys.
   if start pages; then
-    click_at $TAB_GENERAL
+    show_page "$TAB_GENERAL" General || fail "pages: the General page does not show"
     click_at $DELAY_EDIT
-    peek | grep -q '^Edit|[0-9]*|VF$' || fail "pages: the delay field has no focus"
+    eventually 5 peek_focus '^Edit\|[0-9]*\|VF$' || fail "pages: the delay field has no focus"
     while read -r keys page; do
       xdotool key "$keys"
-      sleep 0.5
-      shows "KvTTabSheet|$page|V" || fail "pages: $keys did not bring up the $page page"
+      eventually 5 page "$page" || fail "pages: $keys did not bring up the $page page"
       peek | grep -q '|VF$' || fail "pages: after $keys the focus is on a hidden control"
     done <<'KEYS'
 ctrl+Tab Audio
@@ -490,10 +450,9 @@ ctrl+Next General
 ctrl+Next Audio
 KEYS
     # Alt and a label's underlined letter give the focus to the label's control.
-    focused() { peek | grep -qE -- "$1"; }
     while read -r keys pattern; do
       xdotool key "$keys"
-      eventually focused "$pattern" || fail "pages: $keys did not focus '$pattern'"
+      eventually 5 peek_focus "$pattern" || fail "pages: $keys did not focus '$pattern'"
     done <<'KEYS'
 ctrl+Tab ^KvTTabSheet\|Stick Figures\|V$
 alt+p ^ComboBox\|every monitor\|VF$
@@ -506,5 +465,4 @@ KEYS
   fi
 fi
 
-[ $failures -eq 0 ] && echo "settings dialog end to end: all passed"
-exit $failures
+passed "settings dialog end to end: all passed"

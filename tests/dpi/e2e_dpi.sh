@@ -12,8 +12,7 @@ cd "$KV_BINARY_DIR"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 PROBE=$1
 SHOTS=${2:-}
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$KV_SOURCE_DIR/tests/lib.sh"
 export WINEPREFIX=$KV_WINE_ROOT/prefix-dpi
 XVFB=
 cleanup() {

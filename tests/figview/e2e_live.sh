@@ -9,11 +9,10 @@ set -u
 cd "$KV_BINARY_DIR"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 FIGVIEW=$KV_BINARY_DIR/figview.exe
-failures=0
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 PID=
 trap '[ -n "$PID" ] && kill $PID 2>/dev/null; [ -z "${KV_TEST_KEEP:-}" ] && rm -rf "$out"' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 [ -n "${DISPLAY:-}" ] || { echo "no display: run tools/winenv start first"; exit 1; }
 
 # A figure of thick lines in one colour ("R,G,B"); Broken names a parent that is not there.
@@ -26,7 +25,7 @@ figure() {
   printf 'limb(3)= line root(0) angabs(1.57,0.6) length(4) freq(1,1) col(%s) thickness(12)\n' "$col"
 }
 FIG=$out/fig.stk
-shot() { import -window "${WIN:-root}" "$out/shot.png" 2>/dev/null; }
+look() { shot "$out/shot.png" "${WIN:-root}"; }
 # Pixels of one colour ("#RRGGBB") in the last screenshot.
 count() { convert "$out/shot.png" -format %c histogram:info:- | awk -v c="$1" 'index($0, c) { n += $1 } END { print n + 0 }'; }
 # Waits for a colour to be on screen (and, with a second colour, for that one to be
@@ -36,7 +35,7 @@ await() {
   while :; do
     t=$((($(date +%s%N) - T0) / 1000000))
     [ "$t" -le 1000 ] || return 1
-    shot
+    look
     if [ "$(count "$want")" -gt 500 ] && { [ -z "$gone" ] || [ "$(count "$gone")" = 0 ]; }; then
       echo "$want on screen in a screenshot begun $t ms after the save"
       return 0
@@ -49,15 +48,10 @@ RED='#FF0000' GREEN='#00FF00' BLUE='#0000FF' YELLOW='#FFFF00' MESSAGE='#8C0000'
 figure 255,0,0 >"$FIG"
 "$KV_WINE_RUN" "$FIGVIEW" --live "$FIG" >"$out/live.txt" 2>&1 &
 PID=$!
-for _ in $(seq 100); do
-  WIN=$(xdotool search --name 'figview live' 2>/dev/null | head -1)
-  [ -n "$WIN" ] && break
-  sleep 0.1
-done
-[ -n "${WIN:-}" ] || { cat "$out/live.txt"; echo "FAIL: no window"; exit 1; }
-sleep 1
-shot
-[ "$(count $RED)" -gt 500 ] || fail "the figure is not on screen"
+eventually 10 window 'figview live' || { cat "$out/live.txt"; echo "FAIL: no window"; exit 1; }
+WIN=$WINDOW
+red_shown() { look && [ "$(count $RED)" -gt 500 ]; }
+eventually 10 red_shown || fail "the figure is not on screen"
 # The title lists the keys.
 xdotool getwindowname "$WIN" | grep -q 'Space freeze.*Esc close' || fail "title: $(xdotool getwindowname "$WIN")"
 
@@ -77,11 +71,11 @@ cp "$FIG" "$out/broken.stk"
 said=$("$KV_WINE_RUN" "$FIGVIEW" "$out/broken.stk" -o "$out/x.png" 2>&1 | tr -d '\r' | sed -n 's/^.* does not load: //p')
 [ -n "$said" ] && tr -d '\r' <"$out/live.txt" | grep -qF -- "does not load: $said" \
   || fail "the window's message is not the reader's ('$said'): $(cat "$out/live.txt")"
-sleep 0.5
-kill -0 $PID 2>/dev/null && xdotool search --name 'figview live' >/dev/null || fail "the window closed on a bad file"
+running && xdotool search --name 'figview live' >/dev/null || fail "the window closed on a bad file"
 # Still dancing: the pose changes from one screenshot to the next.
-shot && cp "$out/shot.png" "$out/a.png" && sleep 0.3 && shot
-cmp -s "$out/a.png" "$out/shot.png" && fail "the last good figure stopped dancing"
+look && cp "$out/shot.png" "$out/a.png"
+moved() { look && ! cmp -s "$out/a.png" "$out/shot.png"; }
+eventually 3 moved || fail "the last good figure stopped dancing"
 
 # A good save takes the message away.
 figure 255,255,0 >"$FIG" && T0=$(date +%s%N)
@@ -89,14 +83,11 @@ await $YELLOW $MESSAGE || fail "a good save did not restore the figure and take 
 
 # S writes the pose beside the file; Esc closes.
 xdotool windowfocus "$WIN" key s
-for _ in $(seq 30); do [ -f "$out/fig-pose1.png" ] && break; sleep 0.1; done
-[ -f "$out/fig-pose1.png" ] || fail "S wrote no picture beside the file"
+eventually 5 test -f "$out/fig-pose1.png" || fail "S wrote no picture beside the file"
 [ -f "$out/fig-pose1.png" ] && [ "$(convert "$out/fig-pose1.png" -format %c histogram:info:- | grep -c 'FFFF00')" -gt 0 ] \
   || fail "the picture S wrote does not show the figure"
 xdotool windowfocus "$WIN" key Escape
-for _ in $(seq 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
-if kill -0 $PID 2>/dev/null; then fail "Esc did not close the window"; else
-  wait $PID; rc=$?; PID=; [ "$rc" = 0 ] || fail "exit code $rc after Esc"; fi
+finish "Esc" 5
 
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

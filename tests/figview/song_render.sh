@@ -8,10 +8,9 @@ cd "$KV_BINARY_DIR"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 FIGVIEW=$KV_BINARY_DIR/figview.exe
 FIG=$KV_SOURCE_DIR/tests/figview/bands.stk
-failures=0
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 trap '[ -z "${KV_TEST_KEEP:-}" ] && rm -rf "$out"' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 figview() { timeout 120 "$KV_WINE_RUN" "$FIGVIEW" "$@"; }
 
 # The centre of the pixels of one colour ("R,G,B") in a picture: "x y count".

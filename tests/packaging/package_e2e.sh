@@ -17,8 +17,7 @@ source "$KV_SOURCE_DIR/tools/wine-env.sh"
 PROBE=$1
 NEXT=$2
 DESK_CPL=$3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 XVFB=
 export WINEPREFIX=$KV_WINE_ROOT/prefix-package
@@ -296,13 +295,12 @@ step_install() { # the signed package, as an administrator installs it
   cmp -s "$SAVER" "$out/unzipped-signed/Kelvarin.scr" || fail "install: the installed saver is not the signed one"
   [ -s "$C/install.log" ] || fail "install: msiexec wrote no log"
 }
+has_first_frame() { grep -q '"First frame: ' "$out/saver.err"; }
 step_run() { # the installed saver, as the control panel starts it; a key ends it
   KELVARIN_TRACE_LEVEL=tlMsg timeout 120 wine 'C:\windows\system32\Kelvarin.scr' /s </dev/null \
     >/dev/null 2>"$out/saver.err" &
   local pid=$! rc
-  for _ in $(seq 900); do grep -q '"First frame: ' "$out/saver.err" && break; sleep 0.1; done
-  grep -q '"First frame: ' "$out/saver.err" || fail "run: no first frame in 90 s"
-  sleep 1
+  eventually 90 has_first_frame || fail "run: no first frame in 90 s"
   xdotool key space
   wait $pid
   rc=$?
@@ -330,13 +328,8 @@ step_downgrade() {
     fail "downgrade: the refusal carries no message: $(msiinfo export "$MSI1" LaunchCondition)"
   # A double click (full interface) shows the message in a box; OK ends the installer.
   timeout 120 wine msiexec /i "$(winepath -w "$MSI1")" >/dev/null 2>&1 </dev/null &
-  local pid=$! box=
-  for _ in $(seq 600); do
-    box=$(xdotool search --onlyvisible --name '^Install Failed$' 2>/dev/null | head -1)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return || fail "downgrade: no message box for the user"
+  local pid=$!
+  eventually 60 window '^Install Failed$' && xdotool windowfocus --sync "$WINDOW" key Return || fail "downgrade: no message box for the user"
   wait $pid
   rc=$?
   [ $rc -eq $((1603 % 256)) ] || fail "downgrade: with its interface, msiexec exit code $rc, not 1603"

@@ -7,8 +7,8 @@ RUN=${KV_WINE_RUN:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+source "$KV_SOURCE_DIR/tools/wine-env.sh"
+source "$KV_SOURCE_DIR/tests/lib.sh"
 
 size() { identify -format '%wx%h' "$1"; }
 # The colour of one pixel as rrggbb.
@@ -78,5 +78,4 @@ grep -q "File has an invalid nlimbs=" err.txt || fail "message: $(cat err.txt)"
 "$RUN" "$FIGVIEW" '*1' 2>/dev/null && fail "no -o accepted"
 "$RUN" "$FIGVIEW" '*1' -o x.png --levels 2 2>/dev/null && fail "level 2 accepted"
 
-[ $fails -eq 0 ] && echo "figview: all checks passed"
-exit $fails
+passed "figview: all checks passed"

@@ -13,28 +13,15 @@ POKE=$1
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 PID=
 trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$out"' EXIT
-wine_run() { timeout 60 "$KV_WINE_RUN" "$@"; }
 
-lit() { import -window root -crop "$1" +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
-dark() { import -window root -crop "$1" +repage -format '%[fx:maxima==0?1:0]' info: 2>/dev/null || echo 0; }
-# wait_for SECONDS COMMAND...: 0 as soon as the command succeeds.
-wait_for() {
-  local n=$(($1 * 5))
-  shift
-  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.2; done
-  return 1
-}
-traced() { grep -q "$1" "$out/run.err"; }
-count() { grep -c "$1" "$out/run.err"; }
 # more PATTERN N: the trace holds more than N lines with the pattern.
+count() { grep -c "$1" "$out/run.err"; }
 more() { [ "$(count "$1")" -gt "$2" ]; }
-is_lit() { [ "$(lit "$1")" -eq 1 ]; }
-running() { kill -0 "$PID" 2>/dev/null || { fail "the saver ended: $1"; return 1; }; }
+alive() { running || { fail "the saver ended: $1"; return 1; }; }
 # The walking band of a W x H screen, and the parts of the screen well outside it
 # (half a unit, as a limb may reach past its figure's square).
 band() { echo "${1}x$(($2 / 4))+0+$(($2 * 3 / 8))"; }
@@ -44,18 +31,17 @@ outside() {
 }
 check_layout() {
   local w=$1 h=$2
-  wait_for 5 is_lit "$(band "$w" "$h")" || fail "${w}x$h: no parade in the walking band"
+  eventually 5 lit "$(band "$w" "$h")" || fail "${w}x$h: no parade in the walking band"
   for area in $(outside "$w" "$h"); do
-    [ "$(dark "$area")" -eq 1 ] || fail "${w}x$h: something drawn outside the walking band, in $area"
+    dark "$area" || fail "${w}x$h: something drawn outside the walking band, in $area"
   done
 }
-shot() { import -window root "$out/$1.png" 2>/dev/null; }
-same() { [ "$(compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
+same() { same_picture "$out/$1.png" "$out/$2.png"; }
 
 xdotool mousemove 500 380
 KELVARIN_TRACE_LEVEL=tlMsg timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
 PID=$!
-wait_for 20 traced "First frame" || fail "no first frame"
+eventually 20 more "First frame" 0 || fail "no first frame"
 check_layout 1024 768
 
 # Asleep: nothing moves. Awake: the parade goes on.
@@ -63,31 +49,22 @@ for pair in "displayoff displayon" "lock unlock"; do
   set -- $pair
   asleep=$(count "Display: asleep") awake=$(count "Display: awake")
   wine_run "$POKE" "$1" >/dev/null 2>&1 </dev/null || fail "$1: the saver's window was not found"
-  wait_for 3 more "Display: asleep" "$asleep" || fail "$1: the parade does not rest"
+  eventually 3 more "Display: asleep" "$asleep" || fail "$1: the parade does not rest"
+  # Resting: nothing may change on the screen for a while (a frame under way when the
+  # notice came may still land in the first half second).
   sleep 0.5
-  shot a
+  shot "$out/a.png"
   sleep 1.5
-  shot b
+  shot "$out/b.png"
   same a b || fail "$1: the screen changed while the parade rests"
-  running "after $1" || break
+  alive "after $1" || break
   wine_run "$POKE" "$2" >/dev/null 2>&1 </dev/null || fail "$2: the saver's window was not found"
-  wait_for 3 more "Display: awake" "$awake" || fail "$2: the parade does not go on"
-  sleep 1.5
-  shot c
-  same b c && fail "$2: nothing moved after the parade went on"
+  eventually 3 more "Display: awake" "$awake" || fail "$2: the parade does not go on"
+  moved() { shot "$out/c.png" && ! same b c; }
+  eventually 5 moved || fail "$2: nothing moved after the parade went on"
 done
 
 xdotool key space
-ended=0
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
-if [ "$ended" -eq 1 ]; then
-  wait "$PID"
-  rc=$?
-  PID=
-  [ "$rc" -eq 0 ] || fail "exit code $rc"
-else
-  fail "the key did not end the saver"
-fi
+finish "the key"
 
-[ "$failures" -eq 0 ] && echo "the display off and on, the session locked and unlocked; a key ended it"
-[ "$failures" -eq 0 ]
+passed "the display off and on, the session locked and unlocked; a key ended it"

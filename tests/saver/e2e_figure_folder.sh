@@ -6,15 +6,12 @@ set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
-failures=0
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 KEY='HKCU\Software\Veltrix\Kelvarin'
-reg_run() { timeout 60 "$KV_WINE_RUN" reg "$@" >/dev/null 2>&1; }
-trap 'reg_run delete "$KEY" /v StickDir /f; rm -rf "$out"' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
-lit() { import -window root -crop "$1" +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
-band_pixels() { lit 1024x192+0+288; }
+PID=
+trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; reg_run delete "$KEY" /v StickDir /f; rm -rf "$out"' EXIT
+BAND=1024x192+0+288
 
 # Twelve figures, so that most are still unread when the folder goes (one is read
 # ahead of each member, a member every five seconds or so).
@@ -29,31 +26,21 @@ reg_run add "$KEY" /v StickDir /t REG_SZ /d "$figs" /f || fail "cannot set the f
 xdotool mousemove 500 400
 KELVARIN_TRACE_LEVEL=tlMsg timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
 PID=$!
-up=0
-for _ in $(seq 100); do
-  sleep 0.2
-  if [ "$(band_pixels)" -gt 0 ]; then up=1; break; fi
-done
-[ $up -eq 1 ] || fail "no parade on the screen"
-sleep 2
+eventually 20 lit "$BAND" || fail "no parade on the screen"
+# The folder goes once it is listed.
+eventually 20 traced_more "$out/run.err" "^Figures: 12 in the catalogue" 0 || fail "the folder's twelve figures were not listed"
 rm -rf "$out/stick"
-# Long enough for several new members, each wanting a figure from the folder that went.
-sleep 30
-kill -0 "$PID" 2>/dev/null || fail "the saver ended when its figure folder went"
-import -window root "$out/after.png"
+# Two new members, each wanting a figure from the folder that went (a member comes
+# every five seconds or so).
+left_out="^Figures: '.*' cannot be loaded and is left out: "
+eventually 60 traced_more "$out/run.err" "$left_out" 1 || fail "fewer than two figures of the folder that went were left out"
+running || fail "the saver ended when its figure folder went"
+shot "$out/after.png"
 [ -n "${KV_KEEP_SHOT:-}" ] && cp "$out/after.png" "$KV_KEEP_SHOT"
-[ "$(band_pixels)" -gt 0 ] || fail "the parade left the screen once its folder had gone"
+lit "$BAND" || fail "the parade left the screen once its folder had gone"
 xdotool key space
-for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$PID" 2>/dev/null; then fail "the key did not end the saver"; kill "$PID"; fi
-wait "$PID"
-rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+finish "the key"
 
-traces "$out/run.err" | grep -q "^Figures: 12 in the catalogue" || fail "the folder's twelve figures were not listed"
-dropped=$(traces "$out/run.err" | grep -c "^Figures: '.*' cannot be loaded and is left out: ")
-[ "$dropped" -ge 1 ] || fail "no figure of the folder that went was left out"
 # The built-in figures stand in only when none of the folder's can be shown.
-echo "figures left out after the folder went: $dropped"
-[ $failures -eq 0 ] && echo "a figure folder that goes leaves the loaded figures dancing"
-[ $failures -eq 0 ]
+echo "figures left out after the folder went: $(trace_count "$out/run.err" "$left_out")"
+passed "a figure folder that goes leaves the loaded figures dancing"

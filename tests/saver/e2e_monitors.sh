@@ -15,8 +15,7 @@ export KV_WINEDEBUG="-all,err+module"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 command -v Xephyr >/dev/null || { echo "SKIP: Xephyr is not installed (tools/deps.sh installs it)"; exit 77; }
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 export WINEPREFIX=$KV_WINE_ROOT/prefix-monitors
 XVFB= XEPHYR= PID=
@@ -50,9 +49,6 @@ wineserver -w
 wineserver -p >/dev/null 2>&1 </dev/null
 wine wineboot >/dev/null 2>&1 </dev/null
 
-# lit GEOMETRY: 1 when the area holds a non-black pixel; dark GEOMETRY: 1 when all of it is black.
-lit() { import -window root -crop "$1" +repage -format '%[fx:maxima>0?1:0]' info: 2>/dev/null || echo 0; }
-dark() { import -window root -crop "$1" +repage -format '%[fx:maxima==0?1:0]' info: 2>/dev/null || echo 0; }
 LEFT=800x600+0+0
 RIGHT=640x480+800+0
 LEFT_BAND=800x150+0+225  # the walking band, 3/8 to 5/8 of each monitor's height
@@ -61,53 +57,38 @@ RIGHT_BAND=640x120+800+180
 # square) nothing is drawn before the first dancer steps out, a minute in.
 OUTSIDE_BANDS="800x200+0+0 800x200+0+400 640x160+800+0 640x160+800+320"
 
-[ "$(lit $RIGHT)" -eq 1 ] || fail "the right monitor is black before the saver starts; the test cannot tell"
+lit $RIGHT || fail "the right monitor is black before the saver starts; the test cannot tell"
 
 # run_saver WHAT: starts /s, waits for its parade, checks it, ends it with a key.
 run_saver() {
-  local what=$1 up=0
+  local what=$1
   xdotool mousemove 400 300
   timeout 90 wine ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
   PID=$!
-  for _ in $(seq 100); do
-    sleep 0.2
-    # Up once the window hides the white root and the main parade's first frame is drawn.
-    if [ "$(dark 640x180+800+0)" -eq 1 ] && [ "$(lit $LEFT_BAND)" -eq 1 ]; then up=1; break; fi
-  done
-  [ "$up" -eq 1 ] || fail "$what: no parade in the walking band of the primary monitor"
+  # Up once the window hides the white root and the main parade's first frame is drawn.
+  up() { dark 640x180+800+0 && lit $LEFT_BAND; }
+  eventually 20 up || fail "$what: no parade in the walking band of the primary monitor"
   if [ "$what" = "every monitor" ]; then
-    local both=0
     # Figures walk on both monitors within the first seconds.
-    for _ in $(seq 25); do
-      [ "$(lit $RIGHT_BAND)" -eq 1 ] && { both=1; break; }
-      sleep 0.2
-    done
-    [ "$both" -eq 1 ] || fail "$what: no parade on the right monitor"
+    eventually 5 lit $RIGHT_BAND || fail "$what: no parade on the right monitor"
+    # The parades must stay in their bands for a while.
     sleep 2
-    [ "$(lit $LEFT_BAND)" -eq 1 ] || fail "$what: the parade left the primary monitor's walking band"
-    [ "$(lit $RIGHT_BAND)" -eq 1 ] || fail "$what: the parade left the right monitor's walking band"
+    lit $LEFT_BAND || fail "$what: the parade left the primary monitor's walking band"
+    lit $RIGHT_BAND || fail "$what: the parade left the right monitor's walking band"
   else
+    # The other monitor must stay black for a while.
     sleep 2
-    [ "$(dark $RIGHT)" -eq 1 ] || fail "$what: the right monitor is not all black"
-    [ "$(lit $LEFT_BAND)" -eq 1 ] || fail "$what: the parade left the primary monitor's walking band"
+    dark $RIGHT || fail "$what: the right monitor is not all black"
+    lit $LEFT_BAND || fail "$what: the parade left the primary monitor's walking band"
   fi
   for area in $OUTSIDE_BANDS; do
-    [ "$(dark "$area")" -eq 1 ] || fail "$what: something drawn outside the walking bands, in $area"
+    dark "$area" || fail "$what: something drawn outside the walking bands, in $area"
   done
   # KV_KEEP_SHOTS=<folder>: the screen of each run, to look at.
   [ -n "${KV_KEEP_SHOTS:-}" ] && import -window root "$KV_KEEP_SHOTS/monitors-${what// /-}.png"
 
   xdotool key space
-  local ended=0
-  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
-  if [ "$ended" -eq 1 ]; then
-    wait "$PID"
-    local rc=$?
-    PID=
-    [ "$rc" -eq 0 ] || fail "$what: exit code $rc"
-  else
-    fail "$what: the key did not end the saver"
-  fi
+  finish "$what"
 }
 
 # choose NUMBER: stores the monitors setting (0 every monitor, 1 the main monitor only).
@@ -120,5 +101,4 @@ run_saver "every monitor"
 choose 1
 run_saver "the main monitor only"
 
-[ "$failures" -eq 0 ] && echo "a parade on each monitor in its own band, the main monitor only on request, a key ended both"
-[ "$failures" -eq 0 ]
+passed "a parade on each monitor in its own band, the main monitor only on request, a key ended both"

@@ -7,22 +7,15 @@ cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
 HOST_PROGRAM=$1
-failures=0
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
 
 # The host lives 12 seconds, then destroys its window.
 timeout 60 "$KV_WINE_RUN" "$HOST_PROGRAM" 12 </dev/null >"$out/host.out" 2>"$out/host.err" &
 HOST_PID=$!
-hwnd=
-for _ in $(seq 100); do
-  hwnd=$(tr -dc '0-9' <"$out/host.out")
-  [ -n "$hwnd" ] && break
-  sleep 0.1
-done
-[ -n "$hwnd" ] || { fail "the host program printed no window number"; cat "$out/host.err"; exit 1; }
+host_window() { hwnd=$(tr -dc '0-9' <"$out/host.out"); [ -n "$hwnd" ]; }
+eventually 10 host_window || { fail "the host program printed no window number"; cat "$out/host.err"; exit 1; }
 
 timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /p "$hwnd" </dev/null >"$out/saver.out" 2>"$out/saver.err" &
 SAVER_PID=$!
@@ -31,22 +24,12 @@ SAVER_PID=$!
 # the pixels of the miniature are checked in the saver form's own test; here the host
 # reports what sits inside it just before it goes: the proxy window, and in it the
 # saver's form over the whole client area.
+# The preview must not end while its host is there: half the host's life.
 sleep 6
-kill -0 "$SAVER_PID" 2>/dev/null || fail "the preview ended while its host was still there"
+running "$SAVER_PID" || fail "the preview ended while its host was still there"
 # The host goes 12 seconds after it started; the saver must end by itself soon after.
-ended=0
-for _ in $(seq 200); do
-  if ! kill -0 "$SAVER_PID" 2>/dev/null; then ended=1; break; fi
-  sleep 0.1
-done
-if [ "$ended" = 1 ]; then
-  wait "$SAVER_PID"
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "the preview ended with exit code $rc"
-else
-  fail "the preview did not end after its host went"
-  kill "$SAVER_PID" 2>/dev/null
-fi
+PID=$SAVER_PID
+finish "the preview" 20
 wait "$HOST_PID" 2>/dev/null
 tr -d '\r' <"$out/host.out" >"$out/inside.txt"
 grep -qx 'inside ScrProxyChildWindow 400x300 1' "$out/inside.txt" || fail "no proxy window over the host"
@@ -54,5 +37,4 @@ grep -qx 'inside KvTSaverForm 400x300 1' "$out/inside.txt" || fail "no saver for
 # The default trace level lets only errors through: there must be none.
 if [ -n "$(traces "$out/saver.err")" ]; then fail "the preview traced at tlErr:"; traces "$out/saver.err"; fi
 
-[ "$failures" -eq 0 ] && echo "the preview lived in its host and ended with it"
-[ "$failures" -eq 0 ]
+passed "the preview lived in its host and ended with it"

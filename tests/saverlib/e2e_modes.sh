@@ -7,38 +7,24 @@ cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
 export KELVARIN_TRACE_LEVEL=tlMsg
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
-failures=0
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# The debugger-output lines of a run, as Wine prints them: the text between quotes.
-traces() { sed -n 's/^.*OutputDebugStringA "\(.*\)"$/\1/p' "$1"; }
-
 expect_trace() { # name, file, exact line
-  if ! traces "$2" | grep -qxF -- "$3"; then fail "$1: no trace line '$3'"; fi
+  has_trace "$2" "$3" || fail "$1: no trace line '$3'"
 }
 
 # Answers the message box titled $1 with Return once it shows (within 30 s). A busy
 # machine may show the window before it takes the keyboard: the key is pressed again
 # while the window stays (at most five times, 3 s apart).
 answer_box() {
-  local id= _
-  for _ in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  [ -n "$id" ] || return 1
+  local _
+  eventually 30 window "^$1\$" || return 1
   for _ in 1 2 3 4 5; do
-    sleep 0.5
-    xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1
+    xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1
     xdotool key --clearmodifiers Return
-    for _ in $(seq 1 25); do
-      [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
-      sleep 0.1
-    done
+    eventually 3 no_window "^$1\$" && return 0
   done
   return 0
 }
@@ -101,5 +87,4 @@ if ! reg_query 'HKCU\Software\Quorl\Veltrix' HadErrors | grep -qE '^ *HadErrors 
   fail "registry: no HadErrors marker naming the debugger output"
 fi
 
-[ "$failures" -eq 0 ] && echo "all runs ended as expected"
-[ "$failures" -eq 0 ]
+passed "all runs ended as expected"

@@ -9,8 +9,7 @@ source "$KV_SOURCE_DIR/tools/wine-env.sh"
 unset DISPLAY
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$KV_SOURCE_DIR/tests/lib.sh"
 
 for args in "/x" "/s" "/c"; do
   # No KELVARIN_TRACE_LEVEL: only error traces get through the default threshold.
@@ -25,5 +24,4 @@ for args in "/x" "/s" "/c"; do
   fi
 done
 
-[ "$failures" -eq 0 ] && echo "every run without a display ended cleanly"
-[ "$failures" -eq 0 ]
+passed "every run without a display ended cleanly"

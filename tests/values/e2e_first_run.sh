@@ -6,11 +6,10 @@
 set -u
 cd "$KV_BINARY_DIR"
 source "$KV_SOURCE_DIR/tools/wine-env.sh"
-failures=0
+source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
 PID=
 trap 'rm -rf "$out"; [ -n "$PID" ] && kill $PID 2>/dev/null' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 wine_reg() { timeout 60 "$KV_WINE_RUN" reg "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 
 KEY='HKCU\Software\Veltrix\Kelvarin'
@@ -35,36 +34,26 @@ expect() { # what, key, name, expected "TYPE DATA" or absent
 # run NAME KEY: the dialog opens, the key closes it (Return: OK, Escape: Cancel),
 # the run ends by itself with exit code 0.
 run() {
-  local name=$1 key=$2 id=
+  local name=$1 key=$2 before=$failures
   rm -f "$out"/key-*
   xdotool mousemove 1000 700
   timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /c </dev/null >"$out/$name.out" 2>"$out/$name.err" &
   PID=$!
-  for _ in $(seq 150); do
-    id=$(xdotool search --onlyvisible --name '^Options for Kelvarin$' 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  if [ -z "$id" ]; then
+  if ! eventually 30 window '^Options for Kelvarin$'; then
     fail "$name: no dialog on the screen"
   else
-    eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y)=')"
-    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y)=')"
     # No window manager gives the dialog the keyboard: a click on its active tab does.
-    xdotool mousemove $((X + 94)) $((Y + 18)) click 1
-    sleep 0.4
-    xdotool key "$key"
+    # The key is pressed again while the dialog stays (a busy machine may show it
+    # before it takes clicks and keys), at most five times.
+    for _ in 1 2 3 4 5; do
+      xdotool mousemove $((X + 94)) $((Y + 18)) click 1 key "$key"
+      eventually 6 ended && break
+    done
   fi
-  for _ in $(seq 150); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
-  if kill -0 "$PID" 2>/dev/null; then
-    fail "$name: the dialog did not close"
-    kill "$PID"
-  fi
-  wait "$PID"
-  local rc=$?
-  PID=
-  echo "run $name ($key) -> exit code $rc"
-  [ $rc -eq 0 ] || { fail "$name: exit code $rc"; sed -n '1,20p' "$out/$name.err"; }
+  finish "$name" 30
+  echo "run $name ($key)"
+  [ "$failures" -eq "$before" ] || sed -n '1,20p' "$out/$name.err"
 }
 
 # First run: nothing stored, no figure editor registered. The start creates the
