@@ -9,6 +9,7 @@
 
 #include "app/Main.h"
 #include "app/Saver.h"
+#include "framework/Reentry.h"
 #include "saverlib/controls/NotifyEdit.h"
 #include "framework/Handles.h"
 #include "framework/SysUtils.h"
@@ -148,6 +149,11 @@ void TConfigForm::SourceChange(TObject* Sender)
 void TConfigForm::ListenTimer(TObject* Sender)
 {
     (void)Sender;
+    // What a tick delivers reaches the wave view; a modal loop there must not run the
+    // next tick inside this one.
+    const TReentryGuard guard(FListenTicking);
+    if (!guard.Entered())
+        return;
     FListening->Drain();
     const bool failed = FListening->Lost();
     if (failed != FRecorderFailed) {

@@ -117,6 +117,8 @@ private:
     // The same listening chain as the saver's, its sources opened off this thread.
     TListening* FListening = nullptr;
     TTimer* FListenTimer = nullptr;
+    // A wave view tick is under way (framework/Reentry.h).
+    bool FListenTicking = false;
     bool FListeningOn = false;
     bool FRecorderFailed = false;
     // The choice the running chain was started for.

@@ -20,6 +20,7 @@
 #include "figures/Catalogue.h"
 #include "figures/Render.h"
 #include "framework/Application.h"
+#include "framework/Reentry.h"
 #include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TSaverForm)
@@ -277,6 +278,11 @@ void TSaverForm::PaintOutsideStages(HDC DC) const
 
 void TSaverForm::Tick(std::uint32_t Now)
 {
+    // A modal loop inside a tick would run the next tick within this one, which could
+    // replace the stages this one is still walking.
+    const TReentryGuard guard(FTicking);
+    if (!guard.Entered())
+        return;
     // Nothing is drawn while the display sleeps.
     if (FResting)
         return;

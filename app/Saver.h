@@ -100,6 +100,8 @@ private:
 
     TListening* FListening = nullptr;
     bool FFirstFrameShown = false;
+    // A tick is under way (framework/Reentry.h).
+    bool FTicking = false;
     std::string FFolder;
     std::future<std::vector<body::TPre>> FScan;
     // Set when the form closes; the scan's thread holds a reference of its own.

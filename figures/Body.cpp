@@ -82,7 +82,7 @@ void TBody::MatchBitmaps()
         }
         const auto index = bmpmap.find(AsciiLower(s.bitmap));
         if (index == bmpmap.end()) {
-            AssertReport(("Couldn't find " + s.bitmap).c_str(), "index!=bmpmap.end()", 468);
+            AssertReport(*this, ("Couldn't find " + s.bitmap).c_str(), "index!=bmpmap.end()", 468);
             s.bindex = -1;
         } else {
             s.bindex = index->second;

@@ -90,6 +90,9 @@ public:
     std::string version;
     bool newerVersion = false;
     double offsetX = 0, offsetY = 0;
+    // The assertion reports already made about this figure (figures/AssertReport.h),
+    // each made once; drawing, which sees the figure as constant, adds to them.
+    mutable std::vector<std::string> reportsMade;
 
     // A new figure is the empty figure: one invisible root limb and the limbs marker.
     TBody();

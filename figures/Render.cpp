@@ -215,7 +215,7 @@ private:
     {
         SetPolyFillMode(FDC, shape.alternate ? ALTERNATE : WINDING);
         if ((shape.bindex == -1) != shape.bitmap.empty()) {
-            AssertReport("Failed", "(shape.bindex==-1)==(shape.bitmap==\"\")", 581);
+            AssertReport(FBody, "Failed", "(shape.bindex==-1)==(shape.bitmap==\"\")", 581);
         }
         if (IsCircleShape(FBody, shape)) {
             DrawCircleShape(shape);
@@ -242,7 +242,7 @@ private:
                     drewBitmap = true;
                 }
             } else {
-                AssertReport("Failed", "shape.bindex>=0 && shape.bindex<(int)body->bmps.size()", 586);
+                AssertReport(FBody, "Failed", "shape.bindex>=0 && shape.bindex<(int)body->bmps.size()", 586);
             }
         }
 

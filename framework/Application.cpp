@@ -318,6 +318,8 @@ void TApplication::ResetTerminated()
 
 int TApplication::MessageBox(const String& Text, const String& Caption, UINT Flags)
 {
+    if (OnMessageBox)
+        return OnMessageBox(Text, Caption.empty() ? FTitle : Caption, Flags);
     HWND owner = GetActiveWindow();
     if (!owner)
         owner = Handle();

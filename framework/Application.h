@@ -7,6 +7,8 @@
 
 using TWindowHook = TClosure<bool(TMessage& Message)>;
 using TExceptionEvent = TClosure<void(TObject* Sender, const Exception& E)>;
+// Takes a message box's place: gets its text, caption and flags, returns its result.
+using TMessageBoxEvent = TClosure<int(const String& Text, const String& Caption, UINT Flags)>;
 
 class TApplication : public TComponent {
     KV_CLASS(TApplication, TComponent)
@@ -44,7 +46,8 @@ public:
     void UnhookMainWindow(TWindowHook Hook);
 
     // MessageBox owned by the active form (or the application window), caption
-    // Title when Caption is empty.
+    // Title when Caption is empty. With OnMessageBox assigned, no box opens: the event
+    // gets what the box would have shown and says what it returns.
     int MessageBox(const String& Text, const String& Caption, UINT Flags = MB_OK);
     void ShowException(const Exception& E);
     // OnException when assigned, else ShowException. Used by the message loop
@@ -56,6 +59,8 @@ public:
 
     bool ShowMainForm = true;
     TExceptionEvent OnException;
+    // For runs where no window of ours may open (a full-screen saver): see MessageBox.
+    TMessageBoxEvent OnMessageBox;
     // The program file name up to its first dot, the first character kept and the rest lower case.
     String Title() const { return FTitle; }
     static String TitleFromFileName(const String& Path);

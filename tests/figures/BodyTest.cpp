@@ -1,8 +1,53 @@
 #include "figures/Body.h"
 
+#include "figures/AssertReport.h"
+
 #include <doctest.h>
 
+#include <string>
+#include <vector>
+
 using body::TBody;
+
+namespace {
+std::vector<std::string> gReports;
+void CollectReport(const std::string& text)
+{
+    gReports.push_back(text);
+}
+} // namespace
+
+TEST_CASE("a figure's assertion reports are made once each, per figure")
+{
+    // Three shapes name bitmaps the figure lacks, two of them the same one.
+    auto named = [](const char* bitmap) {
+        body::TShape s;
+        s.points = {{0, false}};
+        s.brush = true;
+        s.bitmap = bitmap;
+        return s;
+    };
+    auto make = [&](TBody& b) { b.shapes = {named("cat"), named("dog"), named("cat")}; };
+    body::SetAssertSink(CollectReport);
+    gReports.clear();
+    TBody first, second;
+    make(first);
+    first.MatchBitmaps();
+    first.MatchBitmaps(); // matched again: nothing new to report
+    make(second);
+    second.MatchBitmaps(); // another figure with the same faults reports them too
+    // Drawing reports through the same call; a repeated frame reports nothing more.
+    for (int frame = 0; frame < 3; ++frame)
+        body::AssertReport(first, "Failed", "cond", 581);
+    body::SetAssertSink(nullptr);
+    const std::vector<std::string> expected = {"Couldn't find cat 'index!=bmpmap.end()'\r\nutils : 468",
+        "Couldn't find dog 'index!=bmpmap.end()'\r\nutils : 468",
+        "Couldn't find cat 'index!=bmpmap.end()'\r\nutils : 468",
+        "Couldn't find dog 'index!=bmpmap.end()'\r\nutils : 468", "Failed 'cond'\r\nutils : 581"};
+    CHECK(gReports == expected);
+    CHECK(first.shapes[0].bindex == -1);
+    CHECK(second.shapes[2].bindex == -1);
+}
 
 TEST_CASE("a new figure is the empty figure")
 {

@@ -839,3 +839,44 @@ TEST_CASE("the saver's catalogue leaves out what the user left out: built-ins an
     RemoveDirectoryW((folder + L"\\sub").c_str());
     RemoveDirectoryW(folder.c_str());
 }
+
+TEST_CASE_FIXTURE(SaverFixture, "a modal loop inside a tick runs no tick within it")
+{
+    // The first frame shown pumps messages, as a message box's loop would, while the
+    // form's timer runs: the timer's messages come, and their ticks must not nest.
+    Form->Show();
+    Form->Timer1->SetEnabled(true);
+    int depth = 0, deepest = 0, timersInside = 0;
+    bool pumped = false;
+    Form->OnFrameShown = [&](TObject*) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (!pumped) {
+            pumped = true;
+            const DWORD until = GetTickCount() + 400;
+            MSG msg;
+            while (GetTickCount() < until && timersInside < 3) {
+                if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+                    continue;
+                }
+                if (msg.message == WM_TIMER)
+                    ++timersInside;
+                DispatchMessageW(&msg);
+            }
+        }
+        --depth;
+    };
+    Form->Tick(5000);
+    Form->Timer1->SetEnabled(false);
+    Form->OnFrameShown = nullptr;
+    CHECK(pumped);
+    CHECK(timersInside > 0); // ticks were due inside the first one
+    CHECK(deepest == 1);
+    // Ticks run again once the first is over.
+    int later = 0;
+    Form->OnFrameShown = [&](TObject*) { ++later; };
+    Form->Tick(5030);
+    Form->OnFrameShown = nullptr;
+    CHECK(later == 1);
+}

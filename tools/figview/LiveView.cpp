@@ -8,6 +8,7 @@
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/MessageWindow.h"
+#include "framework/Reentry.h"
 #include "framework/SysUtils.h"
 #include "saverlib/values/ScrRegistry.h"
 #include "tools/figview/PngFile.h"
@@ -162,6 +163,8 @@ private:
     UINT FFontDpi = 0;
     std::string FNote;
     DWORD FNoteUntil = 0;
+    // A tick is under way (framework/Reentry.h).
+    bool FTicking = false;
 };
 
 TLiveView::TLiveView(const TLiveOptions& Options) : FOptions(Options)
@@ -353,6 +356,11 @@ void TLiveView::ChooseLevels()
 
 void TLiveView::Tick()
 {
+    // A modal loop inside a tick would run the next one within it, and a reload there
+    // would free the figure this one is posing.
+    const TReentryGuard guard(FTicking);
+    if (!guard.Entered())
+        return;
     Reload(false);
     // Listening starts after the first frame, as in the saver: opening the devices
     // takes longer than a frame.
