@@ -1,5 +1,6 @@
 #include "app/Parade.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,11 @@ constexpr double kStepSeconds = 9;
 // Members are this many units apart; a walker is half as wide.
 constexpr double kSpacing = 6;
 constexpr double kWalkerWidth = 3;
+// A full-grown dancer is this many units square (at most the screen's height), and
+// stands this many units behind the member before it and before the one after it.
+constexpr double kGrownDancer = 12;
+constexpr double kDancerLead = 2;
+constexpr double kDancerTrail = 5;
 
 } // namespace
 
@@ -34,6 +40,11 @@ TParadeBand ParadeBand(int width, int height)
     band.top = height * 3 / 8;
     band.bottom = height * 5 / 8;
     return band;
+}
+
+double GrownDancerSide(int Width, int Height)
+{
+    return std::min(kGrownDancer * ParadeBand(Width, Height).unit, static_cast<double>(std::max(Height, 0)));
 }
 
 TParade::TParade(TNewMember NewMember, TRandom Random)
@@ -130,7 +141,13 @@ void TParade::Layout(int Width, int Height, std::vector<TParadePlace>& Places) c
         return;
     const TParadeBand band = ParadeBand(Width, Height);
     const double u = band.unit;
+    // A dancer 12 units square would be taller than a screen wider than 4:3, its head
+    // and its title off the screen: it grows to the height at most, and the room it
+    // takes in the line shrinks with it.
+    const double k = u > 0 ? GrownDancerSide(Width, Height) / (kGrownDancer * u) : 1;
+    // The running position, rounded as the layout rounds it, and with its fractions.
     int p = ParadeTrunc(Width - FMembers.front().x);
+    double exact = Width - FMembers.front().x;
     for (const TProcessData& m : FMembers) {
         TParadePlace place;
         place.member = &m;
@@ -140,21 +157,32 @@ void TParade::Layout(int Width, int Height, std::vector<TParadePlace>& Places) c
             place.right = ParadeTrunc(p + kWalkerWidth * u);
             place.bottom = band.bottom;
             p = ParadeTrunc(p - kSpacing * u);
+            place.exactLeft = exact;
+            place.exactTop = band.top;
+            place.exactRight = exact + kWalkerWidth * u;
+            place.exactBottom = band.bottom;
+            exact -= kSpacing * u;
         } else {
-            // Between the walking size (f = 0) and a 12-unit square centred on the band (f = 1).
+            // Between the walking size (f = 0) and a full-grown square centred on the band (f = 1).
             const double f = m.blend;
             // A member stepping back is second in the line; -6U makes up for the new
             // member put before it.
-            const double a = m.state == psSteppingBack ? -6 * u + 2 * f * u + 3 * (1 - f) * u
-                                                       : 2 * f * u - 3 * (1 - f) * u;
-            const double b = 5 * f * u + 6 * (1 - f) * u;
-            const double c = 12 * f * u + 3 * (1 - f) * u;
+            const double a = m.state == psSteppingBack
+                ? -kSpacing * u + kDancerLead * k * f * u + kWalkerWidth * (1 - f) * u
+                : kDancerLead * k * f * u - kWalkerWidth * (1 - f) * u;
+            const double b = kDancerTrail * k * f * u + kSpacing * (1 - f) * u;
+            const double c = kGrownDancer * k * f * u + kWalkerWidth * (1 - f) * u;
             place.right = ParadeTrunc(p - a);
             place.left = ParadeTrunc(p - a - c);
             const int middle = (band.top + band.bottom) / 2;
             place.top = ParadeTrunc(middle - c / 2);
             place.bottom = ParadeTrunc(middle + c / 2);
             p = ParadeTrunc(p - (a + c + b));
+            place.exactRight = exact - a;
+            place.exactLeft = exact - a - c;
+            place.exactTop = middle - c / 2;
+            place.exactBottom = middle + c / 2;
+            exact -= a + c + b;
             if (m.state == psDancing) {
                 place.caption = true;
                 place.captionHeight = ParadeTrunc(u * 0.5);

@@ -36,10 +36,17 @@ TParadeBand ParadeBand(int width, int height);
 struct TParadePlace {
     const TProcessData* member = nullptr;
     int left = 0, top = 0, right = 0, bottom = 0;
+    // The same rectangle before it is rounded to pixels, for drawing that keeps the
+    // fractions (members then move by less than a pixel between frames).
+    double exactLeft = 0, exactTop = 0, exactRight = 0, exactBottom = 0;
     bool caption = false;
     int captionHeight = 0;
     int captionLeft = 0, captionTop = 0, captionRight = 0, captionBottom = 0;
 };
+
+// The side of a full-grown dancer's square: 12 units, but never more than the height,
+// so that on a screen wider than 4:3 the dancer and its title stay on it.
+double GrownDancerSide(int Width, int Height);
 
 class TParade {
 public:

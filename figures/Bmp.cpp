@@ -11,12 +11,15 @@ void TBmp::Release()
     bits.clear();
     bits.shrink_to_fit();
     nbits = 0;
+    argb.clear();
+    argb.shrink_to_fit();
 }
 
 bool TBmp::BuildBitmaps()
 {
     hbm.Reset();
     hmask.Reset();
+    argb.clear();
     width = height = 0;
     TBmpLayout layout;
     return ParseBmpFile(bits.data(), bits.size(), &layout) && MakeBitmaps(layout);

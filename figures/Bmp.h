@@ -5,6 +5,7 @@
 #include "figures/Handles.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct TBmp {
     TOwnedBitmap hmask;
     std::vector<unsigned char> bits; // the raw .bmp file, empty when not kept
     std::size_t nbits = 0;
+    // The picture for the smooth drawing: premultiplied 0xAARRGGBB, top row first,
+    // alpha 0 where the mask makes it transparent; empty when there is none.
+    std::vector<std::uint32_t> argb;
 
     TBmp() = default;
     TBmp(TBmp&&) noexcept = default;

@@ -95,6 +95,28 @@ bool TBmp::MakeBitmaps(const TBmpLayout& layout)
         }
     }
 
+    // The smooth drawing reads the picture itself: opaque where the mask keeps it
+    // (transparent pixels were made black above, so they are premultiplied already).
+    {
+        const auto* px = static_cast<const DWORD*>(picBits);
+        const auto* mb = static_cast<const BYTE*>(nullptr);
+        std::size_t maskStride = 0;
+        if (mask) {
+            DIBSECTION ds{};
+            if (GetObject(mask, sizeof ds, &ds) == sizeof ds) {
+                mb = static_cast<const BYTE*>(ds.dsBm.bmBits);
+                maskStride = static_cast<std::size_t>(ds.dsBm.bmWidthBytes);
+            }
+        }
+        argb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                const bool clear = mb && (mb[y * maskStride + (x >> 3)] & (0x80 >> (x & 7)));
+                argb[i] = clear ? 0 : (0xFF000000u | (px[i] & 0x00FFFFFF));
+            }
+    }
+
     BITMAP bm{};
     if (!GetObject(pic, sizeof bm, &bm))
         return false;

@@ -3,6 +3,7 @@
 #include <doctest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -158,6 +159,60 @@ TEST_CASE("a dancer grows from the walking square to a 768-pixel square and back
     REQUIRE(i > 0);
     CHECK(places[i].right - places[i].left == 192);
     CHECK(places[i].left == places[i - 1].left - 384);
+}
+
+TEST_CASE("a full-grown dancer fits every shape of monitor, its title on the screen")
+{
+    ParadeFixture f;
+    f.randoms = {0, 3, 4};
+    TParade& parade = f.parade;
+    std::uint32_t t = 0;
+    parade.Advance(t, 64);
+    while (parade.Members()[0].state != psDancing)
+        parade.Advance(t += 30, 64);
+    const double x = parade.Members()[0].x;
+    struct TRow {
+        int w, h;
+        int side; // the grown dancer's square
+    };
+    // 4:3 and 5:4 keep the 12-unit square; wider screens take their height; a portrait
+    // screen keeps 12 units, less than its height.
+    const TRow rows[]
+        = {{1024, 768, 768}, {1600, 1200, 1200}, {1280, 1024, 960}, {1920, 1080, 1080}, {1920, 1200, 1200},
+            {3840, 2160, 2160}, {2560, 1080, 1080}, {3440, 1440, 1440}, {1080, 1920, 810}, {800, 100, 100}};
+    for (const TRow& row : rows) {
+        CAPTURE(row.w);
+        CAPTURE(row.h);
+        const auto places = LayoutOf(parade, row.w, row.h);
+        REQUIRE(places.size() >= 2);
+        const TParadePlace& d = places[0];
+        CHECK(GrownDancerSide(row.w, row.h) == doctest::Approx(row.side));
+        CHECK(d.right - d.left == doctest::Approx(row.side).epsilon(0.002));
+        CHECK(d.bottom - d.top == doctest::Approx(row.side).epsilon(0.002));
+        // Centred on the walking band, whose middle is rounded down to a whole pixel.
+        CHECK(d.top >= -1);
+        CHECK(d.bottom <= row.h);
+        // The title's band lies on the screen, beneath the dancer's middle.
+        REQUIRE(d.caption);
+        CHECK(d.captionTop >= d.top + (d.bottom - d.top) / 2);
+        CHECK(d.captionBottom <= row.h);
+        CHECK(d.captionBottom > d.captionTop);
+        // The spacing follows the size: 2 and 5 units of a 12-unit dancer around it.
+        const double u = row.w / 16.0, k = row.side / (12 * u);
+        const int p = ParadeTrunc(row.w - x);
+        CHECK(std::abs(d.right - (p - 2 * k * u)) <= 1);
+        CHECK(std::abs(places[1].left - (p - 19 * k * u)) <= 2);
+        // The exact rectangle is the rounded one with its fractions; the rounded ones
+        // lose up to a pixel from each member to the next.
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const TParadePlace& pl = places[i];
+            const double most = 2.0 + static_cast<double>(i);
+            CHECK(std::abs(pl.exactLeft - pl.left) <= most);
+            CHECK(std::abs(pl.exactRight - pl.right) <= most);
+            CHECK(std::abs(pl.exactTop - pl.top) <= 1);
+            CHECK(std::abs(pl.exactBottom - pl.bottom) <= 1);
+        }
+    }
 }
 
 TEST_CASE("members leave on the left one per tick, and odd times move nothing far")

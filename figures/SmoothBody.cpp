@@ -1,0 +1,281 @@
+#include "figures/SmoothBody.h"
+
+#include "figures/AssertReport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace body {
+
+namespace {
+
+bool LimbInRange(const TBody& body, int i)
+{
+    return i >= 0 && i < body.nlimbs && i < static_cast<int>(body.limbs.size());
+}
+
+// Outside this the plain drawing draws no curve either (see kMaxCurveSide).
+bool CurveDrawable(double Radius)
+{
+    return std::isfinite(Radius) && std::fabs(Radius) * 2 <= kMaxCurveSide;
+}
+
+class TSmoothPainter {
+public:
+    TSmoothPainter(const TPixelBuffer& Px, const TBody& Body, const TSmoothMapping& Map, TRaster& Raster,
+        std::vector<TInkRect>* Inks)
+        : FPx(Px), FBody(Body), FMap(Map), FRaster(Raster), FInks(Inks)
+    {
+    }
+
+    void Run()
+    {
+        for (const TShape& shape : FBody.shapes) {
+            if (shape.limbs)
+                DrawLimbs();
+            else
+                DrawShape(shape);
+        }
+    }
+
+private:
+    void Ink(const TPixBox& b)
+    {
+        if (FInks && !b.Empty())
+            FInks->push_back(TInkRect{b.Left, b.Top, b.Right, b.Bottom});
+    }
+
+    // A straight stroke's boxes, cut into pieces along a slanted one (see AddInkLine),
+    // wide enough for the blended fringe.
+    void InkLine(double x0, double y0, double x1, double y1, double w)
+    {
+        if (!FInks)
+            return;
+        const int reach = static_cast<int>(std::min(std::ceil(std::max(w, 1.0)), 1e6)) + 2;
+        const auto lo = [](double v) {
+            return static_cast<int>(std::clamp(std::floor(v), -kSmoothCoordLimit, kSmoothCoordLimit));
+        };
+        AddInkLine(*FInks, lo(x0), lo(y0), lo(x1), lo(y1), reach);
+    }
+
+    void Line(double x0, double y0, double x1, double y1, double w, std::uint32_t col)
+    {
+        if (!StrokeLine(FRaster, FPx, x0, y0, x1, y1, w, col).Empty())
+            InkLine(x0, y0, x1, y1, w);
+    }
+
+    void DrawLimbs()
+    {
+        const int n = std::min(FBody.nlimbs, static_cast<int>(FBody.limbs.size()));
+        for (int i = 0; i < n; ++i) {
+            const TLimb& l = FBody.limbs[i];
+            if (!l.visible)
+                continue;
+            const double x = FMap.X(l.startX), y = FMap.Y(l.startY);
+            const double w = SmoothPenWidth(FMap.s * l.thickness);
+            const std::uint32_t col = SmoothColour(l.col);
+            switch (l.type) {
+                case 0:
+                case 2: // a spring is drawn straight: its springiness is its changing length
+                    Line(x, y, FMap.X(l.endX), FMap.Y(l.endY), w, col);
+                    break;
+                case 1:
+                    DrawArcLimb(l, x, y, w, col);
+                    break;
+                case 3: {
+                    const double r = std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s;
+                    if (CurveDrawable(r))
+                        Ink(StrokeCircle(FRaster, FPx, x, y, r, w, col));
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+
+    // The swept part of the circle about the limb's start between its base angle and
+    // its angle; a short straight line when its ends nearly meet and it sweeps less than
+    // half a turn.
+    void DrawArcLimb(const TLimb& l, double x, double y, double w, std::uint32_t col)
+    {
+        const double r = FMap.s * l.length;
+        double a1 = l.angle, a2 = l.angleBase;
+        if (l.sweepAngle < 0)
+            std::swap(a1, a2);
+        const double p1x = x + std::cos(a1) * r, p1y = y + std::sin(a1) * r;
+        const double p2x = x + std::cos(a2) * r, p2y = y + std::sin(a2) * r;
+        const double dx = p1x - p2x, dy = p1y - p2y;
+        if (dx * dx + dy * dy < 100 && a1 - a2 < kRenderPi) {
+            Line(p1x, p1y, p2x, p2y, w, col);
+            return;
+        }
+        if (!CurveDrawable(r) || !std::isfinite(a1) || !std::isfinite(a2))
+            return;
+        // From the ray through the first end toward smaller angles to the second; ends
+        // on one ray make the whole circle.
+        double sweep = std::fmod(a1 - a2, 2 * kRenderPi);
+        if (!(sweep > 1e-12))
+            sweep += 2 * kRenderPi;
+        Ink(StrokeArc(FRaster, FPx, x, y, r, a1, sweep, w, col));
+    }
+
+    void DrawShape(const TShape& shape)
+    {
+        if ((shape.bindex == -1) != shape.bitmap.empty())
+            AssertReport("Failed", "(shape.bindex==-1)==(shape.bitmap==\"\")", 581);
+        if (IsCircleShape(FBody, shape))
+            DrawCircleShape(shape);
+        else
+            DrawPolygonShape(shape);
+    }
+
+    void DrawCircleShape(const TShape& shape)
+    {
+        const TLimb& l = FBody.limbs[shape.points[0].limb];
+        const double r = std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s;
+        const double cx = FMap.X(l.startX), cy = FMap.Y(l.startY);
+        bool drewBitmap = false;
+        if (shape.bindex != -1 && shape.brush) {
+            // A bad index is reported and never used to read a bitmap.
+            if (shape.bindex >= 0 && shape.bindex < static_cast<int>(FBody.bmps.size())) {
+                const TBmp& bmp = FBody.bmps[shape.bindex];
+                if (!bmp.argb.empty() && bmp.width > 0 && bmp.height > 0) {
+                    // The circle's box, shrunk in one direction to the picture's proportions.
+                    const double q = static_cast<double>(bmp.width) / bmp.height;
+                    double bw = 2 * r, bh = 2 * r;
+                    if (q > 1)
+                        bh = bw / q;
+                    else if (q < 1)
+                        bw = bh * q;
+                    if (CurveDrawable(r)) {
+                        const TImageView image{bmp.argb.data(), bmp.width, bmp.height};
+                        Ink(DrawImage(FPx, image, cx, cy, bw, bh, l.angle));
+                    }
+                    drewBitmap = true;
+                }
+            } else {
+                AssertReport("Failed", "shape.bindex>=0 && shape.bindex<(int)body->bmps.size()", 586);
+            }
+        }
+        if (!CurveDrawable(r))
+            return;
+        // The outline surrounds a bitmap; a shape without one is filled, then outlined.
+        if (shape.brush && !drewBitmap)
+            Ink(FillCircle(FRaster, FPx, cx, cy, r, SmoothColour(shape.brushcol)));
+        if (shape.line)
+            Ink(StrokeCircle(FRaster, FPx, cx, cy, r, SmoothPenWidth(FMap.s * shape.thickness),
+                SmoothColour(shape.linecol)));
+    }
+
+    void DrawPolygonShape(const TShape& shape)
+    {
+        BuildSmoothOutline(FBody, shape, FMap, FPts);
+        const int count = static_cast<int>(FPts.size());
+        // The last point is the closing copy, which the fill does not need.
+        if (shape.brush && count - 1 >= 2)
+            Ink(FillPolygon(FRaster, FPx, FPts.data(), count - 1,
+                shape.alternate ? TFillRule::EvenOdd : TFillRule::NonZero, SmoothColour(shape.brushcol)));
+        if (shape.line && count >= 2)
+            Ink(StrokePolyline(FRaster, FPx, FPts.data(), count, SmoothPenWidth(FMap.s * shape.thickness),
+                SmoothColour(shape.linecol)));
+    }
+
+    const TPixelBuffer& FPx;
+    const TBody& FBody;
+    TSmoothMapping FMap;
+    TRaster& FRaster;
+    std::vector<TInkRect>* FInks;
+    // Kept from call to call: outlines allocate only when they grow.
+    static thread_local std::vector<TFPt> FPts;
+};
+
+thread_local std::vector<TFPt> TSmoothPainter::FPts;
+
+} // namespace
+
+TSmoothMapping MakeSmoothMapping(const TFRect& Place, double offsetX, double offsetY)
+{
+    TSmoothMapping m;
+    const double w = Place.Right - Place.Left, h = Place.Bottom - Place.Top;
+    if (w > h) {
+        m.x0 = Place.Left + (w - h) / 2;
+        m.y0 = Place.Top;
+        m.s = h * 0.1;
+    } else {
+        m.x0 = Place.Left;
+        m.y0 = Place.Top + (h - w) / 2;
+        m.s = w * 0.1;
+    }
+    m.offsetX = offsetX;
+    m.offsetY = offsetY;
+    return m;
+}
+
+double SmoothPenWidth(double scaledThickness)
+{
+    const double w = kPenScale * scaledThickness;
+    if (std::isnan(w))
+        return 0;
+    return std::min(w, static_cast<double>(kMaxPenWidth));
+}
+
+std::uint32_t SmoothColour(const TRgb& c)
+{
+    if (c.r == -1 || c.g == -1 || c.b == -1)
+        return 0xFFFFFF;
+    const auto byte = [](int v) { return static_cast<std::uint32_t>(v) & 0xFF; };
+    return (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+}
+
+void BuildSmoothOutline(
+    const TBody& body, const TShape& shape, const TSmoothMapping& map, std::vector<TFPt>& out)
+{
+    out.clear();
+    // The arc samples are counted as the plain drawing counts them.
+    TMapping whole;
+    whole.x0 = TruncToInt(map.x0);
+    whole.y0 = TruncToInt(map.y0);
+    whole.s = map.s;
+    whole.offsetX = map.offsetX;
+    whole.offsetY = map.offsetY;
+    const int n = static_cast<int>(shape.points.size());
+    for (int j = 0; j < n; ++j) {
+        const TJointRef& pj = shape.points[j];
+        if (!LimbInRange(body, pj.limb))
+            continue;
+        const TJointRef& pk = shape.points[(j + 1) % n];
+        const TLimb& l = body.limbs[pj.limb];
+        if (pj.limb == pk.limb && pj.arc != pk.arc && (l.type == 1 || l.type == 3)) {
+            const int count = ArcSampleCount(l, whole);
+            for (int i = 0; i < count; ++i) {
+                const double t = pj.arc ? static_cast<double>(i) / count : 1 - static_cast<double>(i) / count;
+                const TFigPoint p = JointPoint(l, true, t);
+                out.push_back({map.X(p.X), map.Y(p.Y)});
+            }
+        } else {
+            const TFigPoint p = JointPoint(l, pj.arc, 0);
+            out.push_back({map.X(p.X), map.Y(p.Y)});
+        }
+    }
+    if (n >= 3 && !out.empty())
+        out.push_back(out.front());
+}
+
+void DrawBodySmooth(const TPixelBuffer& Px, const TInkRect& Background, const TFRect& Place,
+    const TBody& body, TRaster& Raster, std::vector<TInkRect>* Inks, bool FillBackground)
+{
+    if (Inks)
+        Inks->clear();
+    if (body.nlimbs < 1 || body.limbs.empty())
+        return; // no root, so no background colour
+    if (FillBackground)
+        FillPixelRect(Px, Background.left, Background.top, Background.right, Background.bottom,
+            SmoothColour(body.limbs[0].col));
+    const TSmoothMapping map = MakeSmoothMapping(Place, body.offsetX, body.offsetY);
+    TSmoothPainter(Px, body, map, Raster, Inks).Run();
+    if (Inks)
+        MergeInk(*Inks);
+}
+
+} // namespace body
