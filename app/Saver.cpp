@@ -37,18 +37,6 @@ const bool gRegistered = [] {
     return true;
 }();
 
-std::vector<body::TPre> BuiltinCatalogue()
-{
-    std::vector<body::TPre> entries;
-    const int count = body::BuiltinFigureCount();
-    for (int n = 1; n <= count; ++n) {
-        char source[16];
-        std::snprintf(source, sizeof source, "*%d", n);
-        entries.push_back({source, body::BuiltinFigureTitle(n)});
-    }
-    return entries;
-}
-
 // The listening setting, read afresh each time it is consulted (on without the main
 // data module).
 bool ListeningEnabled()
@@ -73,10 +61,6 @@ bool EveryMonitor()
 // notifications name it.
 constexpr GUID kConsoleDisplayState
     = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
-
-// How long the constructor waits for a folder scan before leaving it to finish beside
-// the first frames.
-constexpr int kScanGraceMs = 20;
 
 // Resources go to the trace every few seconds (read by tools/soak.sh).
 constexpr std::uint32_t kResourceTraceMs = 5000;
@@ -103,177 +87,60 @@ std::string SaverFigureFolder()
     return body::DefaultFigureFolder();
 }
 
-std::function<std::vector<body::TPre>(const std::string& Folder, const std::atomic<bool>& Stop)>
-    gSaverCatalogueScan
-    = [](const std::string& Folder, const std::atomic<bool>& Stop) { return SaverCatalogue(Folder, &Stop); };
-
-std::function<bool(std::unique_ptr<body::TBody>& Figure, const std::string& Source, char* Err)>
-    gSaverFigureLoad = body::LoadFigureSource;
-
-std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::atomic<bool>* Stop)
+TSaverForm::TSaverForm(TComponent* AOwner) : TScrForm(AOwner)
 {
-    // An empty folder text would scan the whole drive before the first frame.
-    if (Folder.empty())
-        return BuiltinCatalogue();
-    std::vector<body::TPre> catalogue;
-    body::ListFigures(catalogue, Folder, Stop);
-    return catalogue;
+    MakeShow(SystemShowDeps());
 }
 
-TSaverForm::TSaverForm(TComponent* AOwner) : TScrForm(AOwner), FFigures(gSaverFigureLoad, true)
+TSaverForm::TSaverForm(TComponent* AOwner, TSaverShowDeps Deps) : TScrForm(AOwner)
+{
+    MakeShow(std::move(Deps));
+}
+
+TSaverShowDeps TSaverForm::SystemShowDeps()
+{
+    TSaverShowDeps deps;
+    deps.Folder = SaverFigureFolder();
+    if (MainForm)
+        deps.LeftOut = MainForm->LeftOutFigures();
+    deps.EveryMonitor = EveryMonitor;
+    deps.Seed = static_cast<std::uint32_t>(std::time(nullptr));
+    return deps;
+}
+
+void TSaverForm::MakeShow(TSaverShowDeps Deps)
 {
     // Odd figures give infinities or NaNs, never a floating-point fault.
     _controlfp(_MCW_EM, _MCW_EM);
-    const auto seconds = static_cast<unsigned>(std::time(nullptr));
-    std::srand(seconds);
-    FRandom.seed(seconds);
+    std::srand(Deps.Seed);
 
     FListening = new TListening(this, ListeningSettings());
-    // Should every entry fail to load, the built-in figures dance instead.
-    FFigures.SetFallback(BuiltinCatalogue());
-    FFigures.SetOnDropped([](const std::string& source, const char* err) {
-        ScrDebugMsg("Figures: '" + source + "' cannot be loaded and is left out: " + err);
-    });
-    FFolder = SaverFigureFolder();
-    FScanStarted = GetTickCount();
-    if (FFolder.empty()) {
-        AssignCatalogue(BuiltinCatalogue(), FScanStarted);
-        MarkStart(ssSaverFormMade);
-        return;
+    if (!Deps.Sound.Fill) {
+        Deps.Sound.RefillNow = [this] { FListening->RefillNow(); };
+        Deps.Sound.Drain = [this] { FListening->Drain(); };
+        Deps.Sound.Fill
+            = [this](std::uint32_t Now, body::TBandLevels& Levels) { FListening->Fill(Now, Levels); };
     }
-    // A folder of thousands of files takes a good part of a second to list; the window
-    // shows black meanwhile instead of waiting for it, and the parade starts once the
-    // list is in, as it would have started after a scan done here. A quick scan (a
-    // missing or small folder) is in before the constructor returns.
-    FScan = std::async(std::launch::async,
-        [scan = gSaverCatalogueScan, folder = FFolder, stop = FStopScan] { return scan(folder, *stop); });
-    TakeCatalogue(false);
-    if (!CatalogueReady()
-        && FScan.wait_for(std::chrono::milliseconds(kScanGraceMs)) == std::future_status::ready)
-        TakeCatalogue(true);
+    FShow = std::make_unique<TSaverShow>(std::move(Deps), bandLevels);
     MarkStart(ssSaverFormMade);
-}
-
-bool TSaverForm::TakeCatalogue(bool Wait)
-{
-    if (!FScan.valid())
-        return true;
-    if (!Wait && FScan.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return false;
-    std::vector<body::TPre> catalogue;
-    try {
-        catalogue = FScan.get();
-    } catch (const std::exception& E) {
-        // Nothing listed: the built-in figures, as for a folder without figures.
-        ScrDebugErr(std::string("Figures: the folder cannot be listed: ") + E.what());
-        catalogue = BuiltinCatalogue();
-    }
-    AssignCatalogue(std::move(catalogue), FScanStarted);
-    return true;
-}
-
-void TSaverForm::AwaitCatalogue()
-{
-    TakeCatalogue(true);
-    FFigures.AwaitLoads(std::chrono::seconds(10));
-    FFigures.Prepare([this] { return Random31(); });
-}
-
-void TSaverForm::AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_t Started)
-{
-    const std::size_t leftOut = MainForm ? body::LeaveOut(Catalogue, FFolder, MainForm->LeftOutFigures()) : 0;
-    ScrDebugMsg("Figures: " + std::to_string(Catalogue.size()) + " in the catalogue, " + std::to_string(leftOut)
-        + " left out, folder '" + FFolder + "'");
-    ScrDebugMsg("Figures: listed in " + std::to_string(GetTickCount() - Started) + " ms");
-    FFigures.Assign(std::move(Catalogue));
-    // The first figure starts loading at once, beside the window's first frames.
-    FFigures.Prepare([this] { return Random31(); });
 }
 
 TSaverForm::~TSaverForm()
 {
-    // A scan still running is told to stop and waited for: a deep folder on a slow
-    // drive must not keep the saver on screen after the user came back.
-    if (FScan.valid()) {
-        FStopScan->store(true);
-        FScan.wait();
-    }
+    // A folder scan still running is stopped first: it must not keep the saver on
+    // screen after the user came back.
+    FShow.reset();
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);
     // The base form destroys the window later, past this class's DestroyWnd.
     UnwatchPowerAndSession();
-    // The stages' members borrow their figures from the cache.
-    FStages.clear();
-    FFigures.Clear();
-}
-
-const TParade& TSaverForm::Parade() const
-{
-    static const TParade none([](TProcessData&) { return false; }, [] { return 0u; });
-    return FStages.empty() ? none : FStages.front()->Parade();
-}
-
-const TOffscreenFrame& TSaverForm::Frame() const
-{
-    static const TOffscreenFrame none;
-    return FStages.empty() ? none : FStages.front()->Frame();
-}
-
-std::uint32_t TSaverForm::Random31()
-{
-    return static_cast<std::uint32_t>(FRandom() >> 1);
 }
 
 void TSaverForm::Timer1Timer(TObject* Sender)
 {
     (void)Sender;
     Tick(GetTickCount());
-}
-
-std::function<std::vector<TSaverMonitor>()> gSaverMonitors = SystemMonitors;
-
-bool TSaverForm::UpdateStages()
-{
-    if (!FMonitorsKnown) {
-        FMonitors = gSaverMonitors ? gSaverMonitors() : std::vector<TSaverMonitor>{};
-        FMonitorsKnown = true;
-    }
-    const std::vector<TStageArea> areas = SaverStageAreas(
-        ClientToScreen(POINT{0, 0}), ClientWidth(), ClientHeight(), FMonitors, EveryMonitor());
-    bool changed = areas.size() != FStages.size();
-    std::vector<std::unique_ptr<TParadeStage>> stages;
-    stages.reserve(areas.size());
-    for (const TStageArea& area : areas) {
-        // A monitor keeps its parade through a display change; it is known by its name.
-        auto same = std::find_if(FStages.begin(), FStages.end(),
-            [&](const std::unique_ptr<TParadeStage>& s) { return s && s->Name() == area.name; });
-        if (same != FStages.end()) {
-            stages.push_back(std::move(*same));
-        } else {
-            stages.push_back(std::make_unique<TParadeStage>(
-                area.name, FFigures, [this] { return Random31(); }, FImage));
-        }
-        TParadeStage& stage = *stages.back();
-        if (!EqualRect(&stage.Area(), &area.rect))
-            changed = true;
-        stage.Place(area.rect);
-    }
-    FStages = std::move(stages);
-    return changed;
-}
-
-void TSaverForm::PaintOutsideStages(HDC DC) const
-{
-    const RECT client = {0, 0, ClientWidth(), ClientHeight()};
-    const int saved = SaveDC(DC);
-    for (const auto& stage : FStages)
-        if (stage->Frame().Ready()) {
-            const RECT& a = stage->Area();
-            ExcludeClipRect(DC, a.left, a.top, a.right, a.bottom);
-        }
-    FillRect(DC, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    RestoreDC(DC, saved);
 }
 
 void TSaverForm::Tick(std::uint32_t Now)
@@ -286,52 +153,14 @@ void TSaverForm::Tick(std::uint32_t Now)
     // Nothing is drawn while the display sleeps.
     if (FResting)
         return;
-    // Each stage composes and copies only its own area each tick; the rest of the
-    // window (the areas between monitors) is painted black when the window is painted.
     MarkStart(ssFirstTick);
-    const bool moved = UpdateStages();
-    // The image fits the largest stage, and shrinks with it.
-    int width = 0, height = 0;
-    for (const auto& stage : FStages) {
-        width = std::max<int>(width, stage->Area().right - stage->Area().left);
-        height = std::max<int>(height, stage->Area().bottom - stage->Area().top);
-    }
-    FImage->Fit(width, height);
-    bool drawable = false;
-    for (const auto& stage : FStages)
-        drawable = stage->Ensure() || drawable;
-    // Nothing to draw into (an empty client area): the parade waits, as it could
-    // neither be seen nor leave the screen.
-    if (!drawable)
-        return;
-    // The parades wait for the catalogue; the window is black until then.
-    if (!TakeCatalogue(false))
-        return;
-    // What finished loading comes in, and the next member's figure is on its way.
-    FFigures.Prepare([this] { return Random31(); });
-    bool started = false;
-    for (const auto& stage : FStages)
-        if (stage->Frame().Ready())
-            started = stage->Advance(Now) || started;
-    if (started)
-        FListening->RefillNow(); // the first frame refills at once
-    FListening->Drain();
-    // One set of levels for every monitor: all dance to the same sound.
-    FListening->Fill(Now, bandLevels);
-    if (moved) {
-        for (const auto& stage : FStages)
-            stage->Frame().ShowAll();
-        if (HandleAllocated())
-            InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new areas
-    }
-    // Each stage shows its frame before the next one draws in the shared image.
     HDC window = HandleAllocated() ? WindowDC() : nullptr;
-    for (const auto& stage : FStages)
-        if (stage->Frame().Ready()) {
-            stage->Draw(bandLevels);
-            if (window)
-                stage->Show(window);
-        }
+    const TShowTick shown
+        = FShow->Tick(Now, ClientToScreen(POINT{0, 0}), ClientWidth(), ClientHeight(), window);
+    if (!shown.Drawn)
+        return;
+    if (shown.Moved && HandleAllocated())
+        InvalidateRect(Handle(), nullptr, FALSE); // the black outside follows the new areas
     if (window) {
         if (OnFrameShown)
             OnFrameShown(this);
@@ -423,7 +252,7 @@ void TSaverForm::WndProc(TMessage& Message)
         case WM_DISPLAYCHANGE:
             // The moves that follow a display change are swallowed by the base form,
             // which must see the change first.
-            FMonitorsKnown = false;
+            FShow->MonitorsChanged();
             ScrDebugMsg("Display: changed to " + std::to_string(LOWORD(Message.LParam)) + " x "
                 + std::to_string(HIWORD(Message.LParam)));
             inherited::WndProc(Message);
@@ -454,19 +283,16 @@ void TSaverForm::WndProc(TMessage& Message)
             break;
         case WM_ERASEBKGND:
             // Painting covers the whole window: the stages and the black around them.
-            if (!FStages.empty()) {
+            if (!FShow->Stages().empty()) {
                 Message.Result = 1;
                 return;
             }
             break;
         case WM_PAINT:
-            if (!FStages.empty()) {
+            if (!FShow->Stages().empty()) {
                 PAINTSTRUCT paint;
                 HDC dc = BeginPaint(Handle(), &paint);
-                PaintOutsideStages(dc);
-                for (const auto& stage : FStages)
-                    if (stage->Frame().Ready())
-                        stage->ShowWhole(dc, bandLevels);
+                FShow->Paint(dc, ClientWidth(), ClientHeight());
                 EndPaint(Handle(), &paint);
                 Message.Result = 0;
                 return;
@@ -511,11 +337,7 @@ void TSaverForm::Rest(unsigned Reason, bool On)
     }
     // The parades go on from where they stood, as if no time had passed, and the whole
     // window is drawn afresh.
-    const std::uint32_t now = GetTickCount();
-    for (const auto& stage : FStages) {
-        stage->Parade().Resume(now);
-        stage->Frame().ShowAll();
-    }
+    FShow->Resume(GetTickCount());
     FLastTick = 0; // the rest is no late tick
     if (HandleAllocated())
         InvalidateRect(Handle(), nullptr, FALSE);

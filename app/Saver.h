@@ -1,20 +1,14 @@
-// The saver form: the parade of figures on a black screen, for full-screen saving
-// and the small preview alike. Its input and dismissal rules are TScrForm's.
+// The saver form: the window of the parade of figures on a black screen, for
+// full-screen saving and the small preview alike. The show itself (figures, stages,
+// drawing) is a TSaverShow; the form keeps the window, its painting, power and session
+// handling, listening, and dismissal by TScrForm's rules.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <future>
 #include <memory>
-#include <random>
 #include <string>
-#include <vector>
 
-#include "app/FigureCache.h"
-#include "app/OffscreenFrame.h"
-#include "app/Parade.h"
-#include "app/ParadeStage.h"
+#include "app/SaverShow.h"
 #include "audio/Listening.h"
 #include "figures/Pose.h"
 #include "framework/Handles.h"
@@ -25,6 +19,13 @@ class TSaverForm : public TScrForm {
     KV_CLASS(TSaverForm, TScrForm)
 public:
     explicit TSaverForm(TComponent* AOwner);
+    // A form whose show gets what Deps gives (for tests): the folder, monitors,
+    // figure loading and scan, clock and seed. Where Deps has no sound, the levels
+    // come from the form's listening chain.
+    TSaverForm(TComponent* AOwner, TSaverShowDeps Deps);
+    // What the show needs from the system and the settings: the figure folder, the
+    // system's monitors and the monitors setting, the files, the clock, a seed from it.
+    static TSaverShowDeps SystemShowDeps();
     ~TSaverForm() override;
 
     TFormField<TTimer> Timer1{this, L"Timer1"};
@@ -35,17 +36,17 @@ public:
 
     // True once the figure catalogue is in; a slow folder scan runs beside the first
     // frames, and the parade starts when it is done.
-    bool CatalogueReady() const { return !FScan.valid(); }
+    bool CatalogueReady() const { return FShow->CatalogueReady(); }
     // Waits for the scan, takes its catalogue and waits for the first figure to load
     // (for tests and benchmarks).
-    void AwaitCatalogue();
+    void AwaitCatalogue() { FShow->AwaitCatalogue(); }
 
     // The stages, the main monitor's first; none before the first tick.
-    const std::vector<std::unique_ptr<TParadeStage>>& Stages() const { return FStages; }
+    const std::vector<std::unique_ptr<TParadeStage>>& Stages() const { return FShow->Stages(); }
     // The first stage's parade and image (empty ones before the first tick).
-    const TParade& Parade() const;
-    const TFigureCache& Figures() const { return FFigures; }
-    const TOffscreenFrame& Frame() const;
+    const TParade& Parade() const { return FShow->Parade(); }
+    const TFigureCache& Figures() const { return FShow->Figures(); }
+    const TOffscreenFrame& Frame() const { return FShow->Frame(); }
     // What the figures dance to; it starts once the first frame is shown.
     TListening* Listening() const { return FListening; }
 
@@ -82,18 +83,9 @@ private:
     void UnwatchPowerAndSession();
     // The full-screen form covers the virtual screen again after a display change.
     void CoverVirtualScreen();
-    // Makes the stages match the monitors the window covers (see SaverStageAreas):
-    // a stage for each new monitor, none for one gone, a new place for one moved or
-    // resized. True when any stage's area changed.
-    bool UpdateStages();
-    // Fills the client area outside every stage black.
-    void PaintOutsideStages(HDC DC) const;
+    // Makes the show, its levels from this form's listening unless Deps has a sound.
+    void MakeShow(TSaverShowDeps Deps);
 
-    std::uint32_t Random31();
-    // Takes the scanned catalogue when the scan is done (at once when Wait); false
-    // while it still runs.
-    bool TakeCatalogue(bool Wait);
-    void AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_t Started);
     // Every few seconds: what the process holds and how late the ticks came, for
     // endurance runs that read the trace.
     void TraceResources(std::uint32_t Now);
@@ -102,26 +94,12 @@ private:
     bool FFirstFrameShown = false;
     // A tick is under way (framework/Reentry.h).
     bool FTicking = false;
-    std::string FFolder;
-    std::future<std::vector<body::TPre>> FScan;
-    // Set when the form closes; the scan's thread holds a reference of its own.
-    std::shared_ptr<std::atomic<bool>> FStopScan = std::make_shared<std::atomic<bool>>(false);
-    std::uint32_t FScanStarted = 0;
     std::uint32_t FLastTick = 0, FLastResourceTrace = 0;
     // Since the last resource trace: ticks, ticks more than a third of the interval
     // late, and the latest one's lateness (its gap beyond the timer's interval).
     std::uint32_t FTicks = 0, FLateTicks = 0, FLatest = 0;
     unsigned long FLastCpuMs = 0;
-
-    std::mt19937 FRandom;
-    TFigureCache FFigures;
-    // One off-screen image that the stages take in turns, as large as the largest.
-    std::shared_ptr<TOffscreenImage> FImage = std::make_shared<TOffscreenImage>();
-    std::vector<std::unique_ptr<TParadeStage>> FStages;
-    // The monitors, asked of the system once and again after each display change:
-    // under Wine each ask goes to the server.
-    std::vector<TSaverMonitor> FMonitors;
-    bool FMonitorsKnown = false;
+    std::unique_ptr<TSaverShow> FShow;
     unsigned FResting = 0;
     bool FTimerOnWake = false, FListenOnWake = false;
     HPOWERNOTIFY FDisplayNotify = nullptr;
@@ -134,20 +112,3 @@ private:
 
 // The figure folder the saver shows: the setting, or the figure editor's folder.
 std::string SaverFigureFolder();
-// The catalogue of a figure folder; an empty folder text means the built-in figures.
-// Once Stop is set the listing ends early and its result does not count.
-std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::atomic<bool>* Stop = nullptr);
-// How the saver form lists a non-empty figure folder, on a thread of its own:
-// SaverCatalogue unless a test puts a scan of its own here.
-// A scan asked to stop (the form is closing) should end soon.
-extern std::function<std::vector<body::TPre>(const std::string& Folder, const std::atomic<bool>& Stop)>
-    gSaverCatalogueScan;
-
-// How the saver form loads a figure, on the figure cache's thread: LoadFigureSource
-// unless a test puts a loader of its own here (before the form is made).
-extern std::function<bool(std::unique_ptr<body::TBody>& Figure, const std::string& Source, char* Err)>
-    gSaverFigureLoad;
-
-// How the saver form learns the monitors: SystemMonitors unless a test puts an
-// arrangement of its own here.
-extern std::function<std::vector<TSaverMonitor>()> gSaverMonitors;

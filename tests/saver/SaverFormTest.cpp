@@ -25,14 +25,21 @@ namespace {
 
 // The program's main data module, whose control component every saver form needs;
 // the start message it posted is taken back, so no mode runs.
+// Adjust, when given, puts fakes into what the form's show gets from the system.
 struct SaverFixture {
-    SaverFixture()
+    explicit SaverFixture(const std::function<void(TSaverShowDeps&)>& Adjust = nullptr)
     {
         Application->CreateForm(TMainForm::StaticClass(), MainForm);
         REQUIRE(MainForm);
         MSG message;
         while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
-        Application->CreateForm(TSaverForm::StaticClass(), Form);
+        if (Adjust) {
+            TSaverShowDeps deps = TSaverForm::SystemShowDeps();
+            Adjust(deps);
+            Form = new TSaverForm(Application, std::move(deps));
+        } else {
+            Application->CreateForm(TSaverForm::StaticClass(), Form);
+        }
         REQUIRE(Form);
         Form->AwaitCatalogue();
         Form->Timer1->SetEnabled(false); // the test is the clock
@@ -186,14 +193,11 @@ int DifferencesFromStage(HDC Source, TParadeStage& Stage, const body::TBandLevel
     return DifferencesFromFrame(Source, Stage.Frame(), Stage.Area().left, Stage.Area().top);
 }
 
-// An arrangement of monitors put in place of the system's for one test.
-struct FakeMonitors {
-    explicit FakeMonitors(std::vector<TSaverMonitor> Monitors)
-    {
-        gSaverMonitors = [Monitors] { return Monitors; };
-    }
-    ~FakeMonitors() { gSaverMonitors = SystemMonitors; }
-};
+// An arrangement of monitors put in place of the system's.
+std::function<void(TSaverShowDeps&)> FakeMonitors(std::vector<TSaverMonitor> Monitors)
+{
+    return [Monitors](TSaverShowDeps& Deps) { Deps.Monitors = [Monitors] { return Monitors; }; };
+}
 
 } // namespace
 
@@ -202,10 +206,11 @@ TEST_CASE("every monitor shows a parade of its own, laid out for its size, and n
     // A 640 x 480 primary with a 320 x 240 monitor left of it, lower down, and a gap of
     // 64 pixels between them; placed so that the whole window is on the test's screen,
     // where its pixels can be read back.
-    FakeMonitors monitors({{L"P", {384, 0, 1024, 480}, true}, {L"L", {0, 100, 320, 340}, false}});
+    const auto monitors
+        = FakeMonitors({{L"P", {384, 0, 1024, 480}, true}, {L"L", {0, 100, 320, 340}, false}});
     for (const bool every : {true, false}) {
         CAPTURE(every);
-        SaverFixture f;
+        SaverFixture f(monitors);
         TSaverForm* form = f.Form;
         MainForm->Monitors->IntegerFromCurrentIndex(); // loaded, so the choice below stays
         MainForm->Monitors->SetIndex(every ? 0 : 1);
@@ -269,9 +274,8 @@ TEST_CASE("every monitor shows a parade of its own, laid out for its size, and n
 
 TEST_CASE("every monitor's parade starts with the lead figure")
 {
-    FakeMonitors monitors({{L"P", {0, 0, 800, 600}, true}, {L"R", {800, 0, 1600, 600}, false},
-        {L"B", {0, 600, 800, 1200}, false}});
-    SaverFixture f;
+    SaverFixture f(FakeMonitors({{L"P", {0, 0, 800, 600}, true}, {L"R", {800, 0, 1600, 600}, false},
+        {L"B", {0, 600, 800, 1200}, false}}));
     f.Form->SetBounds(0, 0, 1600, 1200);
     f.Form->Tick(1000);
     REQUIRE(f.Form->Stages().size() == 3);
@@ -484,8 +488,7 @@ TEST_CASE("a slow folder scan leaves the window black; the parade starts with it
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::string scanned;
-    const auto plainScan = gSaverCatalogueScan;
-    gSaverCatalogueScan = [&scanned, released](const std::string& folder, const std::atomic<bool>&) {
+    const auto scan = [&scanned, released](const std::string& folder, const std::atomic<bool>&) {
         // Bounded, so that a form that waited for the scan fails the checks below
         // instead of hanging.
         released.wait_for(std::chrono::seconds(3));
@@ -497,10 +500,10 @@ TEST_CASE("a slow folder scan leaves the window black; the parade starts with it
     MSG message;
     while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
     MainForm->StickDir->SetValue(L"C:\\many figures");
+    TSaverShowDeps deps = TSaverForm::SystemShowDeps();
+    deps.ScanCatalogue = scan;
     const DWORD before = GetTickCount();
-    TSaverForm* form = nullptr;
-    Application->CreateForm(TSaverForm::StaticClass(), form);
-    REQUIRE(form);
+    auto* form = new TSaverForm(Application, std::move(deps));
     // The constructor gave the scan a moment, not the whole of it.
     CHECK(GetTickCount() - before < 1000);
     form->Timer1->SetEnabled(false);
@@ -535,14 +538,12 @@ TEST_CASE("a slow folder scan leaves the window black; the parade starts with it
     form->Free();
     MainForm->Free();
     MainForm = nullptr;
-    gSaverCatalogueScan = plainScan;
 }
 
 TEST_CASE("a form closing during a slow folder scan stops the scan instead of waiting for it")
 {
     std::atomic<bool> sawStop{false};
-    const auto plainScan = gSaverCatalogueScan;
-    gSaverCatalogueScan = [&sawStop](const std::string&, const std::atomic<bool>& stop) {
+    const auto scan = [&sawStop](const std::string&, const std::atomic<bool>& stop) {
         // Stands for a deep folder on a slow drive: five seconds unless told to stop.
         for (int waited = 0; waited < 5000 && !stop.load(); waited += 5)
             Sleep(5);
@@ -552,9 +553,9 @@ TEST_CASE("a form closing during a slow folder scan stops the scan instead of wa
     Application->CreateForm(TMainForm::StaticClass(), MainForm);
     REQUIRE(MainForm);
     MainForm->StickDir->SetValue(L"C:\\deep figures");
-    TSaverForm* form = nullptr;
-    Application->CreateForm(TSaverForm::StaticClass(), form);
-    REQUIRE(form);
+    TSaverShowDeps deps = TSaverForm::SystemShowDeps();
+    deps.ScanCatalogue = scan;
+    auto* form = new TSaverForm(Application, std::move(deps));
     form->Timer1->SetEnabled(false);
     CHECK_FALSE(form->CatalogueReady());
     const DWORD before = GetTickCount();
@@ -563,7 +564,6 @@ TEST_CASE("a form closing during a slow folder scan stops the scan instead of wa
     CHECK(sawStop);
     MainForm->Free();
     MainForm = nullptr;
-    gSaverCatalogueScan = plainScan;
 }
 
 TEST_CASE("figure files that take five seconds to read delay no tick")
@@ -571,8 +571,7 @@ TEST_CASE("figure files that take five seconds to read delay no tick")
     // Every file of the folder takes five seconds to read, as on a share that hangs;
     // the saver runs on its own timer meanwhile.
     std::atomic<int> reads{0}, readsDone{0};
-    const auto plainLoad = gSaverFigureLoad;
-    gSaverFigureLoad = [&](std::unique_ptr<body::TBody>& figure, const std::string& source, char* err) {
+    const auto load = [&](std::unique_ptr<body::TBody>& figure, const std::string& source, char* err) {
         ++reads;
         Sleep(5000);
         const bool loaded
@@ -580,8 +579,7 @@ TEST_CASE("figure files that take five seconds to read delay no tick")
         ++readsDone;
         return loaded;
     };
-    const auto plainScan = gSaverCatalogueScan;
-    gSaverCatalogueScan = [](const std::string&, const std::atomic<bool>&) {
+    const auto scan = [](const std::string&, const std::atomic<bool>&) {
         return std::vector<body::TPre>{
             {"C:\\share\\lead.stk", "share\\corvel"}, {"C:\\share\\b.stk", "share\\b"}};
     };
@@ -590,9 +588,10 @@ TEST_CASE("figure files that take five seconds to read delay no tick")
     MSG message;
     while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
     MainForm->StickDir->SetValue(L"C:\\share");
-    TSaverForm* form = nullptr;
-    Application->CreateForm(TSaverForm::StaticClass(), form);
-    REQUIRE(form);
+    TSaverShowDeps deps = TSaverForm::SystemShowDeps();
+    deps.LoadFigure = load;
+    deps.ScanCatalogue = scan;
+    auto* form = new TSaverForm(Application, std::move(deps));
     form->SetBounds(0, 0, 1024, 768);
     form->Show();
 
@@ -629,15 +628,12 @@ TEST_CASE("figure files that take five seconds to read delay no tick")
     form->Free();
     MainForm->Free();
     MainForm = nullptr;
-    gSaverCatalogueScan = plainScan;
-    gSaverFigureLoad = plainLoad;
 }
 
 TEST_CASE("a monitor resized, added or removed: its parade is laid out again, added or removed")
 {
     std::vector<TSaverMonitor> arrangement = {{L"P", {0, 0, 640, 480}, true}};
-    gSaverMonitors = [&] { return arrangement; };
-    SaverFixture f;
+    SaverFixture f([&](TSaverShowDeps& Deps) { Deps.Monitors = [&] { return arrangement; }; });
     TSaverForm* form = f.Form;
     form->SetBorderStyle(bsNone);
     form->Show();
@@ -704,7 +700,6 @@ TEST_CASE("a monitor resized, added or removed: its parade is laid out again, ad
     CHECK(main->Frame().Width() == 640);
     CHECK(TOffscreenFrame::ObjectsAlive() == 2);
     CHECK(showsFrames() == 0);
-    gSaverMonitors = SystemMonitors;
 }
 
 namespace {
