@@ -1,5 +1,5 @@
 // The program's main data module: the saver control component and the program's
-// ten setting values. Created first and alive for the whole run.
+// eleven setting values. Created first and alive for the whole run.
 #pragma once
 
 #include "audio/LoopbackCapture.h"

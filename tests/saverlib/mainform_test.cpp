@@ -68,7 +68,7 @@ TEST_CASE("the main data module streams its control component with the program's
     FreeMainForm();
 }
 
-TEST_CASE("the ten values follow the control component in load and save order")
+TEST_CASE("the eleven values follow the control component in load and save order")
 {
     ScratchRegistry scratch;
     CreateMainForm();
@@ -87,9 +87,10 @@ TEST_CASE("the ten values follow the control component in load and save order")
         {L"AudioSource", L"TScrVIndex"},
         {L"Monitors", L"TScrVIndex"},
         {L"Drawing", L"TScrVIndex"},
+        {L"LeftOut", L"TScrVMultiString"},
     };
-    REQUIRE(MainForm->ComponentCount() == 11);
-    for (int i = 0; i < 11; ++i) {
+    REQUIRE(MainForm->ComponentCount() == 12);
+    for (int i = 0; i < 12; ++i) {
         CHECK(MainForm->Components(i)->Name() == expected[i].Name);
         CHECK(MainForm->Components(i)->ClassName() == expected[i].Class);
     }
