@@ -7,7 +7,7 @@ pkgs=(cmake ninja-build
       clang libclang-rt-14-dev zlib1g-dev
       wine wine64 fonts-wine libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3 libxxf86vm1
       xvfb xserver-xephyr xdotool x11-apps x11-utils imagemagick pulseaudio pulseaudio-utils sox
-      wixl msitools zip unzip cmark osslsigncode openssl softhsm2 libengine-pkcs11-openssl)
+      wixl msitools zip unzip cmark osslsigncode openssl softhsm2 libengine-pkcs11-openssl python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

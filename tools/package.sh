@@ -21,6 +21,7 @@
 #   KV_SIGN_TIMESTAMP_URL  an RFC 3161 time-stamping service (recommended: signatures
 #                          then outlive the certificate)
 #   KV_SIGN_CA             the certificates to verify against (default: the system's)
+#   KV_SIGN_TSA_CA         the same for the timestamps (default: the system's)
 # Without a key the packages are unsigned, and the last lines say so.
 # A missing tool, a failed build, a saver of another version, a warning of wixl that is
 # not known to be harmless, an installer table that reads back otherwise than recorded
@@ -61,7 +62,9 @@ elif [ -n "${KV_SIGN_PKCS11_MODULE:-}" ]; then
 fi
 if [ -n "$signing" ]; then
   command -v osslsigncode >/dev/null || die "osslsigncode is missing; tools/deps.sh installs it"
-  [ -z "${KV_SIGN_CA:-}" ] || [ -r "$KV_SIGN_CA" ] || die "KV_SIGN_CA names $KV_SIGN_CA, which cannot be read"
+  for var in KV_SIGN_CA KV_SIGN_TSA_CA; do
+    [ -z "${!var:-}" ] || [ -r "${!var}" ] || die "$var names ${!var}, which cannot be read"
+  done
 fi
 
 if [ -z "$from" ]; then
@@ -157,8 +160,12 @@ sign() {
   rm -f "$scratch/password"
 }
 verify() {
-  osslsigncode verify ${KV_SIGN_CA:+-CAfile "$KV_SIGN_CA"} -in "$1" >"$scratch/verify.log" 2>&1 ||
+  osslsigncode verify ${KV_SIGN_CA:+-CAfile "$KV_SIGN_CA"} ${KV_SIGN_TSA_CA:+-TSA-CAfile "$KV_SIGN_TSA_CA"} \
+    -in "$1" >"$scratch/verify.log" 2>&1 ||
     die "the signature of $(basename "$1") does not verify: $(grep -i -m3 -e error -e fail "$scratch/verify.log")"
+  # osslsigncode reports success even when the timestamp does not verify.
+  [ -z "${KV_SIGN_TIMESTAMP_URL:-}" ] || grep -q '^Timestamp Server Signature verification: ok' "$scratch/verify.log" ||
+    die "the timestamp on $(basename "$1") does not verify: $(grep -i -m3 -e error -e fail "$scratch/verify.log")"
 }
 if [ -n "$signing" ]; then
   for f in Kelvarin.scr figview.exe; do sign "$stage/$f" && verify "$stage/$f"; done

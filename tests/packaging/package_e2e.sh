@@ -19,12 +19,13 @@ NEXT=$2
 DESK_CPL=$3
 source "$KV_SOURCE_DIR/tests/lib.sh"
 out=$(mktemp -d)
-XVFB=
+XVFB= TSA=
 export WINEPREFIX=$KV_WINE_ROOT/prefix-package
 cleanup() {
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
   [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
+  [ -n "$TSA" ] && kill "$TSA" 2>/dev/null
   if [ -z "${KV_TEST_KEEP:-}" ]; then
     rm -rf "$out" "$WINEPREFIX" # the prefix is made afresh by every run
   else
@@ -61,7 +62,17 @@ case $v1 in
   *) grep -q ', a release,' "$out/package.log" || fail "a release package does not say it is one" ;;
 esac
 tail -1 "$out/package.log" | grep -q '^NOT SIGNED' || fail "an unsigned packaging does not say so last: $(tail -1 "$out/package.log")"
-KV_SIGN_PFX=$out/sign.pfx KV_SIGN_PASSWORD=throwaway KV_SIGN_CA=$out/cert.pem package . "$out/v1s" ||
+# A time-stamping service of the test's own.
+mkdir -p "$out/tsa" && echo 01 >"$out/tsa/serial" &&
+  printf '[tsa]\ndefault_tsa = t\n[t]\nserial = ./serial\ncrypto_device = builtin\nsigner_digest = sha256\ndefault_policy = 1.2.3.4.1\ndigests = sha256\naccuracy = secs:1\ness_cert_id_alg = sha256\n' >"$out/tsa/tsa.cnf" &&
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$out/tsa/tsa.key" -out "$out/tsa/tsa.pem" -days 2 \
+    -subj "/CN=Kelvarin test time-stamping" -addext extendedKeyUsage=critical,timeStamping >/dev/null 2>&1 ||
+  fail "cannot make the test time-stamping service"
+python3 "$KV_SOURCE_DIR/tests/packaging/tsa_server.py" "$out/tsa" &
+TSA=$!
+for _ in $(seq 100); do [ -s "$out/tsa/port" ] && break; sleep 0.1; done
+export KV_SIGN_TIMESTAMP_URL=http://127.0.0.1:$(cat "$out/tsa/port" 2>/dev/null) KV_SIGN_TSA_CA=$out/tsa/tsa.pem
+KV_SIGN_PFX=$out/sign.pfx KV_SIGN_PASSWORD=throwaway KV_SIGN_CA=$out/cert.pem KV_SIGN_TSA_CA=$out/tsa/tsa.pem package . "$out/v1s" ||
   { fail "packaging $v1 signed: $(cat "$out/package.log")"; exit 1; }
 echo "packaging took $unsigned_took s unsigned, $took s signed"
 tail -1 "$out/package.log" | grep -q '^Signed, and every signature verified' || fail "signed packaging says last: $(tail -1 "$out/package.log")"
@@ -105,12 +116,13 @@ LC_ALL=C grep -q "name=\"Kelvarin.ScreenSaver\" version=\"$base.0\"" Kelvarin.sc
 # Signatures: each program (in the zip and inside the installer) and the installer verify
 # against the throwaway certificate; a tampered installer, an unsigned one or another
 # certificate do not.
-verifies() { osslsigncode verify -CAfile "${2:-$out/cert.pem}" -in "$1" >"$out/verify.log" 2>&1; }
+verifies() { osslsigncode verify -CAfile "${2:-$out/cert.pem}" -TSA-CAfile "$out/tsa/tsa.pem" -in "$1" >"$out/verify.log" 2>&1; }
 unzip -q "$ZIP1S" -d "$out/unzipped-signed" && msiextract -C "$out/msi-signed" "$MSI1S" >/dev/null ||
   fail "cannot unpack the signed packages"
 for f in "$MSI1S" "$out/unzipped-signed/Kelvarin.scr" "$out/unzipped-signed/figview.exe" \
   "$(find "$out/msi-signed" -name Kelvarin.scr)" "$(find "$out/msi-signed" -name figview.exe)"; do
-  verifies "$f" || fail "${f#$out/}: the signature does not verify: $(grep -i -m2 fail "$out/verify.log")"
+  verifies "$f" && grep -q '^Timestamp Server Signature verification: ok' "$out/verify.log" ||
+    fail "${f#$out/}: the signature or its timestamp does not verify: $(grep -i -m2 fail "$out/verify.log")"
 done
 verifies "$MSI1S" && grep -q 'Text description: Kelvarin$' "$out/verify.log" &&
   grep -q 'digest algorithm *: SHA256' "$out/verify.log" || fail "the installer's signature is not SHA-256 with the product name"
@@ -203,6 +215,8 @@ wixl-warns   unhandled.attribute.Foo  PATH=$warnwixl bash $KV_SOURCE_DIR/tools/p
 guid-edited  -Component.Viewer.{1F226A61-426B-4A6D-8A33-818944B79428}  PATH=$guidwixl bash $KV_SOURCE_DIR/tools/package.sh --from .
 wrong-password  signing.Kelvarin.scr.failed  KV_SIGN_PFX=$out/sign.pfx KV_SIGN_PASSWORD=wrong bash $KV_SOURCE_DIR/tools/package.sh --from .
 untrusted    signature.of.Kelvarin.scr.does.not.verify  $signed KV_SIGN_CA=$out/other.pem bash $KV_SOURCE_DIR/tools/package.sh --from .
+untrusted-timestamp  timestamp.on.Kelvarin.scr.does.not.verify  $signed KV_SIGN_CA=$out/cert.pem KV_SIGN_TSA_CA=$out/other.pem bash $KV_SOURCE_DIR/tools/package.sh --from .
+no-timestamp  signing.Kelvarin.scr.failed  $signed KV_SIGN_TIMESTAMP_URL=http://127.0.0.1:1 bash $KV_SOURCE_DIR/tools/package.sh --from .
 EOF2
 
 echo "packaging, the zip and bad input: $([ $failures -eq 0 ] && echo ok || echo FAILED) ($SECONDS s)"
