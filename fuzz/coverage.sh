@@ -18,7 +18,7 @@ readers=(
   "figures/StickReader.cpp fuzz_stick_reader"
   "figures/Unzip.cpp fuzz_unzip"
   "figures/Package.cpp fuzz_figure_package"
-  "figures/BmpFile.cpp fuzz_figure_package"
+  "figures/BmpFile.cpp fuzz_bmp"
   "audio/WavFile.cpp fuzz_wav_reader"
 )
 
