@@ -170,9 +170,8 @@ void TListening::BeginOpen(std::uint32_t Now)
     FThread->Post([this, opening] { OpenSources(*opening); });
 }
 
-void TListening::BeginReturn(std::uint32_t Now)
+void TListening::BeginReturn()
 {
-    (void)Now;
     FNews.DefaultChanged[0] = false;
     FNews.DevicesChanged = false;
     Trace(ltLevels, FSettings.TracePrefix + ": trying the playback capture again");
@@ -383,7 +382,7 @@ void TListening::Watch(std::uint32_t Now)
         FPhase = lpRunning;
         FRetrying = false;
     } else if (tryChosen) {
-        BeginReturn(Now);
+        BeginReturn();
     }
 }
 

@@ -146,7 +146,7 @@ private:
     void FinishOpen(std::uint32_t Now);
     // Asks the sound thread to open the chosen playback capture while the recording
     // device stands in for it.
-    void BeginReturn(std::uint32_t Now);
+    void BeginReturn();
     void FinishReturn(std::uint32_t Now);
     // On the sound thread: opens what Opening asks for and hands the source over.
     void OpenSources(TOpening& Opening);

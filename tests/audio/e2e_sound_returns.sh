@@ -4,7 +4,8 @@
 # the saver listens to a tone, and started again a few seconds later. The saver keeps
 # dancing, traces the loss once and turns to random levels, tries again no more often
 # than every 2 s meanwhile, and once the server is back says "Listening: resumed", which
-# source runs, and hears the tone again. The settings dialog's wave view does the same.
+# source runs, and hears the tone again; so it does with the audio engine's capture in
+# place of the recording device. The settings dialog's wave view does the same.
 set -u
 cd "$KV_BINARY_DIR"
 export KV_WINEDEBUG="-all,err+module,+debugstr"
@@ -47,10 +48,10 @@ server_stop() {
   player= server=
 }
 
-# cycle NAME PREFIX HEARD: ends the server once it is heard, checks the loss and the
-# retries while it is away, starts it again and checks the return.
+# cycle NAME PREFIX HEARD [SOURCE-LINE]: ends the server once it is heard, checks the
+# loss and the retries while it is away, starts it again and checks the return.
 cycle() {
-  local name=$1 p=$2 heard=$3 err="$out/$1.err"
+  local name=$1 p=$2 heard=$3 err="$out/$1.err" started=${4:-recording started}
   wait_for "$err" "$heard" 30 || { fail "$name: the tone was never heard"; return 1; }
   server_stop
   wait_for "$err" "^$p: lost: " 8 || fail "$name: the loss was not traced"
@@ -65,7 +66,7 @@ cycle() {
   server_start
   wait_for "$err" "^$p: resumed$" 8 || { fail "$name: listening did not resume"; return 1; }
   # The usual line saying which source runs follows at once.
-  traces "$err" | grep -A1 -x "$p: resumed" | tail -1 | grep -qxF "$p: recording started" ||
+  traces "$err" | grep -A1 -x "$p: resumed" | tail -1 | grep -qxF "$p: $started" ||
     fail "$name: no source line after the return: $(traces "$err" | grep -A1 -x "$p: resumed" | tail -1)"
   wait_for "$err" "$heard" 8 1 || fail "$name: the tone was not heard again"
 }
@@ -83,6 +84,20 @@ fi
 running || fail "saver: it ended while the sound came and went"
 xdotool key space
 finish saver
+
+# The audio engine's capture (standing in for what the computer plays): its stream
+# fails when the server goes, and is closed and opened again by the sound thread.
+env KELVARIN_PLAYBACK_SOURCE=recording KELVARIN_TRACE_LEVEL=tlAll timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /s \
+  </dev/null >"$out/engine.out" 2>"$out/engine.err" &
+PID=$!
+cycle engine Listening '^Listening: music heard$' "playback capture started"
+kill -0 $PID 2>/dev/null || fail "engine: it ended while the sound came and went"
+xdotool key space
+for _ in $(seq 100); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
+wait $PID
+rc=$?
+PID=
+[ $rc -eq 0 ] || fail "engine: exit code $rc"
 
 # The dialog: its wave view follows the source that records again.
 env KELVARIN_TRACE_LEVEL=tlAll timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /c </dev/null \
