@@ -92,6 +92,9 @@ struct TDialog {
         MSG message;
         while (PeekMessageW(&message, MainForm->ScrControl->ControlWindow(), WM_APP, WM_APP, PM_REMOVE)) { }
         MainForm->StickDir->SetValue(Folder);
+        // Stored, not set, so the dialog opens with listening off: no sound device is
+        // needed, and nothing waits for one.
+        WriteRegDword(MainForm->EnableListening->GetRegistryPath(), 0);
         MainForm->LeftOut->GetValue();
         MainForm->LeftOut->SetValue(LeftOut);
         TConfigForm::gAsk = [this](HWND, const String& Text, UINT) {
@@ -261,9 +264,13 @@ TEST_CASE("figures are left out and brought back by their boxes and by Space; th
         {"a stored file that has gone is forgotten, built-in names kept", {L"gone.stk", L"*3", L"c.stk"},
             "+-+", {{"click", 0, "--+", {L"*3", L"c.stk", L"a.stk"}, false}}},
     };
+    // One dialog for every case (closing one stalls without a window manager): each
+    // starts from its stored list, read again as the dialog reads it when it opens.
+    TDialog d(folder.Path);
     for (const Case& c : cases) {
         CAPTURE(c.What);
-        TDialog d(folder.Path, c.Stored);
+        MainForm->LeftOut->SetValue(c.Stored);
+        d.Form->FillFigureList();
         REQUIRE(d.Titles() == std::vector<std::string>{"a", "c", "sub\\b"});
         CHECK(d.Boxes() == c.Boxes);
         for (const Step& s : c.Steps) {
@@ -281,7 +288,7 @@ TEST_CASE("figures are left out and brought back by their boxes and by Space; th
         CHECK(StoredLeftOut() == "<none>");
     }
     // Saving the values (what OK does) stores the list.
-    TDialog d(folder.Path, {L"a.stk"});
+    MainForm->LeftOut->SetValue({L"a.stk"});
     SaveValuesToRegistry(MainForm);
     CHECK(StoredLeftOut() == "a.stk|");
     RegDeleteKeyValueW(
@@ -306,7 +313,7 @@ TEST_CASE("dropped files: each read first; a broken one refused with the reader'
     TFolder downloads(L"downloads");
     figures.File(L"lamp.stk", BuiltinText(7));
     const std::wstring good = downloads.File(L"tweety.stk", BuiltinText(4));
-    const std::wstring broken = downloads.File(L"broken.stk", "version=99\nnlimbs=1\n");
+    const std::wstring broken = downloads.File(L"broken.stk", "nlimbs=1\nroot=0\nlimb(0)= line\n");
     const std::wstring clash = downloads.File(L"lamp.stk", BuiltinText(9));
 
     TDialog d(figures.Path);
@@ -325,6 +332,7 @@ TEST_CASE("dropped files: each read first; a broken one refused with the reader'
     std::unique_ptr<body::TBody> figure;
     char err[body::kErrLen] = {};
     REQUIRE_FALSE(body::LoadFigureSource(figure, ToUtf8(broken), err));
+    CHECK(err[0] != 0); // a message of the reader's own
     CHECK(d.Asked[1].find(L"broken.stk: " + FromUtf8(body::LoadFailure(err))) != std::wstring::npos);
     CHECK(GetFileAttributesW((figures.Path + L"\\broken.stk").c_str()) == INVALID_FILE_ATTRIBUTES);
 
@@ -345,10 +353,10 @@ TEST_CASE("a file added with no figure folder set makes 'Kelvarin figures' in Do
     CoTaskMemFree(documents);
     TFolder downloads(L"nofolder");
     const std::wstring good = downloads.File(L"dancer.stk", BuiltinText(3));
+    std::error_code ec;
     for (const std::wstring& unset : {std::wstring(), FromUtf8(body::DefaultFigureFolder())}) {
         CAPTURE(ToUtf8(unset));
-        DeleteFileW((made + L"\\dancer.stk").c_str());
-        RemoveDirectoryW(made.c_str());
+        std::filesystem::remove_all(std::filesystem::path(made), ec);
         TDialog d(unset);
         REQUIRE(d.Titles().size() == 11);
         d.Drop({good});
@@ -360,15 +368,14 @@ TEST_CASE("a file added with no figure folder set makes 'Kelvarin figures' in Do
         CHECK(d.Titles() == std::vector<std::string>{"dancer"});
         CHECK(d.Asked.empty());
     }
-    DeleteFileW((made + L"\\dancer.stk").c_str());
-    RemoveDirectoryW(made.c_str());
+    std::filesystem::remove_all(std::filesystem::path(made), ec);
 }
 
 TEST_CASE("the preview shows the focused figure dancing, or the reader's message for one that does not load")
 {
     TFolder folder(L"preview");
     folder.File(L"a lamp.stk", BuiltinText(7));
-    folder.File(L"b broken.stk", "version=99\nnlimbs=1\n");
+    folder.File(L"b broken.stk", "nlimbs=1\nroot=0\nlimb(0)= line\n");
     TDialog d(folder.Path);
     REQUIRE(d.Titles() == std::vector<std::string>{"a lamp", "b broken"});
     TFigurePreview& preview = *d.Form->pvFigure;
@@ -395,6 +402,7 @@ TEST_CASE("the preview shows the focused figure dancing, or the reader's message
     std::unique_ptr<body::TBody> figure;
     char err[body::kErrLen] = {};
     REQUIRE_FALSE(body::LoadFigureSource(figure, ToUtf8(folder.Path + L"\\b broken.stk"), err));
+    CHECK(err[0] != 0);
     CHECK(preview.Message() == FromUtf8(body::LoadFailure(err)));
     const TPicture message = PreviewPicture(preview);
     CHECK(message.White > 20);
@@ -427,4 +435,42 @@ TEST_CASE("the Audio help fits the chosen source and changes with it")
             CHECK(labels[i]->Caption().find(L"Winamp") == std::wstring::npos);
         }
     }
+}
+
+TEST_CASE("Edit... finds figview beside the program, else in the folder the installer recorded")
+{
+    // This test program has no figview beside it.
+    const wchar_t* key = L"Software\\Veltrix\\Kelvarin";
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key, L"InstallDir");
+    CHECK(TConfigForm::FindFigview().empty());
+
+    TFolder installed(L"installed");
+    installed.File(L"figview.exe", "stands in");
+    HKEY k = nullptr;
+    REQUIRE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
+                &k, nullptr)
+        == ERROR_SUCCESS);
+    RegSetValueExW(k, L"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(installed.Path.c_str()),
+        static_cast<DWORD>((installed.Path.size() + 1) * sizeof(wchar_t)));
+    CHECK(TConfigForm::FindFigview() == installed.Path + L"\\figview.exe");
+
+    // A recorded folder without it: none.
+    DeleteFileW((installed.Path + L"\\figview.exe").c_str());
+    CHECK(TConfigForm::FindFigview().empty());
+
+    // With figview found, a file's row can be edited and a built-in one cannot.
+    installed.File(L"figview.exe", "stands in");
+    TFolder figures(L"editable");
+    figures.File(L"lamp.stk", BuiltinText(7));
+    {
+        TDialog d(figures.Path);
+        CHECK(d.Form->bEdit->Enabled());
+    }
+    {
+        TFolder empty(L"noeditable");
+        TDialog d(empty.Path);
+        CHECK_FALSE(d.Form->bEdit->Enabled());
+    }
+    RegDeleteKeyValueW(k, nullptr, L"InstallDir");
+    RegCloseKey(k);
 }
