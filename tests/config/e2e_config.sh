@@ -15,7 +15,7 @@ source "$KV_SOURCE_DIR/tools/wine-env.sh"
 source "$KV_SOURCE_DIR/tests/lib.sh"
 PEEK=$1
 SHOTS=${2:-}
-PARTS=${KV_CONFIG_PARTS:-closing delay folder listening source pages}
+PARTS=${KV_CONFIG_PARTS:-closing delay folder listening source pages figures}
 part() { [[ " $PARTS " == *" $1 "* ]]; }
 out=$(mktemp -d)
 player=
@@ -65,7 +65,9 @@ locate() {
   CANCEL_BUTTON=$(centre "$(box Button '^Cancel$')")
   LISTEN_BOX=$(read -r l t w h <<<"$(box Button '^Try to listen')"; echo "$((l + 8)) $((t + h / 2))")
   SOURCE_BOX=$(centre "$(box ComboBox '^(What this computer plays|The recording device)$')")
-  BROWSE_BUTTON=$(centre "$(box Button '^Browse')")
+  BROWSE_BUTTON=$(centre "$(box Button '^&?Browse')")
+  ADD_BUTTON=$(centre "$(box Button '^&?Add')")
+  FIGURE_LIST=$(box ListBox '')
   b=$(box Edit '^[0-9]*$')
   DELAY_EDIT=$(centre "$b")
   # A few pixels inside the edit's left end, where its background shows.
@@ -463,6 +465,114 @@ KEYS
     click_at $CANCEL_BUTTON
     finish pages
   fi
+fi
+
+if part figures; then
+  # Figures left out by a row's box and by Space: Escape stores nothing, OK stores them,
+  # and the saver's catalogue then leaves them out.
+  reg_run delete "$KEY" /f
+  reg_run add "$KEY" /v StickDir /t REG_SZ /d 'C:\no figures here' /f
+  leave_out() {
+    click_at $TAB_STICKS
+    local l t w h
+    read -r l t w h <<<"$FIGURE_LIST"
+    # The first row's box, just inside the list's frame; then Space on the third row.
+    click_at $((l + 10)) $((t + 9))
+    xdotool key Down Down space
+    sleep 0.3
+  }
+  if start leftout1; then
+    leave_out
+    xdotool key Escape
+    finish leftout1
+    reg_query "$KEY" | grep -q 'LeftOut' && fail "leftout: Escape stored the left-out figures"
+  fi
+  if start leftout2; then
+    leave_out
+    xdotool key Return
+    finish leftout2
+    reg_query "$KEY" | grep -qE '^ +LeftOut +REG_MULTI_SZ +\*1\\0\*3$' ||
+      fail "leftout: OK did not store *1 and *3: $(reg_query "$KEY" | grep LeftOut)"
+    xdotool mousemove 500 400
+    KELVARIN_TRACE_LEVEL=tlMsg timeout 60 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/saver3.out" 2>"$out/saver3.err" &
+    PID=$!
+    eventually 30 traced_more "$out/saver3.err" '^First frame: ' 0 || fail "leftout: the saver showed no frame"
+    xdotool key space
+    finish saver3
+    has_trace "$out/saver3.err" "Figures: 9 in the catalogue, 2 left out, folder 'C:\\\\no figures here'" ||
+      fail "leftout: the saver did not leave them out: $(traces "$out/saver3.err" | grep '^Figures:')"
+  fi
+  reg_run delete "$KEY" /f
+
+  # Add... with no folder set: the system's file dialog takes two files at once; the
+  # broken one is refused with its name, the good one lands in "Kelvarin figures" in
+  # Documents, which becomes the folder; Edit... opens it in figview's live window.
+  adds=/tmp/kvadd-$$
+  rm -rf "$adds"
+  mkdir -p "$adds"
+  cp "$KV_SOURCE_DIR/resources/figures/builtin07.stk" "$adds/good.stk"
+  printf 'nlimbs=1\nroot=0\nlimb(0)= line\n' >"$adds/broken.stk"
+  wadds="Z:$(echo "$adds" | tr / '\\')"
+  documents=$(timeout 30 "$KV_WINE_RUN" winepath -u 'C:\users' 2>/dev/null)
+  rm -rf "$documents"/*/Documents/"Kelvarin figures"
+  reg_run add "$KEY" /v StickDir /t REG_SZ /d '' /f
+  if start add; then
+    click_at $TAB_STICKS
+    click_at $ADD_BUTTON
+    dialog=
+    eventually 5 window '^Add figures$' && dialog=$WINDOW
+    if [ -n "$dialog" ]; then
+      sleep 1
+      # The file name field has the focus: the folder first, then both names.
+      xdotool type --delay 20 "$wadds"
+      xdotool key Return
+      sleep 1
+      xdotool type --delay 20 '"good.stk" "broken.stk"'
+      xdotool key Return
+      # The refusal comes as a message box of the dialog's caption.
+      two_boxes() { [ "$(xdotool search --onlyvisible --name '^Options for Kelvarin$' 2>/dev/null | wc -l)" -ge 2 ]; }
+      eventually 5 two_boxes
+      sleep 1
+      [ -n "$SHOTS" ] && import -window root "$SHOTS/config-add-refused.png"
+      xdotool key Return
+      sleep 0.5
+    else
+      fail "add: no file dialog"
+    fi
+    eventually shows 'item|good' || fail "add: the new figure is not listed"
+    peek | grep -q '^Edit|C:\\users\\.*\\Kelvarin figures|' || fail "add: the folder field does not show Documents\\Kelvarin figures"
+    # Edit... (Alt+E) opens the new row, selected, in figview's live window.
+    xdotool key alt+e
+    viewer=
+    eventually 10 window 'figview live' && viewer=$WINDOW
+    [ -n "$viewer" ] || fail "edit: figview's live window did not open"
+    # Its X connection cut ends the viewer this test started, and nothing else.
+    [ -n "$viewer" ] && xdotool windowkill "$viewer" 2>/dev/null
+    find_dialog >/dev/null 2>&1
+    click_at $OK_BUTTON
+    finish add
+    traces "$out/add.err" | grep -q "^Config: refused: .*broken.stk: ." || fail "add: the broken file was not refused with a reason"
+    traces "$out/add.err" | grep -q "^Config: figview started for '.*good.stk'" || fail "edit: figview was not started"
+    ls "$documents"/*/Documents/"Kelvarin figures"/good.stk >/dev/null 2>&1 || fail "add: good.stk was not copied"
+    ls "$documents"/*/Documents/"Kelvarin figures"/broken.stk >/dev/null 2>&1 && fail "add: broken.stk was copied"
+    reg_query "$KEY" | grep -qE '^ +StickDir +REG_SZ +C:.*Kelvarin figures$' || fail "add: OK did not store the new folder"
+  fi
+  rm -rf "$adds" "$documents"/*/Documents/"Kelvarin figures"
+  reg_run delete "$KEY" /f
+
+  # The Audio page's help follows the chosen source.
+  if start help; then
+    shows 'Static|Any player'"'"'s music is heard: the saver listens to what the default output device plays (chosen in Settings, System, Sound, Output).|V' ||
+      fail "help: not the playback help"
+    click_at $SOURCE_BOX
+    xdotool key Down Return
+    eventually shows 'Static|The saver listens to the default recording device: choose it in Settings, System, Sound, Input (or Control Panel, Sound, Recording).|V' ||
+      fail "help: the help did not follow the recording device"
+    peek | grep -q 'Volume Control\|Winamp' && fail "help: the old advice is still shown"
+    click_at $CANCEL_BUTTON
+    finish help
+  fi
+  reg_run delete "$KEY" /f
 fi
 
 passed "settings dialog end to end: all passed"

@@ -85,6 +85,29 @@ int wmain(int argc, wchar_t** argv)
     const auto found = clipping::Findings(form->Handle());
     for (const auto& f : found)
         Fail("cut short: " + clipping::Describe({f}));
+    // The Audio page's help for the other source fits the same layout.
+    MainForm->AudioSource->SetIndex(1);
+    Pump(100);
+    for (const auto& f : clipping::Findings(form->Handle()))
+        Fail("cut short with the recording device's help: " + clipping::Describe({f}));
+    MainForm->AudioSource->SetIndex(0);
+    Pump(100);
+    // Every control lies inside its page.
+    for (int i = 0; i < form->PageControl->PageCount(); ++i) {
+        const HWND page = form->PageControl->Pages(i)->Handle();
+        RECT inside{};
+        GetClientRect(page, &inside);
+        for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT r{};
+            GetWindowRect(child, &r);
+            MapWindowPoints(HWND_DESKTOP, page, reinterpret_cast<POINT*>(&r), 2);
+            if (r.left < 0 || r.top < 0 || r.right > inside.right || r.bottom > inside.bottom) {
+                wchar_t text[128] = {};
+                GetWindowTextW(child, text, 128);
+                Fail("outside its page: '" + std::string(text, text + wcslen(text)) + "'");
+            }
+        }
+    }
 
     const wchar_t* pages[] = {L"general", L"audio", L"figures"};
     for (int i = 0; i < form->PageControl->PageCount(); ++i) {
