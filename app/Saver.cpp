@@ -120,13 +120,13 @@ std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::ato
     return catalogue;
 }
 
-TSaverForm::TSaverForm(TComponent* AOwner) : TScrForm(AOwner), FFigures(gSaverFigureLoad, true)
+TSaverForm::TSaverForm(TComponent* AOwner) : TScrForm(AOwner), FFigures(gSaverFigureLoad, true, FSeed)
 {
     // Odd figures give infinities or NaNs, never a floating-point fault.
     _controlfp(_MCW_EM, _MCW_EM);
-    const auto seconds = static_cast<unsigned>(std::time(nullptr));
-    std::srand(seconds);
-    FRandom.seed(seconds);
+    // The figure cache's loading thread seeds its own sequence with the same seed.
+    std::srand(FSeed);
+    FRandom.seed(FSeed);
 
     FListening = new TListening(this, ListeningSettings());
     // Should every entry fail to load, the built-in figures dance instead.

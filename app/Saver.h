@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <future>
 #include <memory>
@@ -113,6 +114,9 @@ private:
     std::uint32_t FTicks = 0, FLateTicks = 0, FLatest = 0;
     unsigned long FLastCpuMs = 0;
 
+    // The run's seed: the current time in seconds. Runs started in the same second draw
+    // the same (the benchmarks compare builds so).
+    const unsigned FSeed = static_cast<unsigned>(std::time(nullptr));
     std::mt19937 FRandom;
     TFigureCache FFigures;
     // One off-screen image that the stages take in turns, as large as the largest.
