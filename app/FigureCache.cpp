@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <cstdlib>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -44,6 +46,7 @@ bool RunLoader(const TFigureCache::TLoader& Loader, std::unique_ptr<body::TBody>
 // thread holds a reference of its own, so it may outlive a cache that left it behind.
 struct TFigureLoads {
     TFigureCache::TLoader loader;
+    std::uint32_t seed = 0;
     std::thread thread;
     std::mutex lock;
     std::condition_variable wake;
@@ -61,6 +64,7 @@ struct TFigureLoads {
 
 void TFigureLoads::Work(std::shared_ptr<TFigureLoads> Self)
 {
+    std::srand(Self->seed);
     std::unique_lock<std::mutex> held(Self->lock);
     while (true) {
         Self->wake.wait(held, [&] { return Self->stop || Self->asked; });
@@ -87,12 +91,18 @@ void TFigureLoads::Work(std::shared_ptr<TFigureLoads> Self)
     Self->wake.notify_all();
 }
 
-TFigureCache::TFigureCache(TLoader Loader, bool Background) : FLoader(std::move(Loader))
+std::uint32_t TFigureCache::RunSeed()
+{
+    return std::random_device{}();
+}
+
+TFigureCache::TFigureCache(TLoader Loader, bool Background, std::uint32_t Seed) : FLoader(std::move(Loader))
 {
     if (!Background)
         return;
     FLoads = std::make_shared<TFigureLoads>();
     FLoads->loader = FLoader;
+    FLoads->seed = Seed;
     FLoads->thread = std::thread(TFigureLoads::Work, FLoads);
 }
 

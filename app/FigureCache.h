@@ -35,8 +35,14 @@ public:
     using TDropped = std::function<void(const std::string& source, const char* err)>;
 
     // With Background the loader runs on a thread of the cache's own; without, it runs
-    // in Prepare and Pick as they need it.
-    explicit TFigureCache(TLoader Loader, bool Background = false);
+    // in Prepare and Pick as they need it. The loader draws random numbers (a limb
+    // without its fraction gets a random one) from the C runtime's sequence, which the
+    // runtime keeps per thread and starts at the same seed in every thread: the
+    // cache's thread seeds its own with Seed, so that each run draws others (the
+    // saver passes its run's seed; by default one of the system's).
+    explicit TFigureCache(TLoader Loader, bool Background = false, std::uint32_t Seed = RunSeed());
+    // A seed that differs from run to run.
+    static std::uint32_t RunSeed();
     ~TFigureCache();
     TFigureCache(const TFigureCache&) = delete;
     TFigureCache& operator=(const TFigureCache&) = delete;

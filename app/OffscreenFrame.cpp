@@ -103,6 +103,7 @@ void TOffscreenImage::Release()
         return;
     FSelected.reset();
     FBitmap.Reset();
+    FSection.Reset();
     FWidth = FHeight = 0;
     FHolder = nullptr;
     FDrawnKnown = false;
@@ -129,17 +130,28 @@ bool TOffscreenImage::Fit(int Width, int Height, bool Dib)
         BITMAPINFO info = {};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
-        FBitmap.Reset(CreateDIBSection(*FDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        // The pixels live in a section of the paging file, whose pages are documented
+        // to start zeroed: the image is black without a clear, and its pages stay
+        // untouched where nothing is drawn (a clear would bring in all of them, 32 MB
+        // at 4K). Nothing promises that of the memory a plain DIB section gets.
+        const unsigned long long bytes = 4ULL * static_cast<unsigned>(Width) * static_cast<unsigned>(Height);
+        FSection.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+            static_cast<DWORD>(bytes >> 32), static_cast<DWORD>(bytes), nullptr));
+        if (FSection)
+            FBitmap.Reset(CreateDIBSection(*FDC, &info, DIB_RGB_COLORS, &bits, FSection.Get(), 0));
+        if (!FBitmap) {
+            FSection.Reset();
+            FBitmap.Reset(CreateDIBSection(*FDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        }
     }
     if (!FBitmap)
         return false;
     FSelected.emplace(*FDC, FBitmap.Get());
     FWidth = Width;
     FHeight = Height;
-    // A new DIB section's memory comes zeroed from the system, so the image is known
-    // black and needs no clearing: its pages stay untouched where nothing is drawn.
+    // Only an image over a fresh section is known black; any other is cleared first.
     FDrawn.Clear();
-    FDrawnKnown = FDib;
+    FDrawnKnown = FSection.Valid();
     return true;
 }
 

@@ -70,6 +70,9 @@ private:
     // Declared in the order they are made, so that the bitmap is selected out before it
     // is deleted and deleted before its context.
     std::unique_ptr<TBasicMemoryDC<TOffscreenTally>> FDC;
+    // The paging-file section a DIB section's pixels live in (see Fit); it outlives
+    // the bitmap mapped onto it.
+    TKernelHandle FSection;
     TGdiObject<HBITMAP, TOffscreenTally> FBitmap;
     std::optional<TSelectObject> FSelected;
     int FWidth = 0, FHeight = 0;

@@ -39,7 +39,7 @@ std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::ato
 }
 
 TSaverShow::TSaverShow(TSaverShowDeps Deps, body::TBandLevels& Levels)
-    : FDeps(std::move(Deps)), FLevels(Levels), FRandom(FDeps.Seed), FFigures(FDeps.LoadFigure, true)
+    : FDeps(std::move(Deps)), FLevels(Levels), FRandom(FDeps.Seed), FFigures(FDeps.LoadFigure, true, FDeps.Seed)
 {
     if (!FDeps.ScanCatalogue)
         FDeps.ScanCatalogue = [](const std::string& Folder, const std::atomic<bool>& Stop) {

@@ -53,7 +53,9 @@ struct TSaverShowDeps {
         ScanCatalogue;
     // The tick counter, in ms.
     std::function<std::uint32_t()> Clock = [] { return static_cast<std::uint32_t>(GetTickCount()); };
-    // The seed of the show's choices (members, dancers).
+    // The seed of the show's choices (members, dancers) and of the figure loader's
+    // random numbers. Runs started in the same second draw the same (the benchmarks
+    // compare builds so).
     std::uint32_t Seed = 0;
     // Where the levels come from; without one they stay as they are.
     TSaverSound Sound;

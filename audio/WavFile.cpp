@@ -57,6 +57,9 @@ bool ReadFormat(const std::uint8_t* p, std::uint32_t size, TWavSound& Sound, std
     const std::uint32_t rate = U32(p + 4);
     const int align = U16(p + 12);
     const int bits = U16(p + 14);
+    // Which speaker each channel feeds (only the extensible layout says): a surround
+    // song's centre is heard on both sides, as the engine's mix is.
+    std::uint32_t mask = 0;
     if (tag == kTagExtensible) {
         if (size < 40) {
             Error = Format("the extensible format chunk is %u bytes, too short for its sub-format", size);
@@ -67,6 +70,7 @@ bool ReadFormat(const std::uint8_t* p, std::uint32_t size, TWavSound& Sound, std
             return false;
         }
         tag = U16(p + 24);
+        mask = U32(p + 20);
     }
     if (tag != kTagPcm && tag != kTagFloat) {
         Error = Format("not PCM or float audio (format tag 0x%04x: a compressed or other encoding)", tag);
@@ -104,6 +108,7 @@ bool ReadFormat(const std::uint8_t* p, std::uint32_t size, TWavSound& Sound, std
     Sound.Format.Frequency = static_cast<int>(rate);
     Sound.Format.ContainerBits = container;
     Sound.Format.Kind = isFloat ? mskFloat : mskPcm;
+    Sound.Format.ChannelMask = mask;
     Sound.FrameBytes = align;
     return true;
 }

@@ -68,9 +68,16 @@ HMODULE LoadSystemLibrary(const char* Name, bool SearchFlags)
             const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
             if (length == 0 || length >= MAX_PATH)
                 return nullptr;
-            return LoadLibraryExW((std::wstring(folder, length) + L'\\' + name).c_str(), nullptr, 0);
+            return LoadLibraryInFolder(std::wstring(folder, length), name);
         }
     }
+}
+
+HMODULE LoadLibraryInFolder(const std::wstring& Folder, const std::wstring& Name)
+{
+    // Loaded by a full path alone, a library's own imports would be searched for in the
+    // program's folder and the current folder before the system folder.
+    return LoadLibraryExW((Folder + L'\\' + Name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 // The delay-load helper reads these; defining both keeps the library's empty ones out.

@@ -10,7 +10,7 @@ enum TLateLoad {
     llRefuse,       // a name with a path, or no name: nothing is loaded
     llSystemFolder, // by name, with the flag that searches the system folder only
     llManifestName, // by bare name: the manifest's redirection decides, before any folder
-    llSystemPath,   // by its full path in the system folder
+    llSystemPath,   // by its full path in the system folder, its own imports searched from there
 };
 
 // Name: the library's file name as the import table gives it; SearchFlags: whether the

@@ -704,8 +704,10 @@ LRESULT CALLBACK KvStdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         }
     }
     TWinControl* c = TWinControl::FromHandle(Wnd);
+    // Detached from its control, a subclassed system control whose procedure someone
+    // replaced since still calls ours: its own procedure gets the messages.
     if (!c)
-        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+        return CallKeptProc(Wnd, Msg, WParam, LParam, kControlProcProp);
     TMessage m{Msg, WParam, LParam, 0};
     try {
         c->WndProc(m);
@@ -716,6 +718,8 @@ LRESULT CALLBACK KvStdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         // The object may be gone already if it deleted itself; the window tells.
         if (TWinControl* still = TWinControl::FromHandle(Wnd))
             still->DetachWindow(Wnd);
+        // Kept while ours stayed in the chain; the window's last message has passed.
+        RemovePropW(Wnd, kControlProcProp);
     }
     return m.Result;
 }

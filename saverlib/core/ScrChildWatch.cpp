@@ -22,13 +22,13 @@ template <class F> void Guarded(F&& Action)
 
 LRESULT CALLBACK WatchProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    const WNDPROC stored = KeptProc(Window, kWndProcProp);
     auto* root = static_cast<TScrForm*>(GetPropW(Window, kRootProp));
-    auto passOn = [&] {
-        return stored ? CallWindowProcW(stored, Window, Msg, WParam, LParam)
-                      : DefWindowProcW(Window, Msg, WParam, LParam);
-    };
+    auto passOn = [&] { return CallKeptProc(Window, Msg, WParam, LParam, kWndProcProp); };
     switch (Msg) {
+        case WM_NCDESTROY:
+            // The last message: both properties go (the kept procedure's as it passes on).
+            RemovePropW(Window, kRootProp);
+            return passOn();
         case WM_PARENTNOTIFY:
             // Grandchildren are watched too.
             if (root)
@@ -67,7 +67,11 @@ void ScrWatchChild(HWND Window, TScrForm* Root)
 bool ScrUnwatchChild(HWND Window)
 {
     const bool ours = GetPropW(Window, kRootProp) ? UnsubclassWindow(Window, &WatchProc, kWndProcProp) : true;
-    RemovePropW(Window, kWndProcProp);
+    // Snitched (another procedure in front of ours): ours stays in the chain and keeps
+    // passing messages on to the window's own through the kept one, watching nothing
+    // more, until WM_NCDESTROY drops it.
+    if (ours)
+        RemovePropW(Window, kWndProcProp);
     RemovePropW(Window, kRootProp);
     return ours;
 }

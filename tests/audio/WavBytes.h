@@ -46,13 +46,15 @@ inline TChunk Fmt(unsigned Tag, unsigned Channels, std::uint32_t Rate, unsigned 
 }
 
 // The extensible layout with sub-format SubTag (1 PCM, 3 float).
-inline TChunk FmtExtensible(
-    unsigned SubTag, unsigned Channels, std::uint32_t Rate, unsigned Container, unsigned ValidBits)
+// Mask: the speakers of the channels (by default the centre for one channel, the front
+// pair otherwise).
+inline TChunk FmtExtensible(unsigned SubTag, unsigned Channels, std::uint32_t Rate, unsigned Container,
+    unsigned ValidBits, std::optional<std::uint32_t> Mask = {})
 {
     TChunk c = Fmt(0xfffe, Channels, Rate, Container);
     Put16(c.Body, 22);
     Put16(c.Body, ValidBits);
-    Put32(c.Body, Channels == 1 ? 4 : 3);
+    Put32(c.Body, Mask ? *Mask : Channels == 1 ? 4 : 3);
     Put16(c.Body, SubTag);
     const std::uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
     c.Body.insert(c.Body.end(), tail, tail + 14);

@@ -141,3 +141,34 @@ TEST_CASE("Bad song files are refused with a message that says why")
         CHECK_MESSAGE(err.find(c.Says) != std::string::npos, err);
     }
 }
+
+TEST_CASE("a surround song's speakers are read, so its centre is heard on both sides as the engine's is")
+{
+    // 5.1 at 11025 Hz (so no averaging), 16 bits: only the front centre sounds, at half
+    // scale; the front pair is silent.
+    TBytes frames;
+    for (int f = 0; f < 64; ++f)
+        for (int ch = 0; ch < 6; ++ch)
+            Put16(frames, ch == 2 ? 0x4000 : 0);
+    const TBytes file = Wave({FmtExtensible(1, 6, 11025, 16, 16, 0x3F), Data(frames)});
+    TWavSound s;
+    std::string err;
+    REQUIRE_MESSAGE(ReadWav(file.data(), file.size(), s, err), err);
+    CHECK(s.Format.ChannelMask == 0x3Fu);
+    TMixBlocks blocks;
+    REQUIRE(blocks.Reset(s.Format, 16));
+    bool completed = false;
+    blocks.Append(file.data() + s.DataOffset, 64, completed);
+    REQUIRE(completed);
+    const TSampleBlock held = blocks.HeldBlock();
+    REQUIRE(held.Frames == 16);
+    // 0.5 at -3 dB is 0.354 on each side: 45 steps above the 8-bit middle.
+    const int last = 15 * 2;
+    CHECK(held.Data[last] == 128 + 45);
+    CHECK(held.Data[last + 1] == 128 + 45);
+    // A plain format chunk names no speakers.
+    TWavSound plain;
+    const TBytes plainFile = Wave({Fmt(1, 6, 11025, 16), Data(frames)});
+    REQUIRE(ReadWav(plainFile.data(), plainFile.size(), plain, err));
+    CHECK(plain.Format.ChannelMask == 0u);
+}

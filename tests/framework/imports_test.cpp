@@ -278,3 +278,21 @@ TEST_CASE("system libraries load from the system folder only")
         RemoveDirectoryW(folder.c_str());
     }
 }
+
+TEST_CASE("a library loaded from a folder by its full path takes its own imports from that folder")
+{
+    // latedeps beside the test: kv_late_dep_a.dll imports kv_late_dep_b.dll, which lies
+    // only there (neither beside the program nor in the current folder).
+    wchar_t exe[MAX_PATH] = {};
+    REQUIRE(GetModuleFileNameW(nullptr, exe, MAX_PATH) > 0);
+    std::wstring folder(exe);
+    folder = folder.substr(0, folder.find_last_of(L'\\')) + L"\\latedeps";
+    REQUIRE(GetFileAttributesW((folder + L"\\kv_late_dep_b.dll").c_str()) != INVALID_FILE_ATTRIBUTES);
+    HMODULE a = LoadLibraryInFolder(folder, L"kv_late_dep_a.dll");
+    REQUIRE(a != nullptr);
+    using TAsk = int (*)();
+    const auto ask = reinterpret_cast<TAsk>(reinterpret_cast<void*>(GetProcAddress(a, "KvLateDepAsk")));
+    REQUIRE(reinterpret_cast<void*>(ask) != nullptr);
+    CHECK(ask() == 42);
+    FreeLibrary(a);
+}

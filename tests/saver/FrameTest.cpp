@@ -204,7 +204,8 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
     CHECK(partialCopies > ticks / 2);
 }
 
-TEST_CASE("a new bitmap: a DIB section starts black, a screen bitmap is cleared; a window of unknown content "
+TEST_CASE("a new bitmap: a DIB section over a fresh section starts black, a screen bitmap is cleared; a "
+          "window of unknown content "
           "is made whole from the drawn boxes")
 {
     TPixels black;
@@ -220,7 +221,12 @@ TEST_CASE("a new bitmap: a DIB section starts black, a screen bitmap is cleared;
         REQUIRE(frame.IsDibSection() == dib);
         TPixels image;
         if (dib) {
-            // The system hands out zeroed memory: taken as black, never cleared.
+            // Its pixels live in a section of the paging file, documented to start
+            // zeroed: taken as black, never cleared.
+            DIBSECTION section{};
+            REQUIRE(GetObjectW(GetCurrentObject(frame.DC(), OBJ_BITMAP), sizeof section, &section)
+                == sizeof section);
+            CHECK(section.dshSection != nullptr);
             frame.CopyTo(image.DC());
             CHECK(image.Differences(black) == 0);
         } else {

@@ -505,3 +505,28 @@ TEST_CASE("every parade drawing on one cache starts with the lead figure, once")
         CHECK(m.title == "Alpha");
     }
 }
+
+TEST_CASE("the cache's loading thread draws the figures' random fractions from the run's seed")
+{
+    // Eight limbs without a fraction: each gets a random one as it is read.
+    std::string text = "nlimbs=8\nroot=0\n";
+    for (int i = 0; i < 8; ++i)
+        text += "limb(" + std::to_string(i) + ")= line root(0) angabs(0,1) length(1) freq(0,0)\n";
+    auto fractions = [&](std::uint32_t seed) {
+        TFigureCache cache([&](std::unique_ptr<body::TBody>& fig, const std::string&,
+                               char* err) { return fig->LoadFromText(text.c_str(), err); },
+            true, seed);
+        cache.Assign({{"a.stk", "a"}});
+        cache.Prepare([] { return 0u; });
+        std::vector<double> fracs;
+        if (!cache.AwaitLoads(std::chrono::seconds(10)) || !cache.Entry(0).figure)
+            return fracs;
+        for (const body::TLimb& limb : cache.Entry(0).figure->limbs)
+            fracs.push_back(limb.frac);
+        return fracs;
+    };
+    const std::vector<double> first = fractions(1);
+    REQUIRE(first.size() == 8);
+    CHECK(fractions(1) == first);
+    CHECK(fractions(2) != first);
+}
