@@ -68,6 +68,12 @@ bool EveryMonitor()
     return !MainForm || MainForm->EveryMonitor();
 }
 
+// The drawing setting, read afresh (smooth without the main data module).
+bool SmoothDrawing()
+{
+    return !MainForm || MainForm->SmoothDrawing();
+}
+
 // The console display's power state (off, on, dimmed), as power-setting
 // notifications name it.
 constexpr GUID kConsoleDisplayState
@@ -319,8 +325,10 @@ void TSaverForm::Tick(std::uint32_t Now)
     }
     // Each stage shows its frame before the next one draws in the shared image.
     HDC window = HandleAllocated() ? WindowDC() : nullptr;
+    const bool smooth = SmoothDrawing();
     for (const auto& stage : FStages)
         if (stage->Frame().Ready()) {
+            stage->SetSmooth(smooth);
             stage->Draw(bandLevels);
             if (window)
                 stage->Show(window);
