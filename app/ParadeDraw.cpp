@@ -51,7 +51,7 @@ void ParadeFills(const std::vector<TParadePlace>& Places, std::vector<RECT>& Fil
 }
 
 bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels,
-    TFrameDrawn* Drawn, std::vector<TPlaceCost>* Costs)
+    TFrameDrawn* Drawn, std::vector<TPlaceCost>* Costs, bool Smooth)
 {
     if (Costs)
         Costs->assign(Places.size(), TPlaceCost{});
@@ -75,7 +75,12 @@ bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBa
         // frame: where the image is black already it is not filled again.
         const bool fill
             = !Drawn || body::BackgroundColour(*figure) != RGB(0, 0, 0) || DrawnInto(*Drawn, rect);
-        body::DrawBody(DC, rect, *figure, &drawn, fill);
+        if (Smooth)
+            body::DrawBodySmooth(DC, rect,
+                body::TFRect{place.exactLeft, place.exactTop, place.exactRight, place.exactBottom}, *figure,
+                &drawn, fill);
+        else
+            body::DrawBody(DC, rect, *figure, &drawn, fill);
         const double t2 = Costs ? (GdiFlush(), Seconds()) : 0;
         RECT captionDrawn = {0, 0, 0, 0};
         if (place.caption) {

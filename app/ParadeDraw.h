@@ -20,8 +20,10 @@ struct TPlaceCost {
 // shows on the screen. Drawn, when given, receives what was drawn where; the image is
 // then taken to be black wherever this frame has not drawn yet (as BeginFrame leaves
 // it), so a black background that nothing earlier drew into is not filled again.
+// Smooth: figures drawn anti-aliased at their places with fractions (the image must be
+// a 32-bit DIB section), otherwise with the system's plain drawing.
 bool DrawParade(HDC DC, const std::vector<TParadePlace>& Places, const body::TBandLevels& Levels,
-    TFrameDrawn* Drawn = nullptr, std::vector<TPlaceCost>* Costs = nullptr);
+    TFrameDrawn* Drawn = nullptr, std::vector<TPlaceCost>* Costs = nullptr, bool Smooth = false);
 
 // The rectangles DrawParade will fill whole with a figure's background other than
 // black (a black one goes with the clearing).

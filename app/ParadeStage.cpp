@@ -105,7 +105,7 @@ bool TParadeStage::ComposeFrame(const body::TBandLevels& Levels)
     FParade.Layout(FFrame.Width(), FFrame.Height(), FPlaces);
     ParadeFills(FPlaces, FFills);
     FFrame.BeginFrame(FFills);
-    const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, Levels, &FDrawn);
+    const bool oldestVisible = DrawParade(FFrame.DC(), FPlaces, Levels, &FDrawn, nullptr, FSmooth);
     FFrame.EndFrame(FDrawn);
     return oldestVisible;
 }

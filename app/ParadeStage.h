@@ -76,6 +76,10 @@ public:
     // stage drew in the image since.
     void ShowWhole(HDC Window, const body::TBandLevels& Levels);
 
+    // Whether figures are drawn smooth (the default) or with the system's plain drawing.
+    void SetSmooth(bool Smooth) { FSmooth = Smooth; }
+    bool Smooth() const { return FSmooth; }
+
     TParade& Parade() { return FParade; }
     const TParade& Parade() const { return FParade; }
     TOffscreenFrame& Frame() { return FFrame; }
@@ -88,6 +92,7 @@ private:
     std::wstring FName;
     RECT FArea{};
     bool FLeadPending = true;
+    bool FSmooth = true;
     TParade FParade;
     TOffscreenFrame FFrame;
     std::vector<TParadePlace> FPlaces;

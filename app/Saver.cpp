@@ -57,6 +57,12 @@ bool EveryMonitor()
     return !MainForm || MainForm->EveryMonitor();
 }
 
+// The drawing setting, read afresh (smooth without the main data module).
+bool SmoothDrawing()
+{
+    return !MainForm || MainForm->SmoothDrawing();
+}
+
 // The console display's power state (off, on, dimmed), as power-setting
 // notifications name it.
 constexpr GUID kConsoleDisplayState
@@ -104,6 +110,7 @@ TSaverShowDeps TSaverForm::SystemShowDeps()
     if (MainForm)
         deps.LeftOut = MainForm->LeftOutFigures();
     deps.EveryMonitor = EveryMonitor;
+    deps.Smooth = SmoothDrawing;
     deps.Seed = static_cast<std::uint32_t>(std::time(nullptr));
     return deps;
 }

@@ -207,8 +207,10 @@ TShowTick TSaverShow::Tick(std::uint32_t Now, POINT Origin, int Width, int Heigh
         result.Moved = true;
     }
     // Each stage shows its frame before the next one draws in the shared image.
+    const bool smooth = !FDeps.Smooth || FDeps.Smooth();
     for (const auto& stage : FStages)
         if (stage->Frame().Ready()) {
+            stage->SetSmooth(smooth);
             stage->Draw(FLevels);
             if (Window)
                 stage->Show(Window);

@@ -45,6 +45,8 @@ struct TSaverShowDeps {
     std::function<std::vector<TSaverMonitor>()> Monitors = SystemMonitors;
     // Whether every monitor shows a parade (read afresh each tick).
     std::function<bool()> EveryMonitor = [] { return true; };
+    // Whether figures are drawn smooth rather than classic (read afresh each tick).
+    std::function<bool()> Smooth = [] { return true; };
     // How a figure is read, on the figure cache's thread.
     TFigureCache::TLoader LoadFigure = body::LoadFigureSource;
     // How a non-empty figure folder is listed, on a thread of its own; a scan asked to

@@ -4,6 +4,7 @@
 // released before it returns.
 
 #include "figures/Body.h"
+#include "figures/SmoothBody.h"
 
 #include <windows.h>
 
@@ -30,6 +31,20 @@ struct TDrawnBody {
 // fill (most of the pixels of a large figure) is left out.
 void DrawBody(
     HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn = nullptr, bool FillBackground = true);
+
+// The same figure drawn smooth (anti-aliased, see SmoothBody.h) into the 32-bit DIB
+// section selected in the context, with the geometry above but mapped onto Place, the
+// rectangle with its fractions (the background still fills the whole pixels of Rect).
+// A context holding any other bitmap gets the plain drawing. Ink boxes include the
+// blended fringe.
+void DrawBodySmooth(HDC dc, const RECT& rect, const TFRect& place, const TBody& body,
+    TDrawnBody* drawn = nullptr, bool FillBackground = true);
+// The same, placed on the whole pixels of Rect.
+void DrawBodySmooth(
+    HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn = nullptr, bool FillBackground = true);
+// The 32-bit pixels of the DIB section selected in the context, after GDI has finished
+// drawing into them; false for any other bitmap.
+bool SmoothPixels(HDC dc, TPixelBuffer& px);
 
 // Whether DrawBody fills its rectangle for this figure (it has a root limb).
 bool DrawsBackground(const TBody& body);

@@ -96,7 +96,9 @@ bool Inside(const RECT& inner, const RECT& outer)
 
 } // namespace
 
-TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel, tick after tick")
+namespace {
+
+void DrawnByDifference(bool Smooth)
 {
     std::vector<body::TPre> catalogue{{"reach", "Corvel Long Reach"}};
     for (int n = 1; n <= body::BuiltinFigureCount(); ++n) {
@@ -120,6 +122,10 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
     REQUIRE(neighbour.Ensure(kW + 40, kH));
     REQUIRE(fast.Ensure(kW, kH));
     REQUIRE(fast.DC() == neighbour.DC());
+    // The smooth way draws straight into the image's pixels.
+    body::TPixelBuffer pixels;
+    CHECK(body::SmoothPixels(fast.DC(), pixels) == true);
+    CHECK(pixels.Width == kW + 40);
     TFrameDrawn neighbourDrawn;
     TPixels plainWindow, fastWindow, plainImage, fastImage;
     // Whatever the window held before the saver drew.
@@ -149,7 +155,7 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
             ++backAgain;
 
         plain.Clear();
-        const bool oldestVisible = DrawParade(plain.DC(), places, levels);
+        const bool oldestVisible = DrawParade(plain.DC(), places, levels, nullptr, nullptr, Smooth);
         plain.CopyTo(plainWindow.DC());
 
         neighbour.BeginFrame({});
@@ -162,7 +168,7 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
 
         ParadeFills(places, fills);
         fast.BeginFrame(fills);
-        const bool fastVisible = DrawParade(fast.DC(), places, levels, &drawn);
+        const bool fastVisible = DrawParade(fast.DC(), places, levels, &drawn, nullptr, Smooth);
         for (const RECT& ink : drawn.inks) {
             bool held = false;
             for (const TFrameDrawn::TFill& f : drawn.fills)
@@ -202,6 +208,20 @@ TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel
     CHECK(exposed);
     // And most copies were of the changed parts only.
     CHECK(partialCopies > ticks / 2);
+}
+
+} // namespace
+
+TEST_CASE("a parade drawn by difference matches one drawn whole, pixel for pixel, tick after tick")
+{
+    SUBCASE("the system's plain drawing")
+    {
+        DrawnByDifference(false);
+    }
+    SUBCASE("smooth, its blended fringe inside the ink boxes")
+    {
+        DrawnByDifference(true);
+    }
 }
 
 TEST_CASE("a new bitmap: a DIB section over a fresh section starts black, a screen bitmap is cleared; a "
@@ -304,8 +324,8 @@ TEST_CASE("a figure on black covers what an earlier figure drew into its rectang
     a.figure = &first;
     b.figure = &second;
     std::vector<TParadePlace> places(2);
-    places[0] = {&a, 40, 80, 160, 200};
-    places[1] = {&b, 150, 80, 270, 200};
+    places[0] = {&a, 40, 80, 160, 200, 40, 80, 160, 200};
+    places[1] = {&b, 150, 80, 270, 200, 150.4, 80, 270.4, 200};
 
     TOffscreenFrame plain, fast;
     REQUIRE(plain.Ensure(kW, kH));
@@ -313,15 +333,16 @@ TEST_CASE("a figure on black covers what an earlier figure drew into its rectang
     TPixels plainImage, fastImage;
     TFrameDrawn drawn;
     body::TBandLevels levels{};
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 6; ++frame) {
+        const bool smooth = frame >= 3;
         CAPTURE(frame);
         for (auto& row : levels)
             for (double& v : row)
-                v = frame * 0.4;
+                v = frame % 3 * 0.4;
         plain.Clear();
-        DrawParade(plain.DC(), places, levels);
+        DrawParade(plain.DC(), places, levels, nullptr, nullptr, smooth);
         fast.BeginFrame({});
-        DrawParade(fast.DC(), places, levels, &drawn);
+        DrawParade(fast.DC(), places, levels, &drawn, nullptr, smooth);
         fast.EndFrame(drawn);
         plain.CopyTo(plainImage.DC());
         fast.CopyTo(fastImage.DC());
