@@ -171,6 +171,10 @@ void TConfigForm::ShowFailure()
 void TConfigForm::ScrValueController1Change(TObject* Sender)
 {
     (void)Sender;
+    // A value that changes while the form is read from its resource comes before the
+    // listening chain exists; the constructor starts it as the values then stand.
+    if (!FListening)
+        return;
     if (Listening())
         StartRecorder();
     else
