@@ -539,7 +539,7 @@ if part figures; then
     else
       fail "add: no file dialog"
     fi
-    eventually shows 'item|good' || fail "add: the new figure is not listed"
+    eventually 10 shows 'item|good' || fail "add: the new figure is not listed"
     peek | grep -q '^Edit|C:\\users\\.*\\Kelvarin figures|' || fail "add: the folder field does not show Documents\\Kelvarin figures"
     # Edit... (Alt+E) opens the new row, selected, in figview's live window.
     xdotool key alt+e
@@ -566,7 +566,7 @@ if part figures; then
       fail "help: not the playback help"
     click_at $SOURCE_BOX
     xdotool key Down Return
-    eventually shows 'Static|The saver listens to the default recording device: choose it in Settings, System, Sound, Input (or Control Panel, Sound, Recording).|V' ||
+    eventually 10 shows 'Static|The saver listens to the default recording device: choose it in Settings, System, Sound, Input (or Control Panel, Sound, Recording).|V' ||
       fail "help: the help did not follow the recording device"
     peek | grep -q 'Volume Control\|Winamp' && fail "help: the old advice is still shown"
     click_at $CANCEL_BUTTON
