@@ -362,12 +362,22 @@ step_remove() {
   timeout 60 wine reg query "$SETTINGS" /v EnableListening 2>/dev/null | grep -q 'REG_DWORD *0x0' ||
     fail "remove: the user's settings went too"
 }
-step_interactive() { # a double click: the install ends in the screen saver settings, Kelvarin selected
-  timeout 120 wine msiexec /i "$(winepath -w "$MSI2")" >/dev/null 2>&1 </dev/null || fail "interactive: msiexec exit code $?"
-  installed "$v2"
+step_interactive() { # double clicks: a new install ends in the screen saver settings with
+  # Kelvarin selected; an upgrade leaves the user's chosen saver alone
+  timeout 120 wine msiexec /i "$(winepath -w "$MSI1")" /l*v 'C:\new.log' >/dev/null 2>&1 </dev/null ||
+    fail "interactive: msiexec exit code $?"
+  installed "$v1"
   for _ in $(seq 300); do [ -s "$OPENED" ] && break; sleep 0.1; done
   [ "$(tr -d '\r' <"$OPENED" 2>/dev/null)" = 'C:\windows\system32\Kelvarin.scr' ] ||
     fail "interactive: the screen saver settings were opened with \"$(cat "$OPENED" 2>/dev/null)\""
+  timeout 120 wine msiexec /i "$(winepath -w "$MSI2")" /l*v 'C:\upgrade.log' >/dev/null 2>&1 </dev/null ||
+    fail "interactive upgrade: msiexec exit code $?"
+  installed "$v2"
+  # The action starts only after the installer logs it: its absence from a finished log
+  # means it never ran.
+  grep -aq 'Action ended.*ExecuteAction' "$C/upgrade.log" || fail "interactive upgrade: no finished log"
+  grep -aq 'Action start.*OpenScreenSaverSettings' "$C/upgrade.log" && fail "interactive upgrade: the settings were opened"
+  [ "$(grep -c . "$OPENED")" = 1 ] || fail "interactive: the settings were opened $(grep -c . "$OPENED") times"
   msiexec /x "$(winepath -w "$MSI2")" || fail "interactive: removal exit code $?"
   [ -z "$(entries)" ] || fail "interactive: the uninstall entry is left: $(entries)"
 }
