@@ -1,5 +1,6 @@
-// Figure file loading on any bytes: plain texts, packages, their bitmaps; and the
-// zip reader itself, reading every entry in small pieces. Bytes that are neither a
+// Figure file loading on any bytes, from memory and from a file as the saver loads
+// them: plain texts, packages, their bitmaps; and the zip reader itself, reading
+// every entry in small pieces. Bytes that are neither a
 // plain text nor a zip archive are taken as parts for a package made here, with true
 // CRCs, so that the parts' contents are fuzzed past the zip reader's checks.
 #include "figures/AssertReport.h"
@@ -9,8 +10,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +24,15 @@
 namespace {
 void Quiet(const std::string&)
 {
+}
+
+// The file each input is written to, in a folder of this process's own.
+std::string gFolder, gFile;
+
+void RemoveFile()
+{
+    std::remove(gFile.c_str());
+    rmdir(gFolder.c_str());
 }
 
 void Put16(std::string& out, unsigned v)
@@ -94,22 +108,46 @@ std::string PackageFromParts(const std::uint8_t* p, std::size_t n)
     return zip;
 }
 
-// Loads the bytes as a figure file; a loaded figure's shapes name only its own bitmaps.
+// A loaded figure's shapes name only its own bitmaps.
+void CheckLoaded(const std::unique_ptr<body::TBody>& fig)
+{
+    for (const auto& s : fig->shapes)
+        if (s.bindex < -1 || s.bindex >= static_cast<int>(fig->bmps.size()))
+            __builtin_trap();
+}
+
+// Loads the bytes as a figure file's contents.
 void Load(const std::vector<char>& bytes, bool withFigure)
 {
     auto fig = withFigure ? std::make_unique<body::TBody>() : nullptr;
     char err[body::kErrLen];
-    if (body::LoadFigureData(fig, bytes.data(), bytes.size(), err)) {
-        for (const auto& s : fig->shapes)
-            if (s.bindex < -1 || s.bindex >= static_cast<int>(fig->bmps.size()))
-                __builtin_trap();
-    }
+    if (body::LoadFigureData(fig, bytes.data(), bytes.size(), err))
+        CheckLoaded(fig);
+}
+
+// Loads the bytes from a file, as the saver does.
+void LoadFile(const std::vector<char>& bytes)
+{
+    std::FILE* f = std::fopen(gFile.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+        std::abort(); // the machine's fault, not the reader's
+    auto fig = std::make_unique<body::TBody>();
+    char err[body::kErrLen];
+    if (body::LoadFigureFile(fig, gFile, err))
+        CheckLoaded(fig);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     body::SetAssertSink(&Quiet);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/kv_fuzz_XXXXXX";
+    if (!mkdtemp(folder.data()))
+        std::abort();
+    gFolder = folder;
+    gFile = folder + "/figure.stk";
+    std::atexit(RemoveFile);
     return 0;
 }
 
@@ -117,8 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An exact-size copy, so that any read past the data is seen.
     std::vector<char> bytes(data, data + size);
-    // Callers come with a figure to replace or none yet; an odd size stands for none.
-    Load(bytes, size % 2 == 0);
+    // Callers come with a figure to replace or none yet: an odd size stands for a load
+    // from memory with none, an even one for a load from a file into a figure.
+    if (size % 2)
+        Load(bytes, false);
+    else
+        LoadFile(bytes);
     if (size >= 4 && std::memcmp(data, "nlim", 4) != 0 && std::memcmp(data, "PK\3\4", 4) != 0) {
         const std::string zip = PackageFromParts(data, size);
         Load(std::vector<char>(zip.begin(), zip.end()), true);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -10,7 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     body::TBody fig;
     char err[body::kErrLen];
-    if (fig.LoadFromText(text.c_str(), err)) {
+    std::memset(err, 'x', sizeof err);
+    const bool loaded = fig.LoadFromText(text.c_str(), err);
+    // The message is always set, and a failure always says why.
+    if (std::memchr(err, 0, sizeof err) == nullptr || (std::strcmp(err, "success!") == 0) != loaded)
+        __builtin_trap();
+    if (loaded) {
         // A loaded figure keeps the invariants pose and drawing index with.
         for (const auto& l : fig.limbs) {
             if (l.root < 0 || l.root >= fig.nlimbs)

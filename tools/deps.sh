@@ -4,7 +4,7 @@
 set -eu
 pkgs=(cmake ninja-build
       g++-mingw-w64-x86-64-posix libz-mingw-w64-dev doctest-dev
-      clang libclang-rt-14-dev zlib1g-dev
+      clang libclang-rt-14-dev llvm-14 zlib1g-dev
       wine wine64 fonts-wine libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3 libxxf86vm1
       xvfb xserver-xephyr xdotool x11-apps x11-utils imagemagick pulseaudio pulseaudio-utils sox
       wixl msitools zip unzip cmark osslsigncode openssl softhsm2 libengine-pkcs11-openssl python3)
