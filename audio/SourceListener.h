@@ -1,6 +1,7 @@
 #pragma once
 // The audio library's notification protocol: a source (a capture, a transform, a
-// normaliser) calls the listeners in its table with what happened. A listener is a
+// normaliser) calls the listeners in its table with what happened, on the thread that
+// owns the source (see TCaptureSource), which alone changes the table. A listener is a
 // method of a component, so the source can drop it when that component goes away.
 
 #include "audio/SampleSource.h"
