@@ -499,6 +499,7 @@ KEYS
     done <<'KEYS'
 ctrl+Tab ^KvTTabSheet\|Stick Figures\|V$
 alt+p ^ComboBox\|every monitor\|VF$
+alt+f ^ListBox\|\|VF$
 ctrl+Tab ^KvTTabSheet\|General\|V$
 alt+w ^Edit\|[0-9]+\|VF$
 alt+m ^ComboBox\|(High|Normal|Low|Ignore mouse movement)\|VF$
@@ -580,7 +581,6 @@ if part figures; then
         sleep 0.1
       done
       sleep 1
-      [ -n "$SHOTS" ] && import -window root "$SHOTS/config-add-refused.png"
       xdotool key Return
       sleep 0.5
     else
