@@ -9,9 +9,9 @@
 
 #include "app/Main.h"
 #include "app/Saver.h"
-#include "saverlib/controls/NotifyEdit.h"
 #include "framework/Handles.h"
 #include "framework/SysUtils.h"
+#include "saverlib/controls/NotifyEdit.h"
 #include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TConfigForm)
