@@ -181,8 +181,8 @@ void TSaverForm::AwaitCatalogue()
 void TSaverForm::AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_t Started)
 {
     const std::size_t leftOut = MainForm ? body::LeaveOut(Catalogue, FFolder, MainForm->LeftOutFigures()) : 0;
-    ScrDebugMsg("Figures: " + std::to_string(Catalogue.size()) + " in the catalogue, " + std::to_string(leftOut)
-        + " left out, folder '" + FFolder + "'");
+    ScrDebugMsg("Figures: " + std::to_string(Catalogue.size()) + " in the catalogue, "
+        + std::to_string(leftOut) + " left out, folder '" + FFolder + "'");
     ScrDebugMsg("Figures: listed in " + std::to_string(GetTickCount() - Started) + " ms");
     FFigures.Assign(std::move(Catalogue));
     // The first figure starts loading at once, beside the window's first frames.
