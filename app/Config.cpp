@@ -501,8 +501,9 @@ void TConfigForm::bEditClick(TObject* Sender)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(FFigview.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-            &startup, &process)) {
+    // figview is a console program: it opens its live window without a console.
+    if (!CreateProcessW(FFigview.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+            nullptr, &startup, &process)) {
         const DWORD code = GetLastError();
         Ask(L"The figure viewer cannot be started: " + SystemMessage(code), MB_OK | MB_ICONWARNING);
         return;
