@@ -68,7 +68,7 @@ TEST_CASE("the main data module streams its control component with the program's
     FreeMainForm();
 }
 
-TEST_CASE("the nine values follow the control component in load and save order")
+TEST_CASE("the values follow the control component in load and save order")
 {
     ScratchRegistry scratch;
     CreateMainForm();
@@ -86,9 +86,11 @@ TEST_CASE("the nine values follow the control component in load and save order")
         {L"StickDir", L"TScrVString"},
         {L"AudioSource", L"TScrVIndex"},
         {L"Monitors", L"TScrVIndex"},
+        {L"Drawing", L"TScrVIndex"},
+        {L"LeftOut", L"TScrVMultiString"},
     };
-    REQUIRE(MainForm->ComponentCount() == 10);
-    for (int i = 0; i < 10; ++i) {
+    REQUIRE(MainForm->ComponentCount() == 12);
+    for (int i = 0; i < 12; ++i) {
         CHECK(MainForm->Components(i)->Name() == expected[i].Name);
         CHECK(MainForm->Components(i)->ClassName() == expected[i].Class);
     }
@@ -135,6 +137,8 @@ TEST_CASE("first run: the figure folder comes from the editor, and saving writes
         CHECK((ReadDword(kProgramKey, "EnableListening", number) && number == 1));
         CHECK((ReadString(kProgramKey, "AudioSource", stored) && stored == "0"));
         CHECK((ReadString(kProgramKey, "Monitors", stored) && stored == "0"));
+        DWORD type = 0;
+        CHECK((ReadValue(kProgramKey, "LeftOut", stored, type) && type == REG_MULTI_SZ));
         CHECK((ReadDword(kSavers, "Mute", number) && number == 1));
         CHECK((ReadDword(kSavers, "Active Config", number) && number == 1));
         CHECK((ReadDword(kSavers, "Password Delay", number) && number == 15));
