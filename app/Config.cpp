@@ -9,10 +9,10 @@
 
 #include "app/Main.h"
 #include "app/Saver.h"
-#include "framework/Reentry.h"
-#include "saverlib/controls/NotifyEdit.h"
 #include "framework/Handles.h"
+#include "framework/Reentry.h"
 #include "framework/SysUtils.h"
+#include "saverlib/controls/NotifyEdit.h"
 #include "saverlib/core/ScrDebug.h"
 
 KV_CLASS_IMPL(TConfigForm)
@@ -511,8 +511,9 @@ void TConfigForm::bEditClick(TObject* Sender)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(FFigview.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-            &startup, &process)) {
+    // figview is a console program: it opens its live window without a console.
+    if (!CreateProcessW(FFigview.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+            nullptr, &startup, &process)) {
         const DWORD code = GetLastError();
         Ask(L"The figure viewer cannot be started: " + SystemMessage(code), MB_OK | MB_ICONWARNING);
         return;

@@ -5,10 +5,14 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/FigurePage.h"
 #include "audio/Listening.h"
-#include "figures/Catalogue.h"
 #include "audio/WaveView.h"
+#include "figures/Catalogue.h"
 #include "framework/ComControls.h"
 #include "framework/ListControls.h"
 #include "framework/StdControls.h"

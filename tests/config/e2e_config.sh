@@ -458,6 +458,7 @@ KEYS
     done <<'KEYS'
 ctrl+Tab ^KvTTabSheet\|Stick Figures\|V$
 alt+p ^ComboBox\|every monitor\|VF$
+alt+f ^ListBox\|\|VF$
 ctrl+Tab ^KvTTabSheet\|General\|V$
 alt+w ^Edit\|[0-9]+\|VF$
 alt+m ^ComboBox\|(High|Normal|Low|Ignore mouse movement)\|VF$
@@ -533,7 +534,6 @@ if part figures; then
       two_boxes() { [ "$(xdotool search --onlyvisible --name '^Options for Kelvarin$' 2>/dev/null | wc -l)" -ge 2 ]; }
       eventually 5 two_boxes
       sleep 1
-      [ -n "$SHOTS" ] && import -window root "$SHOTS/config-add-refused.png"
       xdotool key Return
       sleep 0.5
     else

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Config.h"
 #include "app/Main.h"
@@ -92,20 +94,31 @@ int wmain(int argc, wchar_t** argv)
         Fail("cut short with the recording device's help: " + clipping::Describe({f}));
     MainForm->AudioSource->SetIndex(0);
     Pump(100);
-    // Every control lies inside its page.
-    for (int i = 0; i < form->PageControl->PageCount(); ++i) {
-        const HWND page = form->PageControl->Pages(i)->Handle();
+    // The Stick Figures page, laid out anew for its list, preview and buttons: every
+    // control inside the page, none over another.
+    {
+        const HWND page = form->tsSticks->Handle();
         RECT inside{};
         GetClientRect(page, &inside);
+        std::vector<std::pair<std::string, RECT>> boxes;
         for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             RECT r{};
             GetWindowRect(child, &r);
             MapWindowPoints(HWND_DESKTOP, page, reinterpret_cast<POINT*>(&r), 2);
-            if (r.left < 0 || r.top < 0 || r.right > inside.right || r.bottom > inside.bottom) {
-                wchar_t text[128] = {};
-                GetWindowTextW(child, text, 128);
-                Fail("outside its page: '" + std::string(text, text + wcslen(text)) + "'");
+            wchar_t text[64] = {}, cls[64] = {};
+            GetWindowTextW(child, text, 64);
+            GetClassNameW(child, cls, 64);
+            std::string name;
+            for (wchar_t c : std::wstring(cls) + L" '" + text + L"'")
+                name += c < 128 ? static_cast<char>(c) : '?';
+            if (r.left < 0 || r.top < 0 || r.right > inside.right || r.bottom > inside.bottom)
+                Fail("outside its page: " + name);
+            for (const auto& [other, box] : boxes) {
+                RECT both{};
+                if (IntersectRect(&both, &r, &box))
+                    Fail(name + " lies over " + other);
             }
+            boxes.emplace_back(name, r);
         }
     }
 

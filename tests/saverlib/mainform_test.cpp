@@ -68,7 +68,7 @@ TEST_CASE("the main data module streams its control component with the program's
     FreeMainForm();
 }
 
-TEST_CASE("the eleven values follow the control component in load and save order")
+TEST_CASE("the values follow the control component in load and save order")
 {
     ScratchRegistry scratch;
     CreateMainForm();
@@ -138,6 +138,8 @@ TEST_CASE("first run: the figure folder comes from the editor, and saving writes
         CHECK((ReadString(kProgramKey, "AudioSource", stored) && stored == "0"));
         CHECK((ReadString(kProgramKey, "Monitors", stored) && stored == "0"));
         CHECK((ReadString(kProgramKey, "Drawing", stored) && stored == "0"));
+        DWORD type = 0;
+        CHECK((ReadValue(kProgramKey, "LeftOut", stored, type) && type == REG_MULTI_SZ));
         CHECK((ReadDword(kSavers, "Mute", number) && number == 1));
         CHECK((ReadDword(kSavers, "Active Config", number) && number == 1));
         CHECK((ReadDword(kSavers, "Password Delay", number) && number == 15));
