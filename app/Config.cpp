@@ -575,10 +575,13 @@ void TConfigForm::bBrowseClick(TObject* Sender)
     info.lpfn = &TConfigForm::BrowseCallback;
     info.lParam = 0;
 
-    // Once per run; the entry function uninitialises it at the end.
-    if (!gComInitialised && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
-        gComInitialised = true;
-        ScrDebugMsg("Config: COM initialised");
+    // Once per run; the entry function lets it go at the end.
+    if (!gMainThreadCom) {
+        gMainThreadCom.emplace(COINIT_APARTMENTTHREADED);
+        if (gMainThreadCom->Held())
+            ScrDebugMsg("Config: COM initialised");
+        else if (!gMainThreadCom->Usable())
+            gMainThreadCom.reset(); // the next browse tries again
     }
 
     gBrowseStart = FigureFolder();

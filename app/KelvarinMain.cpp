@@ -1,7 +1,6 @@
 // Entry point of Kelvarin.scr: the application object, the main data module (whose
 // control component picks and starts the run mode) and the message loop.
 #include <cstdlib>
-#include <objbase.h>
 #include <windows.h>
 
 #include "app/Main.h"
@@ -109,9 +108,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     } catch (...) {
         ReportEscapedException();
     }
-    if (gComInitialised) {
-        CoUninitialize();
-        gComInitialised = false;
-    }
+    gMainThreadCom.reset();
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "framework/SysUtils.h"
 
 TMainForm* MainForm = nullptr;
-bool gComInitialised = false;
+std::optional<TComScope> gMainThreadCom;
 
 KV_CLASS_IMPL(TMainForm)
 {

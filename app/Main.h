@@ -4,6 +4,7 @@
 
 #include "audio/LoopbackCapture.h"
 #include "figures/Catalogue.h"
+#include "framework/ComScope.h"
 #include "framework/Form.h"
 #include "saverlib/core/ScrControl.h"
 #include "saverlib/values/ScrSysValues.h"
@@ -12,6 +13,7 @@
 #include "saverlib/values/ScrVMultiString.h"
 #include "saverlib/values/ScrVString.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,6 @@ public:
 
 extern TMainForm* MainForm;
 
-// Set by whatever initialised COM during the run, so that the entry function
-// uninitialises it once at the end.
-extern bool gComInitialised;
+// The main thread's hold on COM: taken by whatever needs COM there first (the folder
+// browser), kept for the rest of the run, and let go by the entry function at the end.
+extern std::optional<TComScope> gMainThreadCom;

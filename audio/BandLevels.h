@@ -5,12 +5,13 @@
 #include "audio/CaptureSource.h"
 #include "audio/FFT.h"
 #include "audio/NormalisedFFT.h"
+#include "figures/Pose.h"
 
-#include <array>
 #include <cstdint>
 
-// Row 0 the left channel's six bands, row 1 the right channel's; values in 0..1.
-using TChannelBands = std::array<std::array<double, 6>, 2>;
+// Row 0 the left channel's six bands, row 1 the right channel's; values in 0..1: the
+// levels the figures dance to, one type for both.
+using TChannelBands = body::TBandLevels;
 
 // True when the left normaliser hears music; then Levels holds both rows. Otherwise
 // Levels is left as it was.

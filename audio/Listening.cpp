@@ -450,7 +450,7 @@ bool TListening::Fill(std::uint32_t Now, TChannelBands& Levels)
         && TransformBandLevels(*FFFTLeft, *FFFTRight, *FNormLeft, *FNormRight, Levels, Now);
     if (hearing != FHearing) {
         FHearing = hearing;
-        Trace(ltStep, hearing ? "Listening: music heard" : "Listening: nothing heard, random levels");
+        Trace(ltStep, FSettings.TracePrefix + (hearing ? ": music heard" : ": nothing heard, random levels"));
     }
     if (!hearing)
         body::RefillRandomBands(Levels, FLastRefill, Now);

@@ -22,6 +22,35 @@ else()
   target_link_options(kv_options INTERFACE ${KV_SANITIZE})
 endif()
 
+# kv_resource_script(TARGET SCRIPT [FORMS] [FIGURES] [CONTROLS] [DEPENDS file...]): compiles
+# a resource script into TARGET, with resources/ on its include path. The resource
+# compiler reports none of the files a script includes, so they are named here and a
+# change to one rebuilds the script: FORMS the program's form resources, FIGURES the
+# built-in stick texts, CONTROLS the dialog controls' bitmaps, DEPENDS any others.
+# Called where TARGET is made: a source's properties hold per folder.
+function(kv_resource_script target script)
+  cmake_parse_arguments(R "FORMS;FIGURES;CONTROLS" "" "DEPENDS" ${ARGN})
+  set(resources ${PROJECT_SOURCE_DIR}/resources)
+  set(depends ${R_DEPENDS})
+  if(R_FORMS)
+    file(GLOB forms CONFIGURE_DEPENDS ${resources}/forms/*.kform)
+    list(APPEND depends ${resources}/forms/forms.rc ${forms})
+  endif()
+  if(R_FIGURES)
+    include(${resources}/figures/BuiltinFigures.cmake)
+    list(APPEND depends ${resources}/figures/figures.rc ${KV_BUILTIN_FIGURES})
+  endif()
+  if(R_CONTROLS)
+    file(GLOB bitmaps CONFIGURE_DEPENDS ${resources}/controls/*.bmp)
+    list(APPEND depends ${resources}/controls/controls.rc ${bitmaps})
+  endif()
+  target_sources(${target} PRIVATE ${script})
+  target_include_directories(${target} PRIVATE ${resources})
+  if(depends)
+    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${depends}")
+  endif()
+endfunction()
+
 # The doctest runner shared by every test program.
 add_library(kv_doctest_main STATIC ${PROJECT_SOURCE_DIR}/tests/doctest_main.cpp)
 target_include_directories(kv_doctest_main SYSTEM PUBLIC ${KV_DOCTEST_DIR})

@@ -1,12 +1,13 @@
 // Owners for Windows handles, one kind each, used by every layer: GDI objects,
 // selections into a device context, device contexts, windows, kernel handles, file
-// searches, registry keys and loaded libraries.
+// searches, registry keys, loaded libraries, and C runtime files.
 // Header-only, so that code below the framework (the figure renderer, the saver
 // library's base) can use it without linking the framework.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdio>
 #include <utility>
 
 // Counts nothing. A user that must know how many objects it holds passes a
@@ -218,6 +219,13 @@ struct TIconTraits {
     static void Close(HICON h) { DestroyIcon(h); }
 };
 
+struct TStdFileTraits {
+    using THandle = FILE*;
+    static FILE* Empty() { return nullptr; }
+    static bool Valid(FILE* f) { return f != nullptr; }
+    static void Close(FILE* f) { std::fclose(f); }
+};
+
 // A kernel handle (file, process, thread, event, snapshot).
 using TKernelHandle = TScopedHandle<TKernelHandleTraits>;
 // A file search from FindFirstFile.
@@ -226,6 +234,8 @@ using TFindHandle = TScopedHandle<TFindHandleTraits>;
 using TRegKeyHandle = TScopedHandle<TRegKeyTraits>;
 // An icon this code created (not one loaded from resources, which the system shares).
 using TIconHandle = TScopedHandle<TIconTraits>;
+// A C runtime file from fopen, closed at the end (what it wrote is then flushed).
+using TStdFile = TScopedHandle<TStdFileTraits>;
 
 // A loaded library, with typed access to its exports.
 class TLibraryHandle : public TScopedHandle<TLibraryTraits> {

@@ -193,12 +193,12 @@ void TScrForm::WndProc(TMessage& Message)
         ScrDebugAll(FNesting + ScrModeName(FMode) + " " + MessageName(msg));
     const bool savedInWndProc = FInWndProc;
     FInWndProc = true;
-    bool passOn = HandleOwnMessage(Message);
+    bool handled = HandleOwnMessage(Message);
     {
         TScopeGuard leave([&] { FInWndProc = savedInWndProc; });
         if (!CommonWndProc(HandleAllocated() ? Handle() : nullptr, Message))
-            passOn = false;
-        if (passOn)
+            handled = true;
+        if (!handled)
             inherited::WndProc(Message);
     }
 
@@ -235,13 +235,13 @@ bool TScrForm::HandleOwnMessage(TMessage& Message)
     const UINT msg = Message.Msg;
     if (msg == FScrMessage && FScrMessage != 0) {
         HandleScrMessage(Message.WParam);
-        return false;
+        return true;
     }
     switch (msg) {
         case WM_CREATE:
             GetCursorPos(&FStartCursor);
             FCreatedTick = FGuzzleUntil = GetTickCount();
-            return true;
+            return false;
         case WM_ACTIVATE:
         case WM_ACTIVATEAPP:
         case WM_NCACTIVATE:
@@ -251,66 +251,66 @@ bool TScrForm::HandleOwnMessage(TMessage& Message)
             return HandleCloseRequest(Message);
         case WM_PARENTNOTIFY:
             ParentNotifyCheck(Message.WParam, Message.LParam);
-            return true;
+            return false;
         case CM_RELEASE:
             ScrDebugMsg("CM_RELEASE: will do it in a sec.");
-            return false;
+            return true;
         case WM_DISPLAYCHANGE:
             FGuzzleUntil = GetTickCount() + 2000;
             FGuzzleCount = 5;
-            return true;
+            return false;
         default:
-            return true;
+            return false;
     }
 }
 
 bool TScrForm::HandleDeactivation(TMessage& Message)
 {
     if (FMode != smSFull || Compact())
-        return true;
+        return false;
     if (Message.Msg != WM_NCACTIVATE) {
         if (LOWORD(Message.WParam) == 0 && !FDialogShowing) {
             FPendingAction = saClose;
             ScrDebugMsg("Full activation message: closing...");
         }
-        return true;
+        return false;
     }
     if (Message.WParam) {
         ScrDebugMsg("Got a WM_NCACTIVATE:true. Letting it continue.");
-        return true;
+        return false;
     }
     if (FDialogShowing) {
         ScrDebugMsg("Got a WM_NCACTIVATE:false relating to a dialog. Letting it continue.");
-        return true;
+        return false;
     }
     Message.Result = 0;
     FPendingAction = saClose;
     ScrDebugMsg("Got a WM_NCACTIVATE:false. Denying its loose-focus request, and doing saClose.");
-    return false;
+    return true;
 }
 
 bool TScrForm::HandleCloseRequest(TMessage& Message)
 {
     if (FMode != smSFull || Designing())
-        return true;
+        return false;
     if (Message.Msg == WM_CLOSE) {
         Message.Result = 0;
         ScrDebugMsg("WM_CLOSE: but we're ignoring it, since it wasn't legit");
-        return false;
+        return true;
     }
     const WPARAM command = Message.WParam & 0xFFF0;
     if (command == SC_SCREENSAVE) {
         Message.Result = 0;
         ScrDebugMsg("SC_SCREENSAVE: gobbling up!");
-        return false;
+        return true;
     }
     if (command == SC_CLOSE) {
         FPendingAction = saClose;
         Message.Result = 0;
         ScrDebugMsg("SC_CLOSE: saClosing it");
-        return false;
+        return true;
     }
-    return true;
+    return false;
 }
 
 void TScrForm::HandleScrMessage(WPARAM Action)

@@ -93,7 +93,8 @@ protected:
 
 private:
     // The form's own handling, before the input rules and the inherited handling, one
-    // family of messages each: false when the message goes no further.
+    // family of messages each: true when the message has been handled in full and goes
+    // no further (as in the dialog's).
     bool HandleOwnMessage(TMessage& Message);
     // Full screen: losing the activation ends the run, unless a dialog of ours takes it.
     bool HandleDeactivation(TMessage& Message);

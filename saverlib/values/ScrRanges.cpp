@@ -39,44 +39,8 @@ KV_CLASS_IMPL(TScrVIntegerRange)
     };
 }
 
-TScrVIntegerRange::TScrVIntegerRange(TCollection* Collection) : TScrVRange(Collection)
+TScrVIntegerRange::TScrVIntegerRange(TCollection* Collection) : TScrVNumberRange(Collection, 0, 100, 10)
 {
-}
-
-void TScrVIntegerRange::SetMin(int Value)
-{
-    if (Value != FMin) {
-        FMin = Value;
-        Changed(false);
-    }
-}
-
-void TScrVIntegerRange::SetMax(int Value)
-{
-    if (Value != FMax) {
-        FMax = Value;
-        Changed(false);
-    }
-}
-
-void TScrVIntegerRange::SetDef(int Value)
-{
-    if (Value != FDef) {
-        FDef = Value;
-        Changed(false);
-    }
-}
-
-void TScrVIntegerRange::Assign(TPersistent* Source)
-{
-    if (auto* other = dynamic_cast<TScrVIntegerRange*>(Source)) {
-        SetCaption(other->Caption());
-        SetMin(other->Min());
-        SetMax(other->Max());
-        SetDef(other->Def());
-        return;
-    }
-    TScrVRange::Assign(Source);
 }
 
 KV_CLASS_IMPL(TScrVDoubleRange)
@@ -88,44 +52,8 @@ KV_CLASS_IMPL(TScrVDoubleRange)
     };
 }
 
-TScrVDoubleRange::TScrVDoubleRange(TCollection* Collection) : TScrVRange(Collection)
+TScrVDoubleRange::TScrVDoubleRange(TCollection* Collection) : TScrVNumberRange(Collection, 0.0, 1.0, 0.5)
 {
-}
-
-void TScrVDoubleRange::SetMin(double Value)
-{
-    if (Value != FMin) {
-        FMin = Value;
-        Changed(false);
-    }
-}
-
-void TScrVDoubleRange::SetMax(double Value)
-{
-    if (Value != FMax) {
-        FMax = Value;
-        Changed(false);
-    }
-}
-
-void TScrVDoubleRange::SetDef(double Value)
-{
-    if (Value != FDef) {
-        FDef = Value;
-        Changed(false);
-    }
-}
-
-void TScrVDoubleRange::Assign(TPersistent* Source)
-{
-    if (auto* other = dynamic_cast<TScrVDoubleRange*>(Source)) {
-        SetCaption(other->Caption());
-        SetMin(other->Min());
-        SetMax(other->Max());
-        SetDef(other->Def());
-        return;
-    }
-    TScrVRange::Assign(Source);
 }
 
 // ---- Collections --------------------------------------------------------------

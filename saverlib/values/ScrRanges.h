@@ -17,42 +17,59 @@ private:
     String FCaption;
 };
 
-class TScrVIntegerRange : public TScrVRange {
-    KV_CLASS(TScrVIntegerRange, TScrVRange)
+// One range of numbers of type T: its limits and its default, the same for integer
+// and real values. Each of the two kinds below gives its own defaults and its own
+// entry in the class registry.
+template <class T> class TScrVNumberRange : public TScrVRange {
 public:
-    explicit TScrVIntegerRange(TCollection* Collection);
+    T Min() const { return FMin; }
+    T Max() const { return FMax; }
+    T Def() const { return FDef; }
+    void SetMin(T Value) { Set(FMin, Value); }
+    void SetMax(T Value) { Set(FMax, Value); }
+    void SetDef(T Value) { Set(FDef, Value); }
+    void Assign(TPersistent* Source) override
+    {
+        if (auto* other = dynamic_cast<TScrVNumberRange*>(Source)) {
+            SetCaption(other->Caption());
+            SetMin(other->Min());
+            SetMax(other->Max());
+            SetDef(other->Def());
+            return;
+        }
+        TScrVRange::Assign(Source);
+    }
 
-    int Min() const { return FMin; }
-    int Max() const { return FMax; }
-    int Def() const { return FDef; }
-    void SetMin(int Value);
-    void SetMax(int Value);
-    void SetDef(int Value);
-    void Assign(TPersistent* Source) override;
+protected:
+    TScrVNumberRange(TCollection* Collection, T Min, T Max, T Def)
+        : TScrVRange(Collection), FMin(Min), FMax(Max), FDef(Def)
+    {
+    }
 
 private:
-    int FMin = 0;
-    int FMax = 100;
-    int FDef = 10;
+    void Set(T& Field, T Value)
+    {
+        if (Value != Field) {
+            Field = Value;
+            Changed(false);
+        }
+    }
+
+    T FMin;
+    T FMax;
+    T FDef;
 };
 
-class TScrVDoubleRange : public TScrVRange {
-    KV_CLASS(TScrVDoubleRange, TScrVRange)
+class TScrVIntegerRange : public TScrVNumberRange<int> {
+    KV_CLASS(TScrVIntegerRange, TScrVNumberRange<int>)
+public:
+    explicit TScrVIntegerRange(TCollection* Collection);
+};
+
+class TScrVDoubleRange : public TScrVNumberRange<double> {
+    KV_CLASS(TScrVDoubleRange, TScrVNumberRange<double>)
 public:
     explicit TScrVDoubleRange(TCollection* Collection);
-
-    double Min() const { return FMin; }
-    double Max() const { return FMax; }
-    double Def() const { return FDef; }
-    void SetMin(double Value);
-    void SetMax(double Value);
-    void SetDef(double Value);
-    void Assign(TPersistent* Source) override;
-
-private:
-    double FMin = 0.0;
-    double FMax = 1.0;
-    double FDef = 0.5;
 };
 
 // Any change of the collection or of one of its items ends in Changed, which

@@ -11,8 +11,6 @@
 #include "tests/audio/LiveAudio.h"
 #include "tests/audio/TestSource.h"
 
-#include <objbase.h>
-
 #include <doctest.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 
 namespace {
 
+// The test's thread holds COM, as the program's threads do.
 struct TCom {
     TComScope Scope{COINIT_APARTMENTTHREADED};
     TCom() { REQUIRE(Scope.Held()); }
@@ -271,14 +270,10 @@ TEST_CASE("on a thread without COM the source holds COM while it is open, and le
     c.SetLoopback(false);
     c.Start();
     CHECK(c.IsOpen());
-    // Already initialised: this call only adds a reference, taken back at once.
-    const HRESULT during = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    CHECK(during == S_FALSE);
-    CoUninitialize();
+    // Already initialised: a scope only adds a reference, taken back at its end.
+    CHECK(TComScope().Result() == S_FALSE);
     c.Close();
-    const HRESULT after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    CHECK(after == S_OK);
-    CoUninitialize();
+    CHECK(TComScope().Result() == S_OK);
 }
 
 TEST_CASE("engine formats: plain, float and extensible layouts are read, others refused")

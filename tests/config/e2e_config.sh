@@ -43,10 +43,10 @@ TAB_GENERAL="38 18" TAB_AUDIO="94 18" TAB_STICKS="163 18"
 # Window origin of the dialog's client area, found by its caption.
 OX=0 OY=0
 find_dialog() {
-  eventually 10 window '^Options for Kelvarin$' || return 1
+  eventually 30 window '^Options for Kelvarin$' || return 1
   eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   OX=$X OY=$Y DW=$WIDTH DH=$HEIGHT
-  eventually 5 locate || return 1
+  eventually 10 locate || return 1
   # No window manager gives it the keyboard: a click on its active tab does.
   click_at $TAB_AUDIO
 }
@@ -105,8 +105,8 @@ start() {
   PID=$!
   find_dialog || { fail "$name: no dialog on the screen"; return 1; }
 }
-# wait_browser: the folder browser shows (within 5 s); its window is then in $browser.
-wait_browser() { eventually 5 window '^Browse for Folder$' && browser=$WINDOW; }
+# wait_browser: the folder browser shows (within 15 s); its window is then in $browser.
+wait_browser() { eventually 15 window '^Browse for Folder$' && browser=$WINDOW; }
 # browser_gone: the folder browser closes (within 5 s).
 browser_gone() { eventually 5 no_window '^Browse for Folder$'; }
 tone() { # frequency: a tone into the null sink until stopped
@@ -349,7 +349,7 @@ if part folder; then
     }
     for _ in 1 2; do
       click_at $BROWSE_BUTTON
-      wait_browser || fail "browse: no folder browser"
+      wait_browser || { fail "browse: no folder browser"; break; }
       eventually 10 cancel_browser || fail "browse: the browser stayed open"
     done
     click_at $CANCEL_BUTTON

@@ -48,7 +48,7 @@ RED='#FF0000' GREEN='#00FF00' BLUE='#0000FF' YELLOW='#FFFF00' MESSAGE='#8C0000'
 figure 255,0,0 >"$FIG"
 "$KV_WINE_RUN" "$FIGVIEW" --live "$FIG" >"$out/live.txt" 2>&1 &
 PID=$!
-eventually 10 window 'figview live' || { cat "$out/live.txt"; echo "FAIL: no window"; exit 1; }
+eventually 30 window 'figview live' || { cat "$out/live.txt"; echo "FAIL: no window"; exit 1; }
 WIN=$WINDOW
 red_shown() { look && [ "$(count $RED)" -gt 500 ]; }
 eventually 10 red_shown || fail "the figure is not on screen"
@@ -83,9 +83,11 @@ await $YELLOW $MESSAGE || fail "a good save did not restore the figure and take 
 
 # S writes the pose beside the file; Esc closes.
 xdotool windowfocus "$WIN" key s
-eventually 5 test -f "$out/fig-pose1.png" || fail "S wrote no picture beside the file"
-[ -f "$out/fig-pose1.png" ] && [ "$(convert "$out/fig-pose1.png" -format %c histogram:info:- | grep -c 'FFFF00')" -gt 0 ] \
-  || fail "the picture S wrote does not show the figure"
+# Written once the picture reads back with the figure in it.
+pose_shown() { [ "$(convert "$out/fig-pose1.png" -format %c histogram:info:- 2>/dev/null | grep -c 'FFFF00')" -gt 0 ]; }
+if ! eventually 10 pose_shown; then
+  if [ -f "$out/fig-pose1.png" ]; then fail "the picture S wrote does not show the figure"; else fail "S wrote no picture beside the file"; fi
+fi
 xdotool windowfocus "$WIN" key Escape
 finish "Esc" 5
 

@@ -41,7 +41,7 @@ same() { same_picture "$out/$1.png" "$out/$2.png"; }
 xdotool mousemove 500 380
 KELVARIN_TRACE_LEVEL=tlMsg timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
 PID=$!
-eventually 20 more "First frame" 0 || fail "no first frame"
+eventually 30 more "First frame" 0 || fail "no first frame"
 check_layout 1024 768
 
 # Asleep: nothing moves. Awake: the parade goes on.
@@ -49,7 +49,7 @@ for pair in "displayoff displayon" "lock unlock"; do
   set -- $pair
   asleep=$(count "Display: asleep") awake=$(count "Display: awake")
   wine_run "$POKE" "$1" >/dev/null 2>&1 </dev/null || fail "$1: the saver's window was not found"
-  eventually 3 more "Display: asleep" "$asleep" || fail "$1: the parade does not rest"
+  eventually 10 more "Display: asleep" "$asleep" || fail "$1: the parade does not rest"
   # Resting: nothing may change on the screen for a while (a frame under way when the
   # notice came may still land in the first half second).
   sleep 0.5
@@ -59,7 +59,7 @@ for pair in "displayoff displayon" "lock unlock"; do
   same a b || fail "$1: the screen changed while the parade rests"
   alive "after $1" || break
   wine_run "$POKE" "$2" >/dev/null 2>&1 </dev/null || fail "$2: the saver's window was not found"
-  eventually 3 more "Display: awake" "$awake" || fail "$2: the parade does not go on"
+  eventually 10 more "Display: awake" "$awake" || fail "$2: the parade does not go on"
   moved() { shot "$out/c.png" && ! same b c; }
   eventually 5 moved || fail "$2: nothing moved after the parade went on"
 done

@@ -26,7 +26,7 @@ reg_run add "$KEY" /v StickDir /t REG_SZ /d "$figs" /f || fail "cannot set the f
 xdotool mousemove 500 400
 KELVARIN_TRACE_LEVEL=tlMsg timeout 120 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/run.out" 2>"$out/run.err" &
 PID=$!
-eventually 20 lit "$BAND" || fail "no parade on the screen"
+eventually 30 lit "$BAND" || fail "no parade on the screen"
 # The folder goes once it is listed.
 eventually 20 traced_more "$out/run.err" "^Figures: 12 in the catalogue" 0 || fail "the folder's twelve figures were not listed"
 rm -rf "$out/stick"

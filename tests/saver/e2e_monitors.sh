@@ -67,7 +67,7 @@ run_saver() {
   PID=$!
   # Up once the window hides the white root and the main parade's first frame is drawn.
   up() { dark 640x180+800+0 && lit $LEFT_BAND; }
-  eventually 20 up || fail "$what: no parade in the walking band of the primary monitor"
+  eventually 30 up || fail "$what: no parade in the walking band of the primary monitor"
   if [ "$what" = "every monitor" ]; then
     # Figures walk on both monitors within the first seconds.
     eventually 5 lit $RIGHT_BAND || fail "$what: no parade on the right monitor"

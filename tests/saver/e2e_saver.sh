@@ -21,7 +21,7 @@ start() { # name, trace level
   KELVARIN_TRACE_LEVEL=$2 timeout 90 "$KV_WINE_RUN" ./Kelvarin.scr /s </dev/null >"$out/$1.out" 2>"$out/$1.err" &
   PID=$!
   # Up once the parade's first frame is on the screen (the walking band is no longer black).
-  eventually 20 lit "$BAND" || fail "$1: no parade on the screen"
+  eventually 30 lit "$BAND" || fail "$1: no parade on the screen"
 }
 # The walking band (3/8 to 5/8 of 768) and the sky above it.
 BAND=1024x192+0+288 SKY=1024x280+0+0

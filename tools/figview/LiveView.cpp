@@ -332,9 +332,10 @@ void TLiveView::Show()
 {
     if (!FCanvas)
         return;
-    HDC dc = GetDC(FWindow->Handle());
-    BitBlt(dc, 0, 0, FCanvas->Width(), FCanvas->Height(), FCanvas->DC(), 0, 0, SRCCOPY);
-    ReleaseDC(FWindow->Handle(), dc);
+    {
+        TWindowDC dc(FWindow->Handle());
+        BitBlt(dc, 0, 0, FCanvas->Width(), FCanvas->Height(), FCanvas->DC(), 0, 0, SRCCOPY);
+    }
     GdiFlush();
     if (FReloaded) {
         FReloaded = false;

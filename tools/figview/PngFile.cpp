@@ -1,5 +1,7 @@
 #include "tools/figview/PngFile.h"
 
+#include "framework/ComScope.h"
+
 #include <wincodec.h>
 
 #include <cstdio>
@@ -24,21 +26,6 @@ public:
 
 private:
     T* FP = nullptr;
-};
-
-class TComInit {
-public:
-    TComInit() : FHr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) { }
-    TComInit(const TComInit&) = delete;
-    TComInit& operator=(const TComInit&) = delete;
-    ~TComInit()
-    {
-        if (SUCCEEDED(FHr))
-            CoUninitialize();
-    }
-
-private:
-    HRESULT FHr;
 };
 
 bool Failed(HRESULT hr, const char* step, std::string& err)
@@ -88,7 +75,7 @@ bool TDibCanvas::WritePng(const std::wstring& path, std::string& err) const
         }
     }
 
-    TComInit com;
+    TComScope com;
     TCom<IWICImagingFactory> factory;
     if (Failed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                    IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)),

@@ -7,12 +7,12 @@
 #include "figures/Pose.h"
 #include "figures/Render.h"
 #include "figures/WinText.h"
+#include "framework/ComScope.h"
+#include "framework/Handles.h"
 #include "tools/figview/PngFile.h"
 
 #include <float.h>
 #include <windows.h>
-
-#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,24 +32,22 @@ constexpr long long kMaxSongBytes = 1LL << 30;
 
 bool ReadSong(const std::wstring& Path, std::vector<std::uint8_t>& Bytes, std::string& Error)
 {
-    FILE* f = _wfopen(Path.c_str(), L"rb");
+    TStdFile f(_wfopen(Path.c_str(), L"rb"));
     if (!f) {
         Error = "cannot be opened";
         return false;
     }
-    bool ok = _fseeki64(f, 0, SEEK_END) == 0;
-    const long long size = ok ? _ftelli64(f) : -1;
-    ok = ok && size >= 0 && _fseeki64(f, 0, SEEK_SET) == 0;
+    bool ok = _fseeki64(f.Get(), 0, SEEK_END) == 0;
+    const long long size = ok ? _ftelli64(f.Get()) : -1;
+    ok = ok && size >= 0 && _fseeki64(f.Get(), 0, SEEK_SET) == 0;
     if (ok && size > kMaxSongBytes) {
-        std::fclose(f);
         Error = "is larger than 1 GiB";
         return false;
     }
     if (ok) {
         Bytes.resize(static_cast<std::size_t>(size));
-        ok = Bytes.empty() || std::fread(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
+        ok = Bytes.empty() || std::fread(Bytes.data(), 1, Bytes.size(), f.Get()) == Bytes.size();
     }
-    std::fclose(f);
     if (!ok)
         Error = "cannot be read";
     return ok;
@@ -80,13 +78,13 @@ int RenderSong(const TSongOptions& Options)
         return 3;
     }
     const std::wstring dir = Options.Frames + L"\\";
-    FILE* levelsFile = _wfopen((dir + L"levels.txt").c_str(), L"w");
+    TStdFile levelsFile(_wfopen((dir + L"levels.txt").c_str(), L"w"));
     if (!levelsFile) {
         std::fprintf(
             stderr, "figview: cannot write %s\\levels.txt\n", body::NarrowUtf8(Options.Frames).c_str());
         return 3;
     }
-    std::fprintf(levelsFile, "# tick ms heard L0 L1 L2 L3 L4 L5 R0 R1 R2 R3 R4 R5\n");
+    std::fprintf(levelsFile.Get(), "# tick ms heard L0 L1 L2 L3 L4 L5 R0 R1 R2 R3 R4 R5\n");
 
     // Odd figures give infinities or NaNs, never a floating-point fault (as in the saver).
     _controlfp(_MCW_EM, _MCW_EM);
@@ -96,7 +94,6 @@ int RenderSong(const TSongOptions& Options)
     TListening listening(nullptr);
     // Blocks as the saver's recorder makes them.
     if (!song.Open(bytes.data(), sound, listening.Recorder()->BufSize())) {
-        std::fclose(levelsFile);
         std::fprintf(stderr, "figview: %s: its samples cannot be read\n", songName.c_str());
         return 1;
     }
@@ -106,7 +103,6 @@ int RenderSong(const TSongOptions& Options)
     const int strip = Options.Title.empty() ? 0 : std::clamp(size / 12, 24, 72);
     TDibCanvas canvas(size, size + strip);
     if (!canvas.Ok()) {
-        std::fclose(levelsFile);
         std::fprintf(stderr, "figview: cannot make a %d x %d picture\n", size, size + strip);
         return 3;
     }
@@ -116,7 +112,7 @@ int RenderSong(const TSongOptions& Options)
     TChannelBands levels{};
     // COM stays up for the whole render, so the picture encoder is loaded once rather
     // than for every picture.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TComScope com;
     const DWORD started = GetTickCount();
     // Where the time goes: the analysis, posing and drawing, and the writing of pictures.
     LARGE_INTEGER freq, t0, t1, t2;
@@ -138,9 +134,6 @@ int RenderSong(const TSongOptions& Options)
         wchar_t name[32];
         std::swprintf(name, 32, L"frame%05lld.png", t);
         if (!canvas.WritePng(dir + name, why)) {
-            std::fclose(levelsFile);
-            if (SUCCEEDED(com))
-                CoUninitialize();
             std::fprintf(stderr, "figview: cannot write %s\\%s: %s\n",
                 body::NarrowUtf8(Options.Frames).c_str(), body::NarrowUtf8(name).c_str(), why.c_str());
             return 3;
@@ -148,15 +141,13 @@ int RenderSong(const TSongOptions& Options)
         QueryPerformanceCounter(&t2);
         drawing += t1.QuadPart - t0.QuadPart;
         writing += t2.QuadPart - t1.QuadPart;
-        std::fprintf(levelsFile, "%lld %u %d", t, ms, heard ? 1 : 0);
+        std::fprintf(levelsFile.Get(), "%lld %u %d", t, ms, heard ? 1 : 0);
         for (const auto& row : levels)
             for (double v : row)
-                std::fprintf(levelsFile, " %.4f", v);
-        std::fprintf(levelsFile, "\n");
+                std::fprintf(levelsFile.Get(), " %.4f", v);
+        std::fprintf(levelsFile.Get(), "\n");
     }
-    std::fclose(levelsFile);
-    if (SUCCEEDED(com))
-        CoUninitialize();
+    levelsFile.Reset();
     const double seconds = (GetTickCount() - started) / 1000.0;
     std::printf(
         "%s: %lld ticks of %s (%.1f s, %d Hz, %d channel%s) written to %s as %d x %d pictures "
