@@ -70,13 +70,14 @@ std::uint32_t BlendPixel(std::uint32_t Dst, std::uint32_t Rgb, unsigned Alpha)
 {
     if (Alpha >= 255)
         return Rgb & 0xFFFFFF;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int d = static_cast<int>((Dst >> shift) & 0xFF), s = static_cast<int>((Rgb >> shift) & 0xFF);
-        const int v = d + ((s - d) * static_cast<int>(Alpha) + (s >= d ? 127 : -127)) / 255;
-        out |= static_cast<std::uint32_t>(v) << shift;
-    }
-    return out;
+    // (s a + d (255 - a)) / 255, rounded, for red and blue at once and then green:
+    // x / 255 is (x + (x >> 8) + 128) >> 8 for the sums that occur here.
+    const std::uint32_t ia = 255 - Alpha;
+    std::uint32_t rb = (Rgb & 0xFF00FF) * Alpha + (Dst & 0xFF00FF) * ia + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t g = (Rgb & 0xFF00) * Alpha + (Dst & 0xFF00) * ia + 0x8000;
+    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+    return rb | g;
 }
 
 void TRaster::Clear()
@@ -87,12 +88,14 @@ void TRaster::Clear()
 
 void TRaster::AddEdge(double x0, double y0, double x1, double y1)
 {
-    if (y0 == y1)
-        return; // a level edge changes no row's winding
+    // A level edge changes no row's winding, and one within a billionth of level too
+    // little to show (and its slope would not be a number).
+    if (std::fabs(y1 - y0) < 1e-9)
+        return;
     if (y0 < y1)
-        FEdges.push_back({x0, y0, x1, y1, 1.0f});
+        FEdges.push_back({x0, y0, x1, y1, (x1 - x0) / (y1 - y0), 1.0f});
     else
-        FEdges.push_back({x1, y1, x0, y0, -1.0f});
+        FEdges.push_back({x1, y1, x0, y0, (x0 - x1) / (y0 - y1), -1.0f});
 }
 
 void TRaster::MoveTo(double x, double y)
@@ -170,7 +173,9 @@ template <class TPut> TPixBox TRaster::Sweep(int Width, int Height, TFillRule Ru
     if (FEdges.empty())
         return box;
     std::sort(FEdges.begin(), FEdges.end(), [](const TEdge& a, const TEdge& b) { return a.y0 < b.y0; });
-    FAcc.assign(static_cast<std::size_t>(Width) + 2, 0.0f);
+    // The accumulator is left zero after every row, so it is cleared only when it grows.
+    if (FAcc.size() < static_cast<std::size_t>(Width) + 2)
+        FAcc.assign(static_cast<std::size_t>(Width) + 2, 0.0f);
     float* acc = FAcc.data();
     FActive.clear();
     std::size_t next = 0;
@@ -191,10 +196,9 @@ template <class TPut> TPixBox TRaster::Sweep(int Width, int Height, TFillRule Ru
             const TEdge& e = FEdges[FActive[k]];
             const double ya = std::max(e.y0, rowTop), yb = std::min(e.y1, rowBottom);
             if (yb > ya) {
-                const double span = e.y1 - e.y0;
                 const double lo = std::min(e.x0, e.x1), hi = std::max(e.x0, e.x1);
-                double xa = std::clamp(e.x0 + (e.x1 - e.x0) * ((ya - e.y0) / span), lo, hi);
-                double xb = std::clamp(e.x0 + (e.x1 - e.x0) * ((yb - e.y0) / span), lo, hi);
+                double xa = std::clamp(e.x0 + e.dxdy * (ya - e.y0), lo, hi);
+                double xb = std::clamp(e.x0 + e.dxdy * (yb - e.y0), lo, hi);
                 float dy = static_cast<float>(yb - ya) * e.dir;
                 if (xa > xb)
                     std::swap(xa, xb);
@@ -259,6 +263,9 @@ template <class TPut> TPixBox TRaster::Sweep(int Width, int Height, TFillRule Ru
         };
         const int last = std::min(maxX, Width - 1);
         for (int i = minX; i <= last; ++i) {
+            // Between edges the sum, and so the coverage, stays as it is.
+            if (acc[i] == 0 && i > minX)
+                continue;
             s += acc[i];
             acc[i] = 0;
             const unsigned a = AlphaOf(s, Rule);

@@ -78,6 +78,7 @@ public:
 private:
     struct TEdge {
         double x0, y0, x1, y1; // y0 < y1
+        double dxdy;           // x gained per y
         float dir;             // +1 when the path runs down, -1 up
     };
     void AddEdge(double x0, double y0, double x1, double y1);
