@@ -95,7 +95,7 @@ private:
     {
         if (!FInks || count < 1)
             return;
-        thread_local std::vector<TPt> whole;
+        std::vector<TPt>& whole = FRaster.Whole;
         whole.clear();
         for (int i = 0; i < count; ++i)
             whole.push_back(TPt{static_cast<std::int32_t>(
@@ -221,6 +221,7 @@ private:
 
     void DrawPolygonShape(const TShape& shape)
     {
+        std::vector<TFPt>& FPts = FRaster.Outline;
         BuildSmoothOutline(FBody, shape, FMap, FPts);
         const int count = static_cast<int>(FPts.size());
         // The last point is the closing copy, which the fill does not need.
@@ -239,11 +240,7 @@ private:
     TSmoothMapping FMap;
     TRaster& FRaster;
     std::vector<TInkRect>* FInks;
-    // Kept from call to call: outlines allocate only when they grow.
-    static thread_local std::vector<TFPt> FPts;
 };
-
-thread_local std::vector<TFPt> TSmoothPainter::FPts;
 
 } // namespace
 

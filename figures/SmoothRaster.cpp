@@ -151,9 +151,13 @@ void TRaster::AddCircle(double cx, double cy, double r, int Positive, bool Outsi
     if (Outside)
         r /= std::cos(kPi / n);
     FScratch.resize(static_cast<std::size_t>(n));
+    const double c = std::cos(2 * kPi / n), s = std::sin(2 * kPi / n);
+    double x = r, y = 0;
     for (int k = 0; k < n; ++k) {
-        const double a = 2 * kPi * k / n;
-        FScratch[static_cast<std::size_t>(k)] = {cx + r * std::cos(a), cy + r * std::sin(a)};
+        FScratch[static_cast<std::size_t>(k)] = {cx + x, cy + y};
+        const double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
     }
     AddPolygon(FScratch.data(), n, Positive);
 }
@@ -331,9 +335,14 @@ void AddTurn(
 {
     if (Outside)
         r /= std::cos(std::min(std::fabs(Turn) / (2 * n), 1.0));
+    // One step's rotation, applied point after point.
+    const double c = std::cos(Turn / n), s = std::sin(Turn / n);
+    double x = r * std::cos(a), y = r * std::sin(a);
     for (int k = 0; k <= n; ++k) {
-        const double g = a + Turn * k / n;
-        Out.push_back({cx + r * std::cos(g), cy + r * std::sin(g)});
+        Out.push_back({cx + x, cy + y});
+        const double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
     }
 }
 
@@ -350,7 +359,8 @@ TPixBox StrokePolyline(
     // Quads along the segments, with round ends and, on the outer side of every bend,
     // a wedge of the pen's circle: every part winds the same way, and no two share an
     // outline where one of them shows, so the nonzero sum is the union's coverage.
-    thread_local std::vector<TFPt> pts, poly;
+    std::vector<TFPt>& pts = R.Points;
+    std::vector<TFPt>& poly = R.Poly;
     pts.clear();
     for (int i = 0; i < Count; ++i) {
         const TFPt p{Sane(Points[i].X), Sane(Points[i].Y)};
@@ -458,14 +468,14 @@ TPixBox StrokeArc(TRaster& R, const TPixelBuffer& Px, double cx, double cy, doub
     if (Radius <= h) {
         // The pen reaches over the centre: the arc's chords as a polyline, whose
         // parts make the union, with the pen wider by the chords' reach from the arc.
-        thread_local std::vector<TFPt> chord;
+        std::vector<TFPt>& chord = R.Chord;
         chord.clear();
         AddTurn(chord, cx, cy, Radius, From, -Sweep, n, false);
         return StrokePolyline(
             R, Px, chord.data(), static_cast<int>(chord.size()), 2 * (h + kChordTolerance), Rgb);
     }
     // One outline: the outer edge, the round end, the inner edge back, the round start.
-    thread_local std::vector<TFPt> band;
+    std::vector<TFPt>& band = R.Poly;
     band.clear();
     const double to = From - Sweep;
     const int capN = Chords(kPi, h, 2);

@@ -14,6 +14,8 @@
 // so the work of a fill is bounded by its edges and the rows and columns it covers on
 // the buffer, however far off the path reaches.
 
+#include "figures/RenderGeom.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,6 +76,11 @@ public:
 
     // Edges waiting to be filled (for tests of bounded work).
     std::size_t EdgeCount() const { return FEdges.size(); }
+
+    // Working storage of the strokes and outlines drawn through this raster, kept from
+    // call to call so that frames allocate nothing (and each thread has its own).
+    std::vector<TFPt> Points, Poly, Outline, Chord;
+    std::vector<TPt> Whole;
 
 private:
     struct TEdge {
