@@ -428,8 +428,39 @@ TPixBox StrokePolyline(
 TPixBox StrokeLine(TRaster& R, const TPixelBuffer& Px, double x0, double y0, double x1, double y1,
     double Width, std::uint32_t Rgb)
 {
-    const TFPt pts[2] = {{x0, y0}, {x1, y1}};
-    return StrokePolyline(R, Px, pts, 2, Width, Rgb);
+    // Most limbs: one outline, the two sides and a round end about each end point
+    // (the polyline's parts make the same shape).
+    x0 = Sane(x0), y0 = Sane(y0), x1 = Sane(x1), y1 = Sane(y1);
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    if (!(len > 1e-9))
+        return {};
+    const double h = HalfWidth(Width);
+    const double dx = (x1 - x0) / len, dy = (y1 - y0) / len;
+    const int n = Chords(kPi, h, 2);
+    // The ends' chords lie outside the pen's circle, as AddTurn puts them.
+    const double r = h / std::cos(kPi / (2 * n));
+    const double c = std::cos(kPi / n), s = std::sin(kPi / n);
+    R.Clear();
+    // From the start's +normal side along to the end, around the end, back, around the start.
+    R.MoveTo(x0 - dy * h, y0 + dx * h);
+    double ox = -dy * r, oy = dx * r;
+    R.LineTo(x1 + ox, y1 + oy);
+    for (int k = 1; k <= n; ++k) {
+        // Turning from +normal through +direction to -normal (toward smaller angles).
+        const double nx = ox * c + oy * s;
+        oy = -ox * s + oy * c;
+        ox = nx;
+        R.LineTo(x1 + ox, y1 + oy);
+    }
+    R.LineTo(x0 + ox, y0 + oy);
+    for (int k = 1; k <= n; ++k) {
+        const double nx = ox * c + oy * s;
+        oy = -ox * s + oy * c;
+        ox = nx;
+        R.LineTo(x0 + ox, y0 + oy);
+    }
+    R.ClosePath();
+    return R.Fill(Px, Rgb, TFillRule::NonZero);
 }
 
 TPixBox StrokeCircle(
