@@ -304,8 +304,13 @@ TPixBox TRaster::Fill(const TPixelBuffer& Px, std::uint32_t Rgb, TFillRule Rule)
         return {};
     }
     Rgb &= 0xFFFFFF;
+    const int lastRow = Px.Height - 1;
     return Sweep(Px.Width, Px.Height, Rule, [&](int y, int x, int n, unsigned a) {
         std::uint32_t* p = Px.Row(y) + x;
+        // Edges move little from row to row, and each row lies far from the last: the
+        // pixels below are asked for now, so blending them does not wait on memory.
+        if (y < lastRow)
+            __builtin_prefetch(p + Px.Stride);
         if (a >= 255) {
             std::fill(p, p + n, Rgb);
             return;
