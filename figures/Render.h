@@ -37,8 +37,9 @@ void DrawBody(
 // rectangle with its fractions (the background still fills the whole pixels of Rect).
 // A context holding any other bitmap gets the plain drawing. Ink boxes include the
 // blended fringe.
+// Clip, when given, keeps the drawing inside that rectangle of the image.
 void DrawBodySmooth(HDC dc, const RECT& rect, const TFRect& place, const TBody& body,
-    TDrawnBody* drawn = nullptr, bool FillBackground = true);
+    TDrawnBody* drawn = nullptr, bool FillBackground = true, const RECT* Clip = nullptr);
 // The same, placed on the whole pixels of Rect.
 void DrawBodySmooth(
     HDC dc, const RECT& rect, const TBody& body, TDrawnBody* drawn = nullptr, bool FillBackground = true);

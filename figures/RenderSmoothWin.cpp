@@ -4,6 +4,8 @@
 #include "figures/Render.h"
 #include "figures/SmoothBody.h"
 
+#include <algorithm>
+
 namespace body {
 
 bool SmoothPixels(HDC dc, TPixelBuffer& px)
@@ -46,13 +48,24 @@ bool SmoothPixels(HDC dc, TPixelBuffer& px)
     return true;
 }
 
-void DrawBodySmooth(
-    HDC dc, const RECT& rect, const TFRect& place, const TBody& body, TDrawnBody* drawn, bool FillBackground)
+void DrawBodySmooth(HDC dc, const RECT& rect, const TFRect& place, const TBody& body, TDrawnBody* drawn,
+    bool FillBackground, const RECT* Clip)
 {
     TPixelBuffer px;
     if (!SmoothPixels(dc, px)) {
         DrawBody(dc, rect, body, drawn, FillBackground);
         return;
+    }
+    // A clip makes a smaller image of its part, its origin moved there.
+    int dx = 0, dy = 0;
+    if (Clip) {
+        const int l = std::clamp<int>(Clip->left, 0, px.Width), r = std::clamp<int>(Clip->right, l, px.Width);
+        const int t = std::clamp<int>(Clip->top, 0, px.Height),
+                  b = std::clamp<int>(Clip->bottom, t, px.Height);
+        px.Bits = px.Row(t) + l;
+        px.Width = r - l;
+        px.Height = b - t;
+        dx = l, dy = t;
     }
     if (drawn) {
         drawn->filled = false;
@@ -63,13 +76,14 @@ void DrawBodySmooth(
         return;
     thread_local TRaster raster;
     thread_local std::vector<TInkRect> inks;
-    DrawBodySmooth(px, TInkRect{rect.left, rect.top, rect.right, rect.bottom}, place, body, raster,
+    DrawBodySmooth(px, TInkRect{rect.left - dx, rect.top - dy, rect.right - dx, rect.bottom - dy},
+        TFRect{place.Left - dx, place.Top - dy, place.Right - dx, place.Bottom - dy}, body, raster,
         drawn ? &inks : nullptr, FillBackground);
     if (drawn) {
         drawn->filled = FillBackground;
         drawn->background = BackgroundColour(body);
         for (const TInkRect& r : inks)
-            drawn->inks.push_back(RECT{r.left, r.top, r.right, r.bottom});
+            drawn->inks.push_back(RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
     }
 }
 

@@ -58,6 +58,54 @@ private:
         AddInkLine(*FInks, lo(x0), lo(y0), lo(x1), lo(y1), reach);
     }
 
+    // An arc's boxes: pieces of at most an eighth of a turn, cut at the quarter turns too,
+    // so that each piece's ends' box holds it (as AddInkArc cuts), grown by the pen.
+    void InkArc(double cx, double cy, double r, double from, double sweep, double w)
+    {
+        if (!FInks)
+            return;
+        r = std::fabs(r);
+        const int reach = static_cast<int>(std::min(std::ceil(std::max(w, 1.0)), 1e6)) + 4;
+        const int k = std::clamp(static_cast<int>(std::ceil(sweep / (kRenderPi / 4))), 1, 8);
+        double cuts[16];
+        int count = 0;
+        for (int i = 0; i <= k; ++i)
+            cuts[count++] = from - sweep * i / k;
+        const double lowest = from - sweep;
+        for (int q = static_cast<int>(std::floor(lowest / (kRenderPi / 2))) + 1;
+             q * (kRenderPi / 2) < from && count < 16; ++q)
+            cuts[count++] = q * (kRenderPi / 2);
+        std::sort(cuts, cuts + count);
+        const auto lo = [](double v) {
+            return static_cast<long long>(std::floor(std::clamp(v, -kSmoothCoordLimit, kSmoothCoordLimit)));
+        };
+        const auto hi = [](double v) {
+            return static_cast<long long>(std::ceil(std::clamp(v, -kSmoothCoordLimit, kSmoothCoordLimit)));
+        };
+        for (int i = 0; i + 1 < count; ++i) {
+            const double ax = cx + r * std::cos(cuts[i]), ay = cy + r * std::sin(cuts[i]);
+            const double bx = cx + r * std::cos(cuts[i + 1]), by = cy + r * std::sin(cuts[i + 1]);
+            AddInk(*FInks, lo(std::min(ax, bx)), lo(std::min(ay, by)), hi(std::max(ax, bx)),
+                hi(std::max(ay, by)), reach);
+        }
+    }
+
+    // A polyline's boxes, segment by segment, joined where that costs little.
+    void InkPolyline(const TFPt* pts, int count, double w)
+    {
+        if (!FInks || count < 1)
+            return;
+        std::vector<TPt>& whole = FRaster.Whole;
+        whole.clear();
+        for (int i = 0; i < count; ++i)
+            whole.push_back(TPt{static_cast<std::int32_t>(
+                                    std::floor(std::clamp(pts[i].X, -kSmoothCoordLimit, kSmoothCoordLimit))),
+                static_cast<std::int32_t>(
+                    std::floor(std::clamp(pts[i].Y, -kSmoothCoordLimit, kSmoothCoordLimit)))});
+        AddInkPolyline(
+            *FInks, whole.data(), count, static_cast<int>(std::min(std::ceil(std::max(w, 1.0)), 1e6)) + 3);
+    }
+
     void Line(double x0, double y0, double x1, double y1, double w, std::uint32_t col)
     {
         if (!StrokeLine(FRaster, FPx, x0, y0, x1, y1, w, col).Empty())
@@ -84,8 +132,8 @@ private:
                     break;
                 case 3: {
                     const double r = std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s;
-                    if (CurveDrawable(r))
-                        Ink(StrokeCircle(FRaster, FPx, x, y, r, w, col));
+                    if (CurveDrawable(r) && !StrokeCircle(FRaster, FPx, x, y, r, w, col).Empty())
+                        InkArc(x, y, r, 0, 2 * kRenderPi, w);
                     break;
                 }
                 default:
@@ -117,7 +165,8 @@ private:
         double sweep = std::fmod(a1 - a2, 2 * kRenderPi);
         if (!(sweep > 1e-12))
             sweep += 2 * kRenderPi;
-        Ink(StrokeArc(FRaster, FPx, x, y, r, a1, sweep, w, col));
+        if (!StrokeArc(FRaster, FPx, x, y, r, a1, sweep, w, col).Empty())
+            InkArc(x, y, r, a1, sweep, w);
     }
 
     void DrawShape(const TShape& shape)
@@ -163,22 +212,27 @@ private:
         // The outline surrounds a bitmap; a shape without one is filled, then outlined.
         if (shape.brush && !drewBitmap)
             Ink(FillCircle(FRaster, FPx, cx, cy, r, SmoothColour(shape.brushcol)));
-        if (shape.line)
-            Ink(StrokeCircle(FRaster, FPx, cx, cy, r, SmoothPenWidth(FMap.s * shape.thickness),
-                SmoothColour(shape.linecol)));
+        if (shape.line) {
+            const double w = SmoothPenWidth(FMap.s * shape.thickness);
+            if (!StrokeCircle(FRaster, FPx, cx, cy, r, w, SmoothColour(shape.linecol)).Empty())
+                InkArc(cx, cy, r, 0, 2 * kRenderPi, w);
+        }
     }
 
     void DrawPolygonShape(const TShape& shape)
     {
+        std::vector<TFPt>& FPts = FRaster.Outline;
         BuildSmoothOutline(FBody, shape, FMap, FPts);
         const int count = static_cast<int>(FPts.size());
         // The last point is the closing copy, which the fill does not need.
         if (shape.brush && count - 1 >= 2)
             Ink(FillPolygon(FRaster, FPx, FPts.data(), count - 1,
                 shape.alternate ? TFillRule::EvenOdd : TFillRule::NonZero, SmoothColour(shape.brushcol)));
-        if (shape.line && count >= 2)
-            Ink(StrokePolyline(FRaster, FPx, FPts.data(), count, SmoothPenWidth(FMap.s * shape.thickness),
-                SmoothColour(shape.linecol)));
+        if (shape.line && count >= 2) {
+            const double w = SmoothPenWidth(FMap.s * shape.thickness);
+            if (!StrokePolyline(FRaster, FPx, FPts.data(), count, w, SmoothColour(shape.linecol)).Empty())
+                InkPolyline(FPts.data(), count, w);
+        }
     }
 
     const TPixelBuffer& FPx;
@@ -186,11 +240,7 @@ private:
     TSmoothMapping FMap;
     TRaster& FRaster;
     std::vector<TInkRect>* FInks;
-    // Kept from call to call: outlines allocate only when they grow.
-    static thread_local std::vector<TFPt> FPts;
 };
-
-thread_local std::vector<TFPt> TSmoothPainter::FPts;
 
 } // namespace
 

@@ -70,13 +70,14 @@ std::uint32_t BlendPixel(std::uint32_t Dst, std::uint32_t Rgb, unsigned Alpha)
 {
     if (Alpha >= 255)
         return Rgb & 0xFFFFFF;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int d = static_cast<int>((Dst >> shift) & 0xFF), s = static_cast<int>((Rgb >> shift) & 0xFF);
-        const int v = d + ((s - d) * static_cast<int>(Alpha) + (s >= d ? 127 : -127)) / 255;
-        out |= static_cast<std::uint32_t>(v) << shift;
-    }
-    return out;
+    // (s a + d (255 - a)) / 255, rounded, for red and blue at once and then green:
+    // x / 255 is (x + (x >> 8) + 128) >> 8 for the sums that occur here.
+    const std::uint32_t ia = 255 - Alpha;
+    std::uint32_t rb = (Rgb & 0xFF00FF) * Alpha + (Dst & 0xFF00FF) * ia + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t g = (Rgb & 0xFF00) * Alpha + (Dst & 0xFF00) * ia + 0x8000;
+    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+    return rb | g;
 }
 
 void TRaster::Clear()
@@ -87,12 +88,14 @@ void TRaster::Clear()
 
 void TRaster::AddEdge(double x0, double y0, double x1, double y1)
 {
-    if (y0 == y1)
-        return; // a level edge changes no row's winding
+    // A level edge changes no row's winding, and one within a billionth of level too
+    // little to show (and its slope would not be a number).
+    if (std::fabs(y1 - y0) < 1e-9)
+        return;
     if (y0 < y1)
-        FEdges.push_back({x0, y0, x1, y1, 1.0f});
+        FEdges.push_back({x0, y0, x1, y1, (x1 - x0) / (y1 - y0), 1.0f});
     else
-        FEdges.push_back({x1, y1, x0, y0, -1.0f});
+        FEdges.push_back({x1, y1, x0, y0, (x0 - x1) / (y0 - y1), -1.0f});
 }
 
 void TRaster::MoveTo(double x, double y)
@@ -148,9 +151,13 @@ void TRaster::AddCircle(double cx, double cy, double r, int Positive, bool Outsi
     if (Outside)
         r /= std::cos(kPi / n);
     FScratch.resize(static_cast<std::size_t>(n));
+    const double c = std::cos(2 * kPi / n), s = std::sin(2 * kPi / n);
+    double x = r, y = 0;
     for (int k = 0; k < n; ++k) {
-        const double a = 2 * kPi * k / n;
-        FScratch[static_cast<std::size_t>(k)] = {cx + r * std::cos(a), cy + r * std::sin(a)};
+        FScratch[static_cast<std::size_t>(k)] = {cx + x, cy + y};
+        const double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
     }
     AddPolygon(FScratch.data(), n, Positive);
 }
@@ -170,7 +177,9 @@ template <class TPut> TPixBox TRaster::Sweep(int Width, int Height, TFillRule Ru
     if (FEdges.empty())
         return box;
     std::sort(FEdges.begin(), FEdges.end(), [](const TEdge& a, const TEdge& b) { return a.y0 < b.y0; });
-    FAcc.assign(static_cast<std::size_t>(Width) + 2, 0.0f);
+    // The accumulator is left zero after every row, so it is cleared only when it grows.
+    if (FAcc.size() < static_cast<std::size_t>(Width) + 2)
+        FAcc.assign(static_cast<std::size_t>(Width) + 2, 0.0f);
     float* acc = FAcc.data();
     FActive.clear();
     std::size_t next = 0;
@@ -191,10 +200,9 @@ template <class TPut> TPixBox TRaster::Sweep(int Width, int Height, TFillRule Ru
             const TEdge& e = FEdges[FActive[k]];
             const double ya = std::max(e.y0, rowTop), yb = std::min(e.y1, rowBottom);
             if (yb > ya) {
-                const double span = e.y1 - e.y0;
                 const double lo = std::min(e.x0, e.x1), hi = std::max(e.x0, e.x1);
-                double xa = std::clamp(e.x0 + (e.x1 - e.x0) * ((ya - e.y0) / span), lo, hi);
-                double xb = std::clamp(e.x0 + (e.x1 - e.x0) * ((yb - e.y0) / span), lo, hi);
+                double xa = std::clamp(e.x0 + e.dxdy * (ya - e.y0), lo, hi);
+                double xb = std::clamp(e.x0 + e.dxdy * (yb - e.y0), lo, hi);
                 float dy = static_cast<float>(yb - ya) * e.dir;
                 if (xa > xb)
                     std::swap(xa, xb);
@@ -259,6 +267,9 @@ template <class TPut> TPixBox TRaster::Sweep(int Width, int Height, TFillRule Ru
         };
         const int last = std::min(maxX, Width - 1);
         for (int i = minX; i <= last; ++i) {
+            // Between edges the sum, and so the coverage, stays as it is.
+            if (acc[i] == 0 && i > minX)
+                continue;
             s += acc[i];
             acc[i] = 0;
             const unsigned a = AlphaOf(s, Rule);
@@ -293,8 +304,13 @@ TPixBox TRaster::Fill(const TPixelBuffer& Px, std::uint32_t Rgb, TFillRule Rule)
         return {};
     }
     Rgb &= 0xFFFFFF;
+    const int lastRow = Px.Height - 1;
     return Sweep(Px.Width, Px.Height, Rule, [&](int y, int x, int n, unsigned a) {
         std::uint32_t* p = Px.Row(y) + x;
+        // Edges move little from row to row, and each row lies far from the last: the
+        // pixels below are asked for now, so blending them does not wait on memory.
+        if (y < lastRow)
+            __builtin_prefetch(p + Px.Stride);
         if (a >= 255) {
             std::fill(p, p + n, Rgb);
             return;
@@ -324,9 +340,14 @@ void AddTurn(
 {
     if (Outside)
         r /= std::cos(std::min(std::fabs(Turn) / (2 * n), 1.0));
+    // One step's rotation, applied point after point.
+    const double c = std::cos(Turn / n), s = std::sin(Turn / n);
+    double x = r * std::cos(a), y = r * std::sin(a);
     for (int k = 0; k <= n; ++k) {
-        const double g = a + Turn * k / n;
-        Out.push_back({cx + r * std::cos(g), cy + r * std::sin(g)});
+        Out.push_back({cx + x, cy + y});
+        const double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
     }
 }
 
@@ -343,7 +364,8 @@ TPixBox StrokePolyline(
     // Quads along the segments, with round ends and, on the outer side of every bend,
     // a wedge of the pen's circle: every part winds the same way, and no two share an
     // outline where one of them shows, so the nonzero sum is the union's coverage.
-    thread_local std::vector<TFPt> pts, poly;
+    std::vector<TFPt>& pts = R.Points;
+    std::vector<TFPt>& poly = R.Poly;
     pts.clear();
     for (int i = 0; i < Count; ++i) {
         const TFPt p{Sane(Points[i].X), Sane(Points[i].Y)};
@@ -411,8 +433,39 @@ TPixBox StrokePolyline(
 TPixBox StrokeLine(TRaster& R, const TPixelBuffer& Px, double x0, double y0, double x1, double y1,
     double Width, std::uint32_t Rgb)
 {
-    const TFPt pts[2] = {{x0, y0}, {x1, y1}};
-    return StrokePolyline(R, Px, pts, 2, Width, Rgb);
+    // Most limbs: one outline, the two sides and a round end about each end point
+    // (the polyline's parts make the same shape).
+    x0 = Sane(x0), y0 = Sane(y0), x1 = Sane(x1), y1 = Sane(y1);
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    if (!(len > 1e-9))
+        return {};
+    const double h = HalfWidth(Width);
+    const double dx = (x1 - x0) / len, dy = (y1 - y0) / len;
+    const int n = Chords(kPi, h, 2);
+    // The ends' chords lie outside the pen's circle, as AddTurn puts them.
+    const double r = h / std::cos(kPi / (2 * n));
+    const double c = std::cos(kPi / n), s = std::sin(kPi / n);
+    R.Clear();
+    // From the start's +normal side along to the end, around the end, back, around the start.
+    R.MoveTo(x0 - dy * h, y0 + dx * h);
+    double ox = -dy * r, oy = dx * r;
+    R.LineTo(x1 + ox, y1 + oy);
+    for (int k = 1; k <= n; ++k) {
+        // Turning from +normal through +direction to -normal (toward smaller angles).
+        const double nx = ox * c + oy * s;
+        oy = -ox * s + oy * c;
+        ox = nx;
+        R.LineTo(x1 + ox, y1 + oy);
+    }
+    R.LineTo(x0 + ox, y0 + oy);
+    for (int k = 1; k <= n; ++k) {
+        const double nx = ox * c + oy * s;
+        oy = -ox * s + oy * c;
+        ox = nx;
+        R.LineTo(x0 + ox, y0 + oy);
+    }
+    R.ClosePath();
+    return R.Fill(Px, Rgb, TFillRule::NonZero);
 }
 
 TPixBox StrokeCircle(
@@ -451,14 +504,14 @@ TPixBox StrokeArc(TRaster& R, const TPixelBuffer& Px, double cx, double cy, doub
     if (Radius <= h) {
         // The pen reaches over the centre: the arc's chords as a polyline, whose
         // parts make the union, with the pen wider by the chords' reach from the arc.
-        thread_local std::vector<TFPt> chord;
+        std::vector<TFPt>& chord = R.Chord;
         chord.clear();
         AddTurn(chord, cx, cy, Radius, From, -Sweep, n, false);
         return StrokePolyline(
             R, Px, chord.data(), static_cast<int>(chord.size()), 2 * (h + kChordTolerance), Rgb);
     }
     // One outline: the outer edge, the round end, the inner edge back, the round start.
-    thread_local std::vector<TFPt> band;
+    std::vector<TFPt>& band = R.Poly;
     band.clear();
     const double to = From - Sweep;
     const int capN = Chords(kPi, h, 2);

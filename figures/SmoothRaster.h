@@ -14,6 +14,8 @@
 // so the work of a fill is bounded by its edges and the rows and columns it covers on
 // the buffer, however far off the path reaches.
 
+#include "figures/RenderGeom.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -75,9 +77,15 @@ public:
     // Edges waiting to be filled (for tests of bounded work).
     std::size_t EdgeCount() const { return FEdges.size(); }
 
+    // Working storage of the strokes and outlines drawn through this raster, kept from
+    // call to call so that frames allocate nothing (and each thread has its own).
+    std::vector<TFPt> Points, Poly, Outline, Chord;
+    std::vector<TPt> Whole;
+
 private:
     struct TEdge {
         double x0, y0, x1, y1; // y0 < y1
+        double dxdy;           // x gained per y
         float dir;             // +1 when the path runs down, -1 up
     };
     void AddEdge(double x0, double y0, double x1, double y1);

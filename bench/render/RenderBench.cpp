@@ -32,14 +32,15 @@ struct TFigure {
     std::unique_ptr<body::TBody> body;
 };
 
-// Where the saver draws: a bitmap compatible with the screen when there is one.
+// Where the saver draws: a bitmap compatible with the screen when there is one (or a
+// DIB section when asked, as the smooth drawing needs).
 class TOffscreen {
 public:
-    TOffscreen(int w, int h)
+    TOffscreen(int w, int h, bool Dib = false)
     {
         HDC screen = GetDC(nullptr);
         FDC = CreateCompatibleDC(screen);
-        FBmp = screen ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+        FBmp = screen && !Dib ? CreateCompatibleBitmap(screen, w, h) : nullptr;
         if (screen)
             ReleaseDC(nullptr, screen);
         if (!FBmp) {
@@ -96,24 +97,34 @@ void BenchPose(const std::vector<TFigure>& figs)
 
 void BenchDraw(const std::vector<TFigure>& figs)
 {
-    // 1440 is a dancer's side on a 1920-pixel-wide screen.
-    for (int side : {192, 768, 1440}) {
-        TOffscreen off(side, side);
-        std::printf("DrawBody at %d x %d pixels (%s), per figure:\n", side, side,
-            off.Dib() ? "DIB section" : "screen-compatible bitmap");
+    // 1080 is a grown dancer's side on a 1920 x 1080 screen, 2160 on a 4K one. Both ways
+    // draw into a DIB section (the saver's image), pose by pose in turns.
+    for (int side : {192, 768, 1080, 2160}) {
+        TOffscreen off(side, side, true);
+        std::printf(
+            "DrawBody at %d x %d pixels into a DIB section, per figure: the system's plain drawing /\n"
+            "smooth (ratio):\n",
+            side, side);
         body::TBandLevels levels{};
         std::uint32_t last = 0;
         for (const TFigure& f : figs) {
-            const int iterations = side == 192 ? 400 : side == 768 ? 100 : 50;
-            double drawing = 0;
+            const int iterations = side == 192 ? 400 : side == 768 ? 100 : side == 1080 ? 50 : 20;
+            double drawing[2] = {0, 0};
             for (int i = 0; i < iterations; ++i) {
                 PoseRandom(*f.body, levels, last, i * 100u);
-                const double t0 = Now();
-                body::DrawBody(off.DC(), RECT{0, 0, side, side}, *f.body);
-                GdiFlush();
-                drawing += Now() - t0;
+                for (int k = 0; k < 2; ++k) {
+                    const int way = (k + i) % 2;
+                    const double t0 = Now();
+                    if (way == 0)
+                        body::DrawBody(off.DC(), RECT{0, 0, side, side}, *f.body);
+                    else
+                        body::DrawBodySmooth(off.DC(), RECT{0, 0, side, side}, *f.body);
+                    GdiFlush();
+                    drawing[way] += Now() - t0;
+                }
             }
-            std::printf("  %-32s %8.3f ms\n", f.title.c_str(), drawing / iterations * 1e3);
+            std::printf("  %-32s %8.3f / %8.3f ms (%4.2f)\n", f.title.c_str(), drawing[0] / iterations * 1e3,
+                drawing[1] / iterations * 1e3, drawing[0] > 0 ? drawing[1] / drawing[0] : 0.0);
         }
     }
 }
@@ -226,9 +237,11 @@ class TParadeBench {
 public:
     static constexpr int kTicksPerMinute = 2000;
 
-    // The window's top left corner is at (Left, 0) of the screen.
-    TParadeBench(int Width, int Height, int Left = 0)
-        : W(Width),
+    // The window's top left corner is at (Left, 0) of the screen. Smooth: both ways are
+    // the saver's (changed parts only), the system's plain drawing against the smooth one.
+    TParadeBench(int Width, int Height, int Left = 0, bool Smooth = false)
+        : smoothCompare(Smooth),
+          W(Width),
           H(Height),
           wnd(CreateWindowExW(0, RegisteredClass(), L"bench", WS_POPUP | WS_VISIBLE, Left, 0, W, H, nullptr,
               nullptr, GetModuleHandleW(nullptr), nullptr)),
@@ -281,27 +294,32 @@ public:
             TWay& way = plainTurn ? plain : fast;
             const double cpu0 = ThreadCpuSeconds();
             const double a = ::Now();
-            if (plainTurn)
+            const bool byParts = !plainTurn || smoothCompare;
+            TOffscreenFrame& frame = plainTurn ? plainFrame : fastFrame;
+            if (!byParts)
                 plainFrame.Clear();
             else {
                 ParadeFills(places, fills);
-                fastFrame.BeginFrame(fills);
+                frame.BeginFrame(fills);
             }
             GdiFlush();
             const double b = ::Now();
-            if (plainTurn) {
-                oldestVisible
-                    = DrawParade(plainFrame.DC(), places, levels, nullptr, measured ? &costs : nullptr);
+            std::vector<TPlaceCost>* measure = measured ? (plainTurn ? &costs : &smoothCosts) : nullptr;
+            if (!byParts) {
+                oldestVisible = DrawParade(plainFrame.DC(), places, levels, nullptr, measure);
             } else {
-                DrawParade(fastFrame.DC(), places, levels, &drawn);
-                fastFrame.EndFrame(drawn);
+                const bool visible = DrawParade(frame.DC(), places, levels, &drawn,
+                    smoothCompare ? measure : nullptr, smoothCompare && !plainTurn);
+                if (plainTurn)
+                    oldestVisible = visible;
+                frame.EndFrame(drawn);
             }
             GdiFlush();
             const double c = ::Now();
-            if (plainTurn)
+            if (!byParts)
                 copyTo([&](HDC dc) { plainFrame.CopyTo(dc); });
             else
-                copyTo([&](HDC dc) { fastFrame.CopyChanged(dc); });
+                copyTo([&](HDC dc) { frame.CopyChanged(dc); });
             GdiFlush();
             const double d = ::Now();
             const double cpu1 = ThreadCpuSeconds();
@@ -331,6 +349,8 @@ public:
                 s.pose += costs[i].pose;
                 s.body += costs[i].body;
                 s.caption += costs[i].caption;
+                if (i < smoothCosts.size())
+                    s.smooth += smoothCosts[i].body;
             }
         }
         parade.DropOldestIfHidden(oldestVisible);
@@ -358,8 +378,12 @@ public:
         std::printf("  members at most %zu, a dancer out front in %d of the ticks; moving + band levels + "
                     "layout %.3f ms\n",
             mostMembers, dancingTicks, moving / n * 1e3);
-        std::printf("  per tick, drawn both ways in turns:  %-22s %-22s %s\n", "plain (whole clear+copy)",
-            "changed parts only", "new / plain");
+        if (smoothCompare)
+            std::printf("  per tick, drawn both ways in turns:  %-22s %-22s %s\n", "classic (changed parts)",
+                "smooth (changed parts)", "smooth / classic");
+        else
+            std::printf("  per tick, drawn both ways in turns:  %-22s %-22s %s\n", "plain (whole clear+copy)",
+                "changed parts only", "new / plain");
         auto row = [&](const char* name, double p, double f) {
             std::printf("    %-32s %8.3f ms %5.1f%%   %8.3f ms %5.1f%%   %6.2f\n", name, p / n * 1e3,
                 p / n * 1e3 / tickMs * 100, f / n * 1e3, f / n * 1e3 / tickMs * 100, p > 0 ? f / p : 0.0);
@@ -373,15 +397,20 @@ public:
             plain.worst * 1e3, fast.worst * 1e3, plain.worst > 0 ? fast.worst / plain.worst : 0.0);
         std::printf("    changed parts copied: %.1f%% of the frame on average\n", copiedShare / n * 100);
         std::printf("  posing + drawing by role and figure: draws, then per draw posing, figure, caption,\n"
-                    "  then the share of a tick (all draws over all measured ticks):\n");
+                    "  then the share of a tick (all draws over all measured ticks)%s:\n",
+            smoothCompare ? ", then the figure drawn smooth" : "");
         for (const auto& [name, s] : split) {
             const double per = 1e3 / s.draws;
-            std::printf("    %-42s %5d  %7.4f ms %7.3f ms %7.3f ms  %7.3f ms per tick\n", name.c_str(),
-                s.draws, s.pose * per, s.body * per, s.caption * per,
-                (s.pose + s.body + s.caption) / n * 1e3);
+            std::printf("    %-42s %5d  %7.4f ms %7.3f ms %7.3f ms  %7.3f ms per tick", name.c_str(), s.draws,
+                s.pose * per, s.body * per, s.caption * per, (s.pose + s.body + s.caption) / n * 1e3);
+            if (smoothCompare)
+                std::printf("  %7.3f ms", s.smooth * per);
+            std::printf("\n");
         }
         return fast.cpu / n;
     }
+    // The first way's whole frame in thread CPU seconds per tick.
+    double PlainCpu() const { return plain.cpu / kTicksPerMinute; }
 
 private:
     static const wchar_t* RegisteredClass()
@@ -407,13 +436,14 @@ private:
     // Per figure and role: draws, and seconds of posing, figure and caption.
     struct TSplit {
         int draws = 0;
-        double pose = 0, body = 0, caption = 0;
+        double pose = 0, body = 0, caption = 0, smooth = 0;
     };
     // Seconds per way: clearing, posing + drawing, copying, the whole, thread CPU.
     struct TWay {
         double clear = 0, draw = 0, copy = 0, whole = 0, cpu = 0, worst = 0;
     };
 
+    bool smoothCompare = false;
     int W, H;
     TWindowHandle wnd;
     TFigureCache figures;
@@ -427,7 +457,7 @@ private:
     std::vector<TParadePlace> places;
     std::vector<RECT> fills;
     TFrameDrawn drawn;
-    std::vector<TPlaceCost> costs;
+    std::vector<TPlaceCost> costs, smoothCosts;
     std::map<std::string, TSplit> split;
     TWay plain, fast;
     double moving = 0, copiedShare = 0;
@@ -471,6 +501,39 @@ void BenchParade4K()
         a * 1e3, b * 1e3, a > 0 ? b / a : 0.0);
     if (GetSystemMetrics(SM_CXSCREEN) < 3840 + 1920 || GetSystemMetrics(SM_CYSCREEN) < 2160)
         std::printf("(the screen is smaller than 5760 x 2160: a window copies only what shows)\n");
+}
+
+// The system's plain drawing against the smooth one, both by changed parts as the saver
+// draws, tick by tick in turns, at 1920 x 1080 and then (with Uhd) at 3840 x 2160 too,
+// the two sizes in turns as well.
+void BenchSmooth(bool Uhd)
+{
+    TParadeBench hd(1920, 1080, Uhd ? 3840 : 0, true);
+    std::unique_ptr<TParadeBench> uhd;
+    if (Uhd)
+        uhd = std::make_unique<TParadeBench>(3840, 2160, 0, true);
+    if (!hd.Ready() || (uhd && !uhd->Ready()))
+        return;
+    std::uint32_t now = 1000;
+    for (int tick = 0; tick < 2 * TParadeBench::kTicksPerMinute; ++tick, now += 30) {
+        if (uhd && tick % 2)
+            uhd->Tick(tick, now);
+        hd.Tick(tick, now);
+        if (uhd && !(tick % 2))
+            uhd->Tick(tick, now);
+    }
+    const double a = hd.Report();
+    std::printf(
+        "Smooth over classic, whole frame, thread CPU per tick at 1920 x 1080: %.3f / %.3f ms = %.2f\n",
+        a * 1e3, hd.PlainCpu() * 1e3, hd.PlainCpu() > 0 ? a / hd.PlainCpu() : 0.0);
+    if (uhd) {
+        const double b = uhd->Report();
+        std::printf(
+            "Smooth over classic, whole frame, thread CPU per tick at 3840 x 2160: %.3f / %.3f ms = %.2f\n",
+            b * 1e3, uhd->PlainCpu() * 1e3, uhd->PlainCpu() > 0 ? b / uhd->PlainCpu() : 0.0);
+        std::printf("Smooth over classic at 1920 x 1080 (again, for the summary): %.2f\n",
+            hd.PlainCpu() > 0 ? a / hd.PlainCpu() : 0.0);
+    }
 }
 
 // What making the renderer's GDI objects costs, per object made, selected and
@@ -593,14 +656,19 @@ std::vector<TFigure> LoadBuiltins()
 
 } // namespace
 
-// With the argument "parade" only the parade runs, with "draw" only the figures one by
-// one, with "frames" only the image kinds, with "4k" the parade at 1920 x 1080 and at
-// 3840 x 2160 in turns (run on a 5760 x 2160 screen, so that both copy to a window
-// that shows whole).
+// With the argument "parade" only the parade runs, with "smooth" the parade drawn the
+// system's plain way and smooth in turns at 1920 x 1080 ("smooth4k": and at 3840 x 2160
+// too, on a 5760 x 2160 screen), with "draw" only the figures one by one (both ways), with "frames" only the
+// image kinds, with "4k" the parade at 1920 x 1080 and at 3840 x 2160 in turns (run on a 5760 x 2160 screen,
+// so that both copy to a window that shows whole).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
     const bool paradeOnly = only == "parade";
+    if (only == "smooth" || only == "smooth4k") {
+        BenchSmooth(only == "smooth4k");
+        return 0;
+    }
     if (only == "4k") {
         BenchParade4K();
         return 0;

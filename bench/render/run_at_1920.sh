@@ -2,7 +2,7 @@
 # Runs the render benchmark on a 1920 x 1080 screen, so that the parade's copy to the
 # window covers the whole frame:
 #   bench/render/run_at_1920.sh [build folder, default build/windows] [benchmark arguments]
-# KV_SCREEN=WxH gives a screen of that size instead; the argument "4k" (the parade at
+# KV_SCREEN=WxH gives a screen of that size instead; the argument "4k" or "smooth4k" (the parade at
 # 1080p and at 4K in turns) takes 5760x2160 unless told otherwise, so that both windows
 # show whole side by side.
 # The screen is a private display with a Wine prefix of its own (made on first use,
@@ -15,7 +15,7 @@ shift
 KV_WINE_BUILD=$BUILD/bench-1920 source tools/wine-env.sh
 source tools/bench-lib.sh
 screen=1920x1080
-[ "${1:-}" = 4k ] && screen=5760x2160
+case "${1:-}" in 4k | smooth4k) screen=5760x2160 ;; esac
 kv_private_screen "${KV_SCREEN:-$screen}"
 trap 'wineserver -k >/dev/null 2>&1; kill "$XVFB"' EXIT
 mkdir -p "$WINEPREFIX"

@@ -35,6 +35,8 @@ source tools/wine-env.sh
 # share from the sound's.
 LISTEN=${KV_CPU_LISTEN:-1}
 wine reg add 'HKCU\Software\Veltrix\Kelvarin' /v EnableListening /t REG_DWORD /d "$LISTEN" /f >/dev/null 2>&1
+# The figures smooth (the default) unless KV_CPU_DRAWING=1 (classic).
+wine reg add 'HKCU\Software\Veltrix\Kelvarin' /v Drawing /t REG_SZ /d "${KV_CPU_DRAWING:-0}" /f >/dev/null 2>&1
 
 kv_music "$((WARMUP + MEASURE + 30))"
 

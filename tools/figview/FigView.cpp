@@ -13,6 +13,7 @@
 #include "figures/Pose.h"
 #include "figures/Render.h"
 #include "figures/WinText.h"
+#include "tools/figview/FigDraw.h"
 #include "tools/figview/LiveView.h"
 #include "tools/figview/PngFile.h"
 #include "tools/figview/SongRender.h"
@@ -26,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+bool gFigviewClassic = false;
 
 namespace {
 
@@ -48,7 +51,9 @@ const char kUsage[]
       "  --size PX       side of one pose in pixels (default 480, or 192 in a sheet)\n"
       "  --cols C        poses per row of a sheet (default: about square)\n"
       "  --title TEXT    the title beneath the picture (default: the figure's title)\n"
-      "  --no-title      no title\n";
+      "  --no-title      no title\n"
+      "  --classic       the system's plain drawing instead of the smooth one (as the saver's\n"
+      "                  setting \"Drawing\" = \"1\")\n";
 
 enum TMode { vmOne, vmRandom, vmSweep };
 
@@ -150,6 +155,8 @@ std::string ParseArgs(int argc, wchar_t** argv, TArgs& a)
             a.titleGiven = true;
         } else if (arg == L"--no-title") {
             a.showTitle = false;
+        } else if (arg == L"--classic") {
+            gFigviewClassic = true;
         } else if (arg.size() > 1 && arg[0] == L'-' && arg[1] == L'-') {
             return "unknown option " + body::NarrowUtf8(arg);
         } else if (a.figure.empty()) {
@@ -277,7 +284,7 @@ int wmain(int argc, wchar_t** argv)
         body::SetDrivingValues(*fig, LevelsFor(a, k, lastRefill));
         body::ComputePose(*fig);
         const int x = gap + (k % cols) * (cell + gap), y = gap + (k / cols) * (cell + gap);
-        body::DrawBody(canvas.DC(), RECT{x, y, x + cell, y + cell}, *fig);
+        DrawFigure(canvas.DC(), RECT{x, y, x + cell, y + cell}, *fig);
         if (a.mode == vmSweep) {
             wchar_t text[32];
             std::swprintf(text, 32, L"%.2f", static_cast<double>(k) / (a.count - 1));

@@ -1,5 +1,7 @@
 #include "tools/figview/LiveView.h"
 
+#include "tools/figview/FigDraw.h"
+
 #include "audio/Listening.h"
 #include "figures/Catalogue.h"
 #include "figures/Pose.h"
@@ -264,8 +266,9 @@ void TLiveView::Compose()
     const RECT bars = BarsRect();
     if (FFigure) {
         const int saved = SaveDC(dc);
-        IntersectClipRect(dc, 0, HelpHeight(FDpi), w, bars.top);
-        body::DrawBody(dc, figure, *FFigure);
+        const RECT clip = {0, HelpHeight(FDpi), w, bars.top};
+        IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        DrawFigure(dc, figure, *FFigure, &clip);
         RestoreDC(dc, saved);
     }
 
@@ -397,7 +400,7 @@ void TLiveView::SavePose()
         SetNote("cannot make a picture");
         return;
     }
-    body::DrawBody(canvas.DC(), RECT{0, 0, side, side}, *FFigure);
+    DrawFigure(canvas.DC(), RECT{0, 0, side, side}, *FFigure);
     // Beside the file (a built-in figure: in the current folder), never over an older one.
     std::wstring stem = FPath.empty() ? body::WidenUtf8("figure" + FOptions.Figure.substr(1)) : FPath;
     const auto slash = stem.find_last_of(L"\\/");

@@ -1,5 +1,7 @@
 #include "tools/figview/SongRender.h"
 
+#include "tools/figview/FigDraw.h"
+
 #include "audio/Listening.h"
 #include "audio/SongSource.h"
 #include "audio/WavFile.h"
@@ -126,7 +128,7 @@ int RenderSong(const TSongOptions& Options)
         body::SetDrivingValues(*fig, levels);
         body::ComputePose(*fig);
         FillRect(canvas.DC(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        body::DrawBody(canvas.DC(), RECT{0, 0, size, size}, *fig);
+        DrawFigure(canvas.DC(), RECT{0, 0, size, size}, *fig);
         if (strip)
             body::DrawCaption(canvas.DC(), strip * 4 / 5, RECT{0, size, size, size + strip}, Options.Title);
         GdiFlush();
