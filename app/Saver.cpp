@@ -20,6 +20,7 @@
 #include "figures/Catalogue.h"
 #include "figures/Render.h"
 #include "framework/Application.h"
+#include "framework/BackgroundJob.h"
 #include "framework/Reentry.h"
 #include "saverlib/core/ScrDebug.h"
 
@@ -145,24 +146,24 @@ TSaverForm::TSaverForm(TComponent* AOwner) : TScrForm(AOwner), FFigures(gSaverFi
     // shows black meanwhile instead of waiting for it, and the parade starts once the
     // list is in, as it would have started after a scan done here. A quick scan (a
     // missing or small folder) is in before the constructor returns.
-    FScan = std::async(std::launch::async,
-        [scan = gSaverCatalogueScan, folder = FFolder, stop = FStopScan] { return scan(folder, *stop); });
+    FScan = TBackgroundJob<std::vector<body::TPre>>(
+        [scan = gSaverCatalogueScan, folder = FFolder](
+            const std::atomic<bool>& Stop) { return scan(folder, Stop); });
     TakeCatalogue(false);
-    if (!CatalogueReady()
-        && FScan.wait_for(std::chrono::milliseconds(kScanGraceMs)) == std::future_status::ready)
+    if (!CatalogueReady() && FScan.WaitFor(std::chrono::milliseconds(kScanGraceMs)))
         TakeCatalogue(true);
     MarkStart(ssSaverFormMade);
 }
 
 bool TSaverForm::TakeCatalogue(bool Wait)
 {
-    if (!FScan.valid())
+    if (!FScan.Valid())
         return true;
-    if (!Wait && FScan.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!Wait && !FScan.WaitFor(std::chrono::milliseconds(0)))
         return false;
     std::vector<body::TPre> catalogue;
     try {
-        catalogue = FScan.get();
+        catalogue = FScan.Take();
     } catch (const std::exception& E) {
         // Nothing listed: the built-in figures, as for a folder without figures.
         ScrDebugErr(std::string("Figures: the folder cannot be listed: ") + E.what());
@@ -191,12 +192,11 @@ void TSaverForm::AssignCatalogue(std::vector<body::TPre> Catalogue, std::uint32_
 
 TSaverForm::~TSaverForm()
 {
-    // A scan still running is told to stop and waited for: a deep folder on a slow
-    // drive must not keep the saver on screen after the user came back.
-    if (FScan.valid()) {
-        FStopScan->store(true);
-        FScan.wait();
-    }
+    // A scan still running is told to stop and waited for a moment, then left behind
+    // (framework/BackgroundJob.h): a deep folder on a slow drive, or a share that never
+    // answers, must not keep the saver on screen after the user came back.
+    if (FScan.Valid() && !FScan.Close())
+        ScrDebugMsg("Figures: the folder's listing is left behind unfinished");
     // The timer goes with the form's components, after this; no tick may come in between.
     if (Timer1)
         Timer1->SetEnabled(false);

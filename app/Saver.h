@@ -18,6 +18,7 @@
 #include "app/ParadeStage.h"
 #include "audio/Listening.h"
 #include "figures/Pose.h"
+#include "framework/BackgroundJob.h"
 #include "framework/Handles.h"
 #include "framework/Timer.h"
 #include "saverlib/core/ScrForms.h"
@@ -36,7 +37,7 @@ public:
 
     // True once the figure catalogue is in; a slow folder scan runs beside the first
     // frames, and the parade starts when it is done.
-    bool CatalogueReady() const { return !FScan.valid(); }
+    bool CatalogueReady() const { return !FScan.Valid(); }
     // Waits for the scan, takes its catalogue and waits for the first figure to load
     // (for tests and benchmarks).
     void AwaitCatalogue();
@@ -104,9 +105,8 @@ private:
     // A tick is under way (framework/Reentry.h).
     bool FTicking = false;
     std::string FFolder;
-    std::future<std::vector<body::TPre>> FScan;
-    // Set when the form closes; the scan's thread holds a reference of its own.
-    std::shared_ptr<std::atomic<bool>> FStopScan = std::make_shared<std::atomic<bool>>(false);
+    // The folder's listing, under way until taken.
+    TBackgroundJob<std::vector<body::TPre>> FScan;
     std::uint32_t FScanStarted = 0;
     std::uint32_t FLastTick = 0, FLastResourceTrace = 0;
     // Since the last resource trace: ticks, ticks more than a third of the interval
