@@ -1,5 +1,7 @@
 #include "app/FigureCache.h"
 
+#include "framework/BackgroundJob.h"
+
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
@@ -21,9 +23,10 @@ bool IsLeadTitle(std::string title)
     return title.find("corvel") != std::string::npos;
 }
 
-// How long closing waits for a load under way before leaving it behind: a read
-// stuck on a vanished share must not keep the saver on screen.
-constexpr auto kCloseWait = std::chrono::milliseconds(250);
+// Closing waits for a load under way at most kJobCloseWait before leaving it behind,
+// the one rule for background work (framework/BackgroundJob.h): a read stuck on a
+// vanished share must not keep the saver on screen.
+constexpr auto kCloseWait = kJobCloseWait;
 
 bool RunLoader(const TFigureCache::TLoader& Loader, std::unique_ptr<body::TBody>& Figure,
     const std::string& Source, char* Err)

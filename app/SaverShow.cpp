@@ -39,7 +39,10 @@ std::vector<body::TPre> SaverCatalogue(const std::string& Folder, const std::ato
 }
 
 TSaverShow::TSaverShow(TSaverShowDeps Deps, body::TBandLevels& Levels)
-    : FDeps(std::move(Deps)), FLevels(Levels), FRandom(FDeps.Seed), FFigures(FDeps.LoadFigure, true, FDeps.Seed)
+    : FDeps(std::move(Deps)),
+      FLevels(Levels),
+      FRandom(FDeps.Seed),
+      FFigures(FDeps.LoadFigure, true, FDeps.Seed)
 {
     if (!FDeps.ScanCatalogue)
         FDeps.ScanCatalogue = [](const std::string& Folder, const std::atomic<bool>& Stop) {
@@ -59,24 +62,21 @@ TSaverShow::TSaverShow(TSaverShowDeps Deps, body::TBandLevels& Levels)
     // shows black meanwhile instead of waiting for it, and the parade starts once the
     // list is in, as it would have started after a scan done here. A quick scan (a
     // missing or small folder) is in before the constructor returns.
-    FScan = std::async(
-        std::launch::async, [scan = FDeps.ScanCatalogue, folder = FDeps.Folder, stop = FStopScan] {
-            return scan(folder, *stop);
-        });
+    FScan = TBackgroundJob<std::vector<body::TPre>>(
+        [scan = FDeps.ScanCatalogue, folder = FDeps.Folder](
+            const std::atomic<bool>& Stop) { return scan(folder, Stop); });
     TakeCatalogue(false);
-    if (!CatalogueReady()
-        && FScan.wait_for(std::chrono::milliseconds(kScanGraceMs)) == std::future_status::ready)
+    if (!CatalogueReady() && FScan.WaitFor(std::chrono::milliseconds(kScanGraceMs)))
         TakeCatalogue(true);
 }
 
 TSaverShow::~TSaverShow()
 {
-    // A scan still running is told to stop and waited for: a deep folder on a slow
-    // drive must not keep the saver on screen after the user came back.
-    if (FScan.valid()) {
-        FStopScan->store(true);
-        FScan.wait();
-    }
+    // A scan still running is told to stop and waited for a moment, then left behind:
+    // a deep folder on a slow drive, or a share that never answers, must not keep the
+    // saver on screen after the user came back.
+    if (FScan.Valid() && !FScan.Close())
+        ScrDebugMsg("Figures: the folder's listing is left behind unfinished");
     // The stages' members borrow their figures from the cache.
     FStages.clear();
     FFigures.Clear();
@@ -84,13 +84,13 @@ TSaverShow::~TSaverShow()
 
 bool TSaverShow::TakeCatalogue(bool Wait)
 {
-    if (!FScan.valid())
+    if (!FScan.Valid())
         return true;
-    if (!Wait && FScan.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!Wait && !FScan.WaitFor(std::chrono::milliseconds(0)))
         return false;
     std::vector<body::TPre> catalogue;
     try {
-        catalogue = FScan.get();
+        catalogue = FScan.Take();
     } catch (const std::exception& E) {
         // Nothing listed: the built-in figures, as for a folder without figures.
         ScrDebugErr(std::string("Figures: the folder cannot be listed: ") + E.what());
@@ -110,8 +110,8 @@ void TSaverShow::AwaitCatalogue()
 void TSaverShow::AssignCatalogue(std::vector<body::TPre> Catalogue)
 {
     const std::size_t leftOut = body::LeaveOut(Catalogue, FDeps.Folder, FDeps.LeftOut);
-    ScrDebugMsg("Figures: " + std::to_string(Catalogue.size()) + " in the catalogue, " + std::to_string(leftOut)
-        + " left out, folder '" + FDeps.Folder + "'");
+    ScrDebugMsg("Figures: " + std::to_string(Catalogue.size()) + " in the catalogue, "
+        + std::to_string(leftOut) + " left out, folder '" + FDeps.Folder + "'");
     ScrDebugMsg("Figures: listed in " + std::to_string(FDeps.Clock() - FScanStarted) + " ms");
     FFigures.Assign(std::move(Catalogue));
     // The first figure starts loading at once, beside the window's first frames.

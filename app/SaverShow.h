@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,6 +23,7 @@
 #include "app/Parade.h"
 #include "app/ParadeStage.h"
 #include "figures/Pose.h"
+#include "framework/BackgroundJob.h"
 
 // Where the band levels come from each tick (the form's listening chain).
 struct TSaverSound {
@@ -76,7 +76,8 @@ public:
     // Levels is the saver form's set of band levels, filled each tick and read by
     // every figure's pose.
     TSaverShow(TSaverShowDeps Deps, body::TBandLevels& Levels);
-    // A scan still running is told to stop and waited for.
+    // A scan still running is told to stop and left behind after a moment
+    // (framework/BackgroundJob.h).
     ~TSaverShow();
     TSaverShow(const TSaverShow&) = delete;
     TSaverShow& operator=(const TSaverShow&) = delete;
@@ -94,7 +95,7 @@ public:
 
     // True once the figure catalogue is in; a slow folder scan runs beside the first
     // frames, and the parade starts when it is done.
-    bool CatalogueReady() const { return !FScan.valid(); }
+    bool CatalogueReady() const { return !FScan.Valid(); }
     // Waits for the scan, takes its catalogue and waits for the first figure to load
     // (for tests and benchmarks).
     void AwaitCatalogue();
@@ -121,9 +122,8 @@ private:
     body::TBandLevels& FLevels;
     std::mt19937 FRandom;
     TFigureCache FFigures;
-    std::future<std::vector<body::TPre>> FScan;
-    // Set when the show ends; the scan's thread holds a reference of its own.
-    std::shared_ptr<std::atomic<bool>> FStopScan = std::make_shared<std::atomic<bool>>(false);
+    // The folder's listing, under way until taken.
+    TBackgroundJob<std::vector<body::TPre>> FScan;
     std::uint32_t FScanStarted = 0;
     // One off-screen image that the stages take in turns, as large as the largest.
     std::shared_ptr<TOffscreenImage> FImage = std::make_shared<TOffscreenImage>();

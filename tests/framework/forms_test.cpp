@@ -396,3 +396,23 @@ TEST_CASE_FIXTURE(TFresh, "an exception in a message handler goes to OnException
     DeallocateHWnd(odd);
     Application->OnException = nullptr;
 }
+
+TEST_CASE_FIXTURE(TFresh, "with OnMessageBox assigned no box opens: the event gets it and answers for it")
+{
+    String text, caption;
+    UINT flags = 0;
+    Application->OnMessageBox = [&](const String& Text, const String& Caption, UINT Flags) {
+        text = Text;
+        caption = Caption;
+        flags = Flags;
+        return IDCANCEL;
+    };
+    // An exception escaping a handler is shown through the same box.
+    const int answer = Application->MessageBox(L"Something went wrong", L"", MB_OKCANCEL);
+    Application->HandleException(Exception(L"Broken"));
+    Application->OnMessageBox = nullptr;
+    CHECK(answer == IDCANCEL);
+    CHECK(text == L"Broken.");
+    CHECK(caption == Application->Title());
+    CHECK(flags == (MB_OK | MB_ICONSTOP));
+}

@@ -566,6 +566,33 @@ TEST_CASE("a form closing during a slow folder scan stops the scan instead of wa
     MainForm = nullptr;
 }
 
+TEST_CASE("a form closing while a folder's listing never answers is not held by it")
+{
+    // A share that hangs: the listing pays no heed to the stop and stays away for five
+    // seconds (for ever, as far as the user is concerned).
+    const HANDLE answer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const auto scan = [answer](const std::string&, const std::atomic<bool>&) {
+        WaitForSingleObject(answer, 5000);
+        return std::vector<body::TPre>{{"*1", body::BuiltinFigureTitle(1)}};
+    };
+    Application->CreateForm(TMainForm::StaticClass(), MainForm);
+    REQUIRE(MainForm);
+    MainForm->StickDir->SetValue(L"C:\\hung share");
+    TSaverShowDeps deps = TSaverForm::SystemShowDeps();
+    deps.ScanCatalogue = scan;
+    auto* form = new TSaverForm(Application, std::move(deps));
+    form->Timer1->SetEnabled(false);
+    CHECK_FALSE(form->CatalogueReady());
+    const DWORD before = GetTickCount();
+    form->Free();
+    CHECK(GetTickCount() - before < 1500);
+    MainForm->Free();
+    MainForm = nullptr;
+    // The listing left behind finishes on its own (the event stays open: nothing tells
+    // when that thread has stopped looking at it).
+    SetEvent(answer);
+}
+
 TEST_CASE("figure files that take five seconds to read delay no tick")
 {
     // Every file of the folder takes five seconds to read, as on a share that hangs;
