@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/Main.h"
 #include "figures/Catalogue.h"
 #include "figures/Render.h"
 #include "framework/Handles.h"
@@ -308,9 +309,13 @@ void TFigurePreview::Paint()
     const int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    // Composed off-screen and copied whole, so the dance does not flicker.
+    // Composed off-screen and copied whole, so the dance does not flicker; a 32-bit
+    // image, which the smooth drawing draws into.
     TMemoryDC memory(target);
-    TBitmapHandle bitmap(CreateCompatibleBitmap(target, w, h));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    TBitmapHandle bitmap(CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!memory.Get() || !bitmap.Get()) {
         PaintTo(target, w, h);
         return;
@@ -324,5 +329,10 @@ void TFigurePreview::Paint()
 
 void DrawPreviewFigure(HDC DC, const RECT& Rect, const body::TBody& Figure)
 {
-    body::DrawBody(DC, Rect, Figure);
+    // Drawn the way the saver draws, as "Drawing" chooses.
+    if (MainForm && !MainForm->SmoothDrawing()) {
+        body::DrawBody(DC, Rect, Figure);
+        return;
+    }
+    body::DrawBodySmooth(DC, Rect, Figure);
 }
