@@ -45,13 +45,21 @@ private:
             FInks->push_back(TInkRect{b.Left, b.Top, b.Right, b.Bottom});
     }
 
+    // How far a pen of width w reaches beyond its line, in whole pixels (a pen of no
+    // sensible width reaches as the thinnest does).
+    static int Reach(double w)
+    {
+        return std::isfinite(w) ? static_cast<int>(std::min(std::ceil(std::max(w, 1.0)), 1e6)) : 1;
+    }
+
     // A straight stroke's boxes, cut into pieces along a slanted one (see AddInkLine),
-    // wide enough for the blended fringe.
+    // wide enough for the blended fringe. Numbers that are not finite draw nothing, so
+    // they ink nothing.
     void InkLine(double x0, double y0, double x1, double y1, double w)
     {
-        if (!FInks)
+        if (!FInks || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
             return;
-        const int reach = static_cast<int>(std::min(std::ceil(std::max(w, 1.0)), 1e6)) + 2;
+        const int reach = Reach(w) + 2;
         const auto lo = [](double v) {
             return static_cast<int>(std::clamp(std::floor(v), -kSmoothCoordLimit, kSmoothCoordLimit));
         };
@@ -62,10 +70,15 @@ private:
     // so that each piece's ends' box holds it (as AddInkArc cuts), grown by the pen.
     void InkArc(double cx, double cy, double r, double from, double sweep, double w)
     {
-        if (!FInks)
+        if (!FInks || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(from)
+            || !std::isfinite(sweep))
             return;
         r = std::fabs(r);
-        const int reach = static_cast<int>(std::min(std::ceil(std::max(w, 1.0)), 1e6)) + 4;
+        // Whole turns change no box: the angles kept within two turns keep the quarter
+        // cuts in range.
+        from = std::fmod(from, 2 * kRenderPi);
+        sweep = std::clamp(sweep, -2 * kRenderPi, 2 * kRenderPi);
+        const int reach = Reach(w) + 4;
         const int k = std::clamp(static_cast<int>(std::ceil(sweep / (kRenderPi / 4))), 1, 8);
         double cuts[16];
         int count = 0;
@@ -98,18 +111,25 @@ private:
         std::vector<TPt>& whole = FRaster.Whole;
         whole.clear();
         for (int i = 0; i < count; ++i)
-            whole.push_back(TPt{static_cast<std::int32_t>(
-                                    std::floor(std::clamp(pts[i].X, -kSmoothCoordLimit, kSmoothCoordLimit))),
-                static_cast<std::int32_t>(
-                    std::floor(std::clamp(pts[i].Y, -kSmoothCoordLimit, kSmoothCoordLimit)))});
-        AddInkPolyline(
-            *FInks, whole.data(), count, static_cast<int>(std::min(std::ceil(std::max(w, 1.0)), 1e6)) + 3);
+            if (std::isfinite(pts[i].X) && std::isfinite(pts[i].Y)) // the others draw nothing
+                whole.push_back(TPt{static_cast<std::int32_t>(std::floor(
+                                        std::clamp(pts[i].X, -kSmoothCoordLimit, kSmoothCoordLimit))),
+                    static_cast<std::int32_t>(
+                        std::floor(std::clamp(pts[i].Y, -kSmoothCoordLimit, kSmoothCoordLimit)))});
+        if (!whole.empty())
+            AddInkPolyline(*FInks, whole.data(), static_cast<int>(whole.size()), Reach(w) + 3);
     }
 
     void Line(double x0, double y0, double x1, double y1, double w, std::uint32_t col)
     {
-        if (!StrokeLine(FRaster, FPx, x0, y0, x1, y1, w, col).Empty())
+        const TPixBox drawn = StrokeLine(FRaster, FPx, x0, y0, x1, y1, w, col);
+        if (drawn.Empty())
+            return;
+        // Numbers that are not finite ink what the stroke says it drew.
+        if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))
             InkLine(x0, y0, x1, y1, w);
+        else
+            Ink(drawn);
     }
 
     void DrawLimbs()
@@ -132,8 +152,15 @@ private:
                     break;
                 case 3: {
                     const double r = std::hypot(l.endX - l.startX, l.endY - l.startY) * FMap.s;
-                    if (CurveDrawable(r) && !StrokeCircle(FRaster, FPx, x, y, r, w, col).Empty())
+                    if (!CurveDrawable(r))
+                        break;
+                    const TPixBox drawn = StrokeCircle(FRaster, FPx, x, y, r, w, col);
+                    if (drawn.Empty())
+                        break;
+                    if (std::isfinite(x) && std::isfinite(y))
                         InkArc(x, y, r, 0, 2 * kRenderPi, w);
+                    else
+                        Ink(drawn);
                     break;
                 }
                 default:
@@ -165,8 +192,13 @@ private:
         double sweep = std::fmod(a1 - a2, 2 * kRenderPi);
         if (!(sweep > 1e-12))
             sweep += 2 * kRenderPi;
-        if (!StrokeArc(FRaster, FPx, x, y, r, a1, sweep, w, col).Empty())
+        const TPixBox drawn = StrokeArc(FRaster, FPx, x, y, r, a1, sweep, w, col);
+        if (drawn.Empty())
+            return;
+        if (std::isfinite(x) && std::isfinite(y))
             InkArc(x, y, r, a1, sweep, w);
+        else
+            Ink(drawn);
     }
 
     void DrawShape(const TShape& shape)

@@ -435,3 +435,36 @@ TEST_CASE("a figure drawn smooth: within its ink boxes, the plain drawing's pixe
         CHECK(g.GuardsIntact());
     }
 }
+
+TEST_CASE("a limb posed at an angle beyond any number: whatever is drawn is inked, nothing converts")
+{
+    // An angle of -1e3081 reads as minus infinity: the limb's end and the circle rooted
+    // there are not numbers, while the line before them is.
+    const char* text
+        = "nlimbs=4\nroot=0\n"
+          "limb(0)= line invisible root(1) angabs(0,0) length(0) freq(4,0) col(0,0,0)\n"
+          "limb(1)= line root(0) angabs(-1.77,0.4) length(3) freq(2,4) col(100,160,255) thickness(2)\n"
+          "limb(2)= line root(1) ang(-0.1e3082,0.4) length(0.5) freq(0,1) col(9,160,255) thickness(2)\n"
+          "limb(3)= circle root(2) ang(0,0) length(1.6) freq(0,2) col(255,255,255) thickness(3)\n";
+    TBody fig;
+    char err[kErrLen];
+    REQUIRE(ReadStickText(fig, text, err));
+    TBandLevels levels{};
+    SetDrivingValues(fig, levels);
+    ComputePose(fig);
+    TGuarded g(96, 64);
+    TRaster r;
+    std::vector<TInkRect> inks;
+    DrawBodySmooth(g.Px(), TInkRect{10, 5, 70, 58}, TFRect{10.3, 5.7, 70.9, 58.2}, fig, r, &inks, false);
+    int drawn = 0;
+    for (int y = 0; y < g.H; ++y)
+        for (int x = 0; x < g.W; ++x) {
+            if (!g.At(x, y))
+                continue;
+            ++drawn;
+            CHECK(std::any_of(inks.begin(), inks.end(),
+                [&](const TInkRect& b) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }));
+        }
+    CHECK(drawn > 0); // the finite line is drawn
+    CHECK(g.GuardsIntact());
+}
