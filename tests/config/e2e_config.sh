@@ -514,7 +514,10 @@ if part figures; then
   cp "$KV_SOURCE_DIR/resources/figures/builtin07.stk" "$adds/good.stk"
   printf 'nlimbs=1\nroot=0\nlimb(0)= line\n' >"$adds/broken.stk"
   wadds="Z:$(echo "$adds" | tr / '\\')"
-  documents=$(timeout 30 "$KV_WINE_RUN" winepath -u 'C:\users' 2>/dev/null)
+  # Where the prefix keeps the users' folders (asked again while a loaded machine
+  # leaves the answer empty).
+  users_folder() { documents=$(timeout 30 "$KV_WINE_RUN" winepath -u 'C:\users' 2>/dev/null | tr -d '\r'); [ -d "$documents" ]; }
+  eventually 60 users_folder || fail "add: the prefix's users folder was not found: '$documents'"
   rm -rf "$documents"/*/Documents/"Kelvarin figures"
   reg_run add "$KEY" /v StickDir /t REG_SZ /d '' /f
   if start add; then
