@@ -556,11 +556,15 @@ if part figures; then
     finish add
     traces "$out/add.err" | grep -q "^Config: refused: .*broken.stk: ." || fail "add: the broken file was not refused with a reason"
     traces "$out/add.err" | grep -q "^Config: figview started for '.*good.stk'" || fail "edit: figview was not started"
-    ls "$documents"/*/Documents/"Kelvarin figures"/good.stk >/dev/null 2>&1 || fail "add: good.stk was not copied"
-    ls "$documents"/*/Documents/"Kelvarin figures"/broken.stk >/dev/null 2>&1 && fail "add: broken.stk was copied"
     reg_query "$KEY" | grep -qE '^ +StickDir +REG_SZ +C:.*Kelvarin figures$' || fail "add: OK did not store the new folder"
+    # The copies, in the folder the dialog made and stored.
+    chosen=$(reg_query "$KEY" | sed -n 's/^ *StickDir *REG_SZ *//p')
+    chosen=$(timeout 30 "$KV_WINE_RUN" winepath -u "$chosen" 2>/dev/null | tr -d '\r')
+    [ -f "$chosen/good.stk" ] || fail "add: good.stk was not copied into '$chosen': $(ls "$chosen" 2>&1)"
+    [ -e "$chosen/broken.stk" ] && fail "add: broken.stk was copied"
   fi
   rm -rf "$adds" "$documents"/*/Documents/"Kelvarin figures"
+  [[ ${chosen:-} == */"Kelvarin figures" ]] && rm -rf "$chosen"
   reg_run delete "$KEY" /f
 
   # The Audio page's help follows the chosen source.
