@@ -62,7 +62,13 @@ void WriteRegDword(const String& Path, int Value)
         reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-bool ReadRegString(const String& Path, String& Result)
+namespace {
+
+// The characters of a text value whose type is Want (REG_SZ also takes REG_EXPAND_SZ),
+// with two zeroed characters more than stored, so that a value stored without its
+// terminators still ends. Text is never made from the bytes of a number or a binary
+// value. Got is the count of bytes read.
+bool ReadRegChars(const String& Path, DWORD Want, std::vector<wchar_t>& Buffer, DWORD& Got)
 {
     TRegKeyHandle key;
     if (!OpenKey(Path, key))
@@ -72,16 +78,22 @@ bool ReadRegString(const String& Path, String& Result)
     DWORD size = 0;
     if (RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return false;
-    // Text is never made from the bytes of a number or a binary value.
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
+    if (type != Want && !(Want == REG_SZ && type == REG_EXPAND_SZ))
         return false;
-    // One character more than asked for, zeroed, so the text always ends even
-    // when the stored value carries no terminator.
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
-    DWORD got = size;
-    if (RegQueryValueExW(
-            key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got)
-        != ERROR_SUCCESS)
+    Buffer.assign(size / sizeof(wchar_t) + 2, L'\0');
+    Got = size;
+    return RegQueryValueExW(
+               key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(Buffer.data()), &Got)
+        == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool ReadRegString(const String& Path, String& Result)
+{
+    std::vector<wchar_t> buffer;
+    DWORD got = 0;
+    if (!ReadRegChars(Path, REG_SZ, buffer, got))
         return false;
     Result.assign(buffer.data());
     return true;
@@ -99,21 +111,9 @@ void WriteRegString(const String& Path, const String& Value)
 
 bool ReadRegMultiString(const String& Path, std::vector<String>& Result)
 {
-    TRegKeyHandle key;
-    if (!OpenKey(Path, key))
-        return false;
-    const String name = RegValueNameOfPath(Path);
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key.Get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS
-        || type != REG_MULTI_SZ)
-        return false;
-    // Two characters more than asked for, zeroed, so the list always ends.
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
-    DWORD got = size;
-    if (RegQueryValueExW(
-            key.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got)
-        != ERROR_SUCCESS)
+    std::vector<wchar_t> buffer;
+    DWORD got = 0;
+    if (!ReadRegChars(Path, REG_MULTI_SZ, buffer, got))
         return false;
     std::vector<String> texts;
     const size_t end = got / sizeof(wchar_t);

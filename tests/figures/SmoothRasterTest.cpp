@@ -394,6 +394,25 @@ TEST_CASE("tiny, degenerate and far-off shapes: nothing stray, nothing outside, 
     CHECK(store[0] == 0);
 }
 
+namespace {
+
+// Every drawn pixel of the image lies in one of the ink boxes; the count of drawn ones.
+int DrawnInsideInks(TGuarded& G, const std::vector<TInkRect>& Inks)
+{
+    int drawn = 0;
+    for (int y = 0; y < G.H; ++y)
+        for (int x = 0; x < G.W; ++x) {
+            if (!G.At(x, y))
+                continue;
+            ++drawn;
+            CHECK(std::any_of(Inks.begin(), Inks.end(),
+                [&](const TInkRect& b) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }));
+        }
+    return drawn;
+}
+
+} // namespace
+
 TEST_CASE("a figure drawn smooth: within its ink boxes, the plain drawing's pixels within a pixel")
 {
     const char* text
@@ -420,18 +439,7 @@ TEST_CASE("a figure drawn smooth: within its ink boxes, the plain drawing's pixe
         std::vector<TInkRect> inks;
         const TFRect place{40 + shift, 20, 160 + shift, 140};
         DrawBodySmooth(g.Px(), TInkRect{40, 20, 160, 140}, place, fig, r, &inks, false);
-        int drawn = 0;
-        for (int y = 0; y < g.H; ++y)
-            for (int x = 0; x < g.W; ++x) {
-                if (!g.At(x, y))
-                    continue;
-                ++drawn;
-                const bool held = std::any_of(inks.begin(), inks.end(), [&](const TInkRect& b) {
-                    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-                });
-                CHECK(held);
-            }
-        CHECK(drawn > 500);
+        CHECK(DrawnInsideInks(g, inks) > 500);
         CHECK(g.GuardsIntact());
     }
 }
@@ -456,15 +464,6 @@ TEST_CASE("a limb posed at an angle beyond any number: whatever is drawn is inke
     TRaster r;
     std::vector<TInkRect> inks;
     DrawBodySmooth(g.Px(), TInkRect{10, 5, 70, 58}, TFRect{10.3, 5.7, 70.9, 58.2}, fig, r, &inks, false);
-    int drawn = 0;
-    for (int y = 0; y < g.H; ++y)
-        for (int x = 0; x < g.W; ++x) {
-            if (!g.At(x, y))
-                continue;
-            ++drawn;
-            CHECK(std::any_of(inks.begin(), inks.end(),
-                [&](const TInkRect& b) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; }));
-        }
-    CHECK(drawn > 0); // the finite line is drawn
+    CHECK(DrawnInsideInks(g, inks) > 0); // the finite line is drawn
     CHECK(g.GuardsIntact());
 }
